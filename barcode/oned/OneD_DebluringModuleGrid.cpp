@@ -3,6 +3,10 @@
 #include <complex>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "oned/OneD_Debluring.h"
 #include "ostrune/PerThread.h"
 
@@ -28,68 +32,103 @@ double EdgePosition(const double* g, int length, int e)
     return offset > -0.5 && offset < 0.5 ? pos + offset : pos;
 }
 
-// Working lists of one grid search, kept per thread.
+// Working lists of one grid search, kept per thread. A point's phase and
+// turn are held as (real, imaginary) pairs side by side.
 struct GridLists {
     std::vector<double> edges;
     std::vector<double> centres;
     std::vector<double> power;
-    std::vector<double> re;
-    std::vector<double> im;
-    std::vector<double> turnRe;
-    std::vector<double> turnIm;
+    std::vector<double> phases;
+    std::vector<double> turnReal;
+    std::vector<double> turnImag;
 };
+
+// Two doubles worked on as one: a phase or a sum as (real, imaginary).
+#if defined(__SSE2__)
+using Pair = __m128d;
+inline Pair LoadPair(const double* p) { return _mm_loadu_pd(p); }
+inline void StorePair(double* p, Pair v) { _mm_storeu_pd(p, v); }
+inline Pair ZeroPair() { return _mm_setzero_pd(); }
+inline Pair Add(Pair a, Pair b) { return _mm_add_pd(a, b); }
+inline Pair Mul(Pair a, Pair b) { return _mm_mul_pd(a, b); }
+inline Pair Swapped(Pair a) { return _mm_shuffle_pd(a, a, 1); }
+inline double First(Pair a) { return _mm_cvtsd_f64(a); }
+inline double Second(Pair a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)); }
+#else
+struct Pair {
+    double first;
+    double second;
+};
+inline Pair LoadPair(const double* p) { return {p[0], p[1]}; }
+inline void StorePair(double* p, Pair v)
+{
+    p[0] = v.first;
+    p[1] = v.second;
+}
+inline Pair ZeroPair() { return {0.0, 0.0}; }
+inline Pair Add(Pair a, Pair b) { return {a.first + b.first, a.second + b.second}; }
+inline Pair Mul(Pair a, Pair b) { return {a.first * b.first, a.second * b.second}; }
+inline Pair Swapped(Pair a) { return {a.second, a.first}; }
+inline double First(Pair a) { return a.first; }
+inline double Second(Pair a) { return a.second; }
+#endif
 
 // Normalised grid power of points x at the frequencies fLow + s * step,
 // times harmonic: the phases are turned step by step instead of recomputed,
 // in plain real arithmetic (a complex product goes through the library's
-// special-value handling, which dominated the deblur decode).
+// special-value handling, which dominated the deblur decode). A phase
+// (r, i) turned by (tr, ti) is (r, i) * (tr, tr) + (i, r) * (-ti, ti): the
+// products and sums of r * tr - i * ti and i * tr + r * ti, both parts at
+// once.
 void GridPower(const std::vector<double>& x, double fLow, double step, int harmonic, std::vector<double>& power,
                GridLists& lists)
 {
     const double twoPi = 6.283185307179586;
     const size_t n = x.size();
-    std::vector<double>& re = lists.re;
-    std::vector<double>& im = lists.im;
-    std::vector<double>& turnRe = lists.turnRe;
-    std::vector<double>& turnIm = lists.turnIm;
-    re.resize(n);
-    im.resize(n);
-    turnRe.resize(n);
-    turnIm.resize(n);
+    std::vector<double>& phases = lists.phases;
+    std::vector<double>& turnReal = lists.turnReal;
+    std::vector<double>& turnImag = lists.turnImag;
+    phases.resize(2 * n);
+    turnReal.resize(2 * n);
+    turnImag.resize(2 * n);
     for (size_t k = 0; k < n; ++k) {
         const std::complex<double> phase = std::polar(1.0, twoPi * harmonic * x[k] * fLow);
         const std::complex<double> turn = std::polar(1.0, twoPi * harmonic * x[k] * step);
-        re[k] = phase.real();
-        im[k] = phase.imag();
-        turnRe[k] = turn.real();
-        turnIm[k] = turn.imag();
+        phases[2 * k] = phase.real();
+        phases[2 * k + 1] = phase.imag();
+        turnReal[2 * k] = turnReal[2 * k + 1] = turn.real();
+        turnImag[2 * k] = -turn.imag();
+        turnImag[2 * k + 1] = turn.imag();
     }
     const double n2 = static_cast<double>(n) * static_cast<double>(n);
-    // Four frequencies a pass over the points: each point's phase is turned
+    // Twelve frequencies a pass over the points, as many sums as registers
+    // allow beside a phase and its turn: each point's phase is turned
     // through them in registers, and each sum still adds the points in
     // order. A last short pass turns past the end; those sums are unused.
-    constexpr size_t kPass = 4;
+    constexpr size_t kPass = 12;
     const size_t steps = power.size();
+    double* const phase = phases.data();
+    const double* const turnR = turnReal.data();
+    const double* const turnI = turnImag.data();
     for (size_t s = 0; s < steps; s += kPass) {
-        double sumRe[kPass] = {};
-        double sumIm[kPass] = {};
-        for (size_t k = 0; k < n; ++k) {
-            double r = re[k];
-            double i = im[k];
-            const double tr = turnRe[k];
-            const double ti = turnIm[k];
+        Pair sums[kPass];
+        for (Pair& sum : sums)
+            sum = ZeroPair();
+        for (size_t k = 0; k < 2 * n; k += 2) {
+            Pair p = LoadPair(phase + k);
+            const Pair real = LoadPair(turnR + k);
+            const Pair imag = LoadPair(turnI + k);
             for (size_t j = 0; j < kPass; ++j) {
-                sumRe[j] += r;
-                sumIm[j] += i;
-                const double turned = r * tr - i * ti;
-                i = r * ti + i * tr;
-                r = turned;
+                sums[j] = Add(sums[j], p);
+                p = Add(Mul(p, real), Mul(Swapped(p), imag));
             }
-            re[k] = r;
-            im[k] = i;
+            StorePair(phase + k, p);
         }
-        for (size_t j = 0; j < kPass && s + j < steps; ++j)
-            power[s + j] += (sumRe[j] * sumRe[j] + sumIm[j] * sumIm[j]) / n2;
+        for (size_t j = 0; j < kPass && s + j < steps; ++j) {
+            const double re = First(sums[j]);
+            const double im = Second(sums[j]);
+            power[s + j] += (re * re + im * im) / n2;
+        }
     }
 }
 

@@ -4,20 +4,17 @@
 #include <cstddef>
 #include <vector>
 
-#include "ostrune/PerThread.h"
+#include "scanlocators/bounds/ProbeLineCounts.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
 
+using namespace probecounts;
+
 constexpr int kTableSize = 10;
 constexpr int kBaseOffsets[kTableSize - 1] = {-1, 1, -2, -4, -8, 2, 4, 8, 0};
-
-// The run entries of one measurement before they are copied out.
-struct RunScratch {
-    std::vector<int> runs;
-};
 
 inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned char& out)
 {
@@ -25,111 +22,6 @@ inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned c
         return false;
     out = image->GetMat().ptr<unsigned char>(p.y)[p.x];
     return true;
-}
-
-// The statistics of one probe line of n pixels; pixel(i, v) reads the i-th
-// into v and is false for a pixel that cannot be read.
-template <typename Pixel>
-void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLineInfo& out)
-{
-    const int c = (n + 1) / 2;
-    const int t = n / 3;
-    out.contentFirstHalf = out.contentSecondHalf = out.contentMiddle = 0;
-    out.contentByThird[0] = out.contentByThird[1] = out.contentByThird[2] = 0;
-    out.changesFirstHalf = out.changesSecondHalf = 0;
-    out.segmentCount = out.contentCount = 0;
-    out.meanRunLength = 0.0f;
-    out.runLengths.clear();
-    out.firstColor = -128;
-
-    // The content and colour changes before each boundary of the halves and
-    // thirds give every part's counts, so the pixels are only counted.
-    struct Mark {
-        int at;
-        int content;
-        int changes;
-    };
-    Mark marks[5] = {{t, 0, 0}, {c, 0, 0}, {std::min(c + 1, n), 0, 0}, {n - c, 0, 0}, {n - t, 0, 0}};
-    Mark* order[5] = {&marks[0], &marks[1], &marks[2], &marks[3], &marks[4]};
-    std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
-    // A run list entry per pixel at most, written through a pointer; every
-    // run but the first starts at a colour change, so the runs add up to the
-    // pixels from the first usable one. The entries go to the thread's
-    // scratch list, which keeps its length: only the runs found are copied
-    // out, not a cleared entry per pixel.
-    PerThreadLoan<RunScratch> scratch;
-    std::vector<int>& slots = scratch.value.runs;
-    if (slots.size() < static_cast<size_t>(n) + 1)
-        slots.resize(static_cast<size_t>(n) + 1);
-    int* const runs = slots.data();
-    int runCount = 0;
-    int content = 0;
-    int changes = 0;
-    int runStart = -1;
-    int firstUsable = -1;
-    int previous = -1;
-    int i = 0;
-    auto countTo = [&](int end) {
-        for (; runStart < 0 && i < end; ++i) {
-            unsigned char v = 0;
-            if (!pixel(i, v))
-                continue;
-            content += v == 255;
-            out.firstColor = static_cast<std::int8_t>(v);
-            runStart = firstUsable = i;
-            previous = v;
-        }
-        // Colours change every few pixels across code: a change is added in
-        // rather than branched on. The slot past the last run takes the
-        // current length on every pixel and is kept only at a change.
-        for (; i < end; ++i) {
-            unsigned char v = 0;
-            if (!pixel(i, v))
-                continue;
-            content += v == 255;
-            const int changed = v != previous;
-            changes += changed;
-            runs[runCount] = i - runStart;
-            runCount += changed;
-            runStart = changed ? i : runStart;
-            previous = v;
-        }
-    };
-    if (readable) {
-        for (Mark* mark : order) {
-            countTo(mark->at);
-            mark->content = content;
-            mark->changes = changes;
-        }
-        countTo(n);
-    }
-    const Mark& third = marks[0];
-    const Mark& half = marks[1];
-    const Mark& pastHalf = marks[2];
-    const Mark& lastHalf = marks[3];
-    const Mark& lastThird = marks[4];
-    out.contentCount = content;
-    out.contentFirstHalf = half.content;
-    out.contentSecondHalf = content - lastHalf.content;
-    out.contentByThird[0] = third.content;
-    out.contentByThird[1] = out.contentMiddle = lastThird.content - third.content;
-    out.contentByThird[2] = content - lastThird.content;
-    out.changesFirstHalf = half.changes;
-    out.changesSecondHalf = changes - pastHalf.changes;
-    // A line without one usable pixel has no run at all.
-    if (runStart >= 0) {
-        runs[runCount++] = n - runStart;
-        ++out.changesSecondHalf;
-        out.segmentCount = changes + 1;
-        out.meanRunLength = static_cast<float>(static_cast<double>(n - firstUsable) / out.segmentCount);
-    }
-    out.runLengths.assign(runs, runs + runCount);
-    // A ratio over an empty part is 0.
-    auto ratio = [](int count, int divisor) { return divisor > 0 ? static_cast<float>(count) / divisor : 0.0f; };
-    out.ratioFirstHalf = ratio(out.contentFirstHalf, c);
-    out.ratioSecondHalf = ratio(out.contentSecondHalf, c);
-    for (int k = 0; k < 3; ++k)
-        out.ratioByThird[k] = ratio(out.contentByThird[k], t);
 }
 
 }  // namespace
@@ -417,25 +309,45 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
     const VTPoint_<int>* points = linePixels.data();
     const bool boxInside = lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
                            lineHigh.y + dy < rows;
-    if (boxInside) {
-        const std::ptrdiff_t moved = dy * stride + dx;
-        MeasureProbeLine(n, true,
-                         [&](int i, unsigned char& v) {
-                             v = data[points[i].y * stride + points[i].x + moved];
-                             return true;
-                         },
-                         out);
+    if (n > 0 && binImage != nullptr && boxInside) {
+        const unsigned char* const moved = data + dy * stride + dx;
+        MeasureListedLine<false>(n,
+                                 [&](unsigned char* v, unsigned char*) {
+#pragma GCC unroll 4
+                                     for (int i = 0; i < n; ++i)
+                                         v[i] = moved[points[i].y * stride + points[i].x];
+                                     return 0;
+                                 },
+                                 out);
+    } else if (n > 0 && binImage != nullptr) {
+        // The points step monotonically, so those inside the image form one
+        // stretch: it is read without a test per pixel.
+        const auto inside = [&](int i) {
+            const int x = points[i].x + dx;
+            const int y = points[i].y + dy;
+            return x >= 0 && y >= 0 && x < cols && y < rows;
+        };
+        MeasureListedLine<true>(n,
+                                [&](unsigned char* v, unsigned char* ink) {
+                                    int first = 0;
+                                    while (first < n && !inside(first))
+                                        ++first;
+                                    if (first == n)
+                                        return -1;
+                                    int last = n - 1;
+                                    while (!inside(last))
+                                        --last;
+                                    const unsigned char* const moved = data + dy * stride + dx;
+                                    std::fill(ink, ink + first, static_cast<unsigned char>(0));
+                                    for (int i = first; i <= last; ++i)
+                                        v[i] = ink[i] = moved[points[i].y * stride + points[i].x];
+                                    std::fill(v + last + 1, v + n, v[last]);
+                                    std::fill(ink + last + 1, ink + n, static_cast<unsigned char>(0));
+                                    return first;
+                                },
+                                out);
     } else {
-        MeasureProbeLine(n, binImage != nullptr,
-                         [&](int i, unsigned char& v) {
-                             const int x = points[i].x + dx;
-                             const int y = points[i].y + dy;
-                             if (x < 0 || y < 0 || x >= cols || y >= rows)
-                                 return false;
-                             v = data[y * stride + x];
-                             return true;
-                         },
-                         out);
+        MeasureProbeLine(n, false, [](int, unsigned char&) { return false; }, out);
     }
     if (cache)
         cache->Store(binImage, key, out);
@@ -470,8 +382,35 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
         neighbourPixels.resize(probeOffsets.size());
     for (int k = 0; k < count; ++k)
         combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
-    StatisticProbleLineContentPixCountAndSegmentCount(binImage, combineBuffer.get()->data(), count,
-                                                      GetTarPosColor_MultiLines, out);
+    const PixelList* const* lists = combineBuffer.get()->data();
+    const int n = static_cast<int>(lists[0]->size());
+    if (count < 2 || binImage == nullptr || n == 0) {
+        StatisticProbleLineContentPixCountAndSegmentCount(binImage, lists, count, GetTarPosColor_MultiLines, out);
+        return;
+    }
+    // A position is usable where some line holds content, and reads as
+    // content: the lines mark theirs in one list, and the colour never
+    // changes.
+    MeasureListedLine<true>(n,
+                            [&](unsigned char* v, unsigned char* ink) {
+                                std::fill(ink, ink + n, static_cast<unsigned char>(0));
+                                for (int k = 0; k < count; ++k) {
+                                    const PixelList& pixels = *lists[k];
+                                    const int m = std::min(n, static_cast<int>(pixels.size()));
+                                    for (int i = 0; i < m; ++i) {
+                                        unsigned char value = 0;
+                                        if (ReadInside(binImage, pixels[static_cast<size_t>(i)], value) &&
+                                            value == 255)
+                                            ink[i] = 255;
+                                    }
+                                }
+                                std::fill(v, v + n, static_cast<unsigned char>(255));
+                                const unsigned char* first = std::find(ink, ink + n, static_cast<unsigned char>(255));
+                                return first == ink + n ? -1 : static_cast<int>(first - ink);
+                            },
+                            out);
+    probedPixelTotal += n;
+    ++probeCount;
 }
 
 void BdProbeLineWithNeighbour::StatisticProbleLineContentPixCountAndSegmentCount(const VTMatrix* image,

@@ -171,6 +171,77 @@ bool SameRecord(const BdParalProbeLineInfo& a, const BdParalProbeLineInfo& b)
            a.runLengths == b.runLengths && a.firstColor == b.firstColor;
 }
 
+// Probe lines are counted sixteen pixels at a time: every count, run and
+// ratio equals the pixel-by-pixel measure of the same moved points, for
+// lengths of every remainder by sixteen, inside the image and across its
+// edges, and for a grey level, which changes colour without being content.
+TEST(BdProbeLine, LinesMeasureAsPixelByPixel)
+{
+    cv::Mat m(320, 320, CV_8UC1);
+    cv::RNG rng(17);
+    const unsigned char levels[3] = {0, 128, 255};
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols;) {
+            const unsigned char level = levels[rng.uniform(0, 3)];
+            for (int end = std::min(m.cols, x + rng.uniform(1, 9)); x < end; ++x)
+                m.at<unsigned char>(y, x) = level;
+        }
+    const VTMatrix image(m);
+    std::vector<int> lengths(80);
+    std::iota(lengths.begin(), lengths.end(), 1);
+    lengths.insert(lengths.end(), {150, 241, 300});
+    struct Place {
+        const char* name;
+        VTPoint_<int> start;
+    };
+    // The moves of up to 8 take a line near the first row past it; a line
+    // from near the last column runs past that.
+    const Place places[] = {{"inside", {10, 100}}, {"by the first row", {10, 3}}, {"to the last column", {280, 200}}};
+    for (const bool columns : {false, true}) {
+        for (const Place& place : places) {
+            for (const int length : lengths) {
+                const int slant = length % 5 - 2;
+                const VTPoint_<int> p1 = place.start;
+                const VTPoint_<int> p2(p1.x + length - 1, p1.y + slant);
+                BdProbeLineWithNeighbour line(columns ? VTPoint_<int>(p1.y, p1.x) : p1,
+                                              columns ? VTPoint_<int>(p2.y, p2.x) : p2, columns ? SD_RIGHT : SD_DOWN,
+                                              2, &image, 1);
+                for (int index = 0; index < line.GetProbeOffsetCount(); ++index) {
+                    SCOPED_TRACE(std::string(columns ? "column " : "row ") + place.name + " of " +
+                                 std::to_string(length) + ", offset " + std::to_string(line.GetProbeOffset(index)));
+                    line.ProbeLine(index);
+                    const BdParalProbeLineInfo& info = line.ProbeLineInfo(index);
+                    const PixelList& moved = line.GetNeighbourPixelPts(index);
+                    BdParalProbeLineInfo expected;
+                    line.StatisticProbleLineContentPixCountAndSegmentCount(&image, &moved, 1,
+                                                                          GetTarPosColor_SingleLine, expected);
+                    std::copy(info.line, info.line + 4, expected.line);
+                    expected.borderModeFlag = info.borderModeFlag;
+                    EXPECT_TRUE(SameRecord(info, expected));
+                    EXPECT_EQ(info.runLengths, expected.runLengths);
+                }
+                // Combined lines: content of any of them.
+                const int combined[3][3] = {{0, 1, 5}, {2, 7, 8}, {4, 3, 0}};
+                for (const auto& indices : combined) {
+                    SCOPED_TRACE(std::string(columns ? "combined column " : "combined row ") + place.name + " of " +
+                                 std::to_string(length) + " from " + std::to_string(indices[0]));
+                    BdParalProbeLineInfo info;
+                    line.ProbeCombineLines(indices, 3, info);
+                    const PixelList* lists[3];
+                    for (int k = 0; k < 3; ++k)
+                        lists[k] = &line.GetNeighbourPixelPts(indices[k]);
+                    BdParalProbeLineInfo expected;
+                    line.StatisticProbleLineContentPixCountAndSegmentCount(&image, lists, 3,
+                                                                          GetTarPosColor_MultiLines, expected);
+                    std::copy(info.line, info.line + 4, expected.line);
+                    EXPECT_TRUE(SameRecord(info, expected));
+                    EXPECT_EQ(info.runLengths, expected.runLengths);
+                }
+            }
+        }
+    }
+}
+
 // A line measured with offsets of its own and then reset to another place
 // holds blank records until it measures again, and then the records of a
 // line made there afresh, appended entries included.
