@@ -452,10 +452,9 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
         expandedPosition >= 0 ? GetCurrentPatternTable(false, seek.phase, seek.direction) : nullptr;
     if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run, table))
         return false;
+    // The stretch appends its units as it takes them off the top of the
+    // pool, so they come in ascending order already.
     std::vector<int>& units = run.units;
-    // A stretch nearly always reads a single unit: nothing to order then.
-    if (units.size() > 1)
-        std::sort(units.begin(), units.end());
     if (units.size() > (pairs ? 2u : 1u))
         units.resize(pairs ? 2 : 1);
     for (int idx : units)

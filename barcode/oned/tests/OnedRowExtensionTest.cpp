@@ -56,6 +56,9 @@ const Case kCases[] = {
     {13, BF_EAN_8, "9638507", "96385074"},
     {34, BF_UPC_A, "01234567890", "012345678905"},
     {37, BF_UPC_E, "0123456", "01234565"},
+    // ITF reads two digits a step, from its bars and spaces; MSI carries its check digit in the data.
+    {3, BF_ITF, "12345678901234", "12345678901234"},
+    {47, BF_MSI_CODE, "12345678901237", "12345678901237"},
 };
 
 TEST_F(OnedRowExtension, UprightZonesAreReadCompletely)
