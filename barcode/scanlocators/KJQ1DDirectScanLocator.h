@@ -5,6 +5,7 @@
 
 #include "scanlocators/KJQDirectScanLocatorBase.h"
 #include "scanlocators/OneDBaseLineSegmentsInfo.h"
+#include "scanlocators/RunWidthCounts.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -86,11 +87,11 @@ public:
     // segments back at a time and sets searched when a pair agreed.
     static bool FindSameStopPositionInAngleScan(const VT_BinaryImageProbeLine* lines, int stops[2], int tolerance,
                                                 bool& searched);
-    // The twelve core widths into the bar (0) and space (1) lists.
-    static void PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(const int widths[2][6], std::vector<int> lists[2],
-                                                                bool firstRunIsBar);
-    // Whether the sorted bar and space lists are too regular for a code.
-    static bool CheckIsUnNormSegmentsLength(const std::vector<int> lists[2]);
+    // The bar (0) and space (1) counts reset with room for the widths up to
+    // threshold and the twelve core widths, which they then hold.
+    static void CountCoreWidths(const int widths[2][6], int threshold, RunWidthCounts counts[2], bool firstRunIsBar);
+    // Whether the bar and space widths are too regular for a code.
+    static bool CheckIsUnNormSegmentsLength(const RunWidthCounts counts[2]);
 
     bool pdf417Enabled;
     bool dataBarEnabled;
@@ -104,9 +105,9 @@ public:
     bool isOneDStacked = false;
 
 private:
-    // Sorts the colour lists; a too regular candidate is counted, and every
-    // one after the first of the scan is rejected.
-    bool RejectsUniformCandidate(std::vector<int> lists[2]);
+    // A candidate whose bar and space widths are too regular is counted, and
+    // every one after the first of the scan is rejected.
+    bool RejectsUniformCandidate(const RunWidthCounts counts[2]);
     // Whether both rows run into a space longer than threshold (or the
     // image border) beyond both ends of their ranges.
     bool EndsInQuietZones(const int ranges[2][2], const int rows[2], int threshold) const;
@@ -125,10 +126,10 @@ private:
     int CollectLeftRuns(int row, int x, int windowTotal, int list[kComparedRuns], int count, int& total) const;
 
     // Room of the horizontal extension, kept between candidates: the runs of
-    // each row's two sides, the bar and space lists and the runs on which
+    // each row's two sides, the bar and space widths and the runs on which
     // the two rows match.
     std::vector<int> m_extensionRuns[2][2];
-    std::vector<int> m_extensionLists[2];
+    RunWidthCounts m_extensionCounts[2];
     std::vector<int> m_matchedRuns[2];
 };
 

@@ -61,18 +61,17 @@ bool KJQ1DDirectScanLocator::ExtendOneDShortBoundaryByAngle(VTPoint_<int> corner
     const Segments* segs[2][2] = {{&lines[0][0].GetSegmentInfoVector(), &lines[0][1].GetSegmentInfoVector()},
                                   {&lines[1][0].GetSegmentInfoVector(), &lines[1][1].GetSegmentInfoVector()}};
 
-    std::vector<int> lists[2];
-    lists[0].reserve(10);
-    lists[1].reserve(10);
-    PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(widths, lists, firstRunIsBar);
+    RunWidthCounts counts[2];
+    CountCoreWidths(widths, threshold, counts, firstRunIsBar);
     int stops[2][2];
     for (int side = 0; side < 2; ++side)
         for (int j = 0; j < 2; ++j) {
             const Segments& s = *segs[side][j];
-            // The segment the border cuts belongs to no list and ends no side.
+            // The segment the border cuts is not counted and ends no side;
+            // those counted are at most threshold long.
             stops[side][j] = onedext::StopBefore(s, threshold, true);
             for (int i = 0; i <= stops[side][j]; ++i)
-                lists[s[static_cast<size_t>(i)].color == kInk ? 0 : 1].push_back(s[static_cast<size_t>(i)].length);
+                counts[s[static_cast<size_t>(i)].color == kInk ? 0 : 1].Add(s[static_cast<size_t>(i)].length);
         }
 
     if (fail) {
@@ -83,14 +82,14 @@ bool KJQ1DDirectScanLocator::ExtendOneDShortBoundaryByAngle(VTPoint_<int> corner
             return false;
         }
     }
-    if (RejectsUniformCandidate(lists)) {
+    if (RejectsUniformCandidate(counts)) {
         fail = true;
         return false;
     }
 
     // Segments much wider than the narrow modules belong to the quiet zone;
     // the trim only ever shortens a line.
-    const int p = lists[0][lists[0].size() * 2 / 5] + lists[1][lists[1].size() * 2 / 5];
+    const int p = counts[0].At(counts[0].Size() * 2 / 5) + counts[1].At(counts[1].Size() * 2 / 5);
     const int limit = (p / 2) * 6;
     if (limit < threshold)
         for (int side = 0; side < 2; ++side)

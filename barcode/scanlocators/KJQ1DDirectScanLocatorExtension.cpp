@@ -86,78 +86,44 @@ bool AgreeSide(Side& a, Side& b, int t, bool& caseOne)
     return false;
 }
 
-// Sorts run widths: they are small, so counting them beats comparing them
-// (a text row gives hundreds); the order of equal ints is no matter.
-void SortWidths(std::vector<int>& widths)
-{
-    if (widths.size() < 32) {
-        std::sort(widths.begin(), widths.end());
-        return;
-    }
-    // A plain pass for the extremes: it takes four widths a compare, where
-    // minmax_element branches on each pair.
-    int first = widths[0], most = widths[0];
-    for (const int w : widths) {
-        first = std::min(first, w);
-        most = std::max(most, w);
-    }
-    const long span = static_cast<long>(most) - first + 1;
-    if (span > 512) {
-        std::sort(widths.begin(), widths.end());
-        return;
-    }
-    // Only the counts of the span are cleared: a text row's widths span a
-    // few dozen values.
-    int counts[512];
-    std::fill_n(counts, span, 0);
-    // The offsets are within the span: as unsigned they index without a
-    // widening.
-    for (const int w : widths)
-        ++counts[static_cast<unsigned>(w - first)];
-    auto out = widths.begin();
-    for (int v = 0; v < span; ++v)
-        out = std::fill_n(out, counts[v], first + v);
-}
-
 }  // namespace
 
-void KJQ1DDirectScanLocator::PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(const int widths[2][6],
-                                                                             std::vector<int> lists[2],
-                                                                             bool firstRunIsBar)
+void KJQ1DDirectScanLocator::CountCoreWidths(const int widths[2][6], int threshold, RunWidthCounts counts[2],
+                                             bool firstRunIsBar)
 {
+    // The runs taken outward are at most threshold wide; a core run may be wider.
+    int most = threshold;
     for (int k = 0; k < 2; ++k)
         for (int i = 0; i < 6; ++i)
-            lists[((i % 2 == 0) == firstRunIsBar) ? 0 : 1].push_back(widths[k][i]);
+            most = std::max(most, widths[k][i]);
+    counts[0].Reset(most);
+    counts[1].Reset(most);
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 6; ++i)
+            counts[((i % 2 == 0) == firstRunIsBar) ? 0 : 1].Add(widths[k][i]);
 }
 
-bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const std::vector<int> lists[2])
+bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const RunWidthCounts counts[2])
 {
     float score = 0.0f;
     for (int c = 0; c < 2; ++c) {
-        const std::vector<int>& l = lists[c];
-        const int n = static_cast<int>(l.size());
+        const RunWidthCounts& l = counts[c];
+        const int n = static_cast<int>(l.Size());
         if (n == 0)
             return false;
-        const int m = l[static_cast<size_t>(n / 2)];
+        const int m = l.At(static_cast<size_t>(n / 2));
         const float t = std::max(1.0f, 0.1f * static_cast<float>(m));
         const int low = static_cast<int>(static_cast<float>(m) - t), high = static_cast<int>(static_cast<float>(m) + t);
-        // The lists are sorted: the widths equal to and near the median
-        // are ranges found by bisection, not by a pass over hundreds.
-        const auto count = [&l](int from, int to) {
-            return static_cast<int>(std::upper_bound(l.begin(), l.end(), to) - std::lower_bound(l.begin(), l.end(), from));
-        };
-        const int equal = count(m, m), close = count(low, high);
+        const int equal = l.CountWithin(m, m), close = l.CountWithin(low, high);
         score += std::min(1.0f, static_cast<float>(equal) / (0.7f * static_cast<float>(n))) +
                  std::min(1.0f, static_cast<float>(close) / (0.9f * static_cast<float>(n)));
     }
     return 100.0f * 0.25f * score > 70.5f;
 }
 
-bool KJQ1DDirectScanLocator::RejectsUniformCandidate(std::vector<int> lists[2])
+bool KJQ1DDirectScanLocator::RejectsUniformCandidate(const RunWidthCounts counts[2])
 {
-    SortWidths(lists[0]);
-    SortWidths(lists[1]);
-    return lists[0].size() >= 40 && lists[1].size() >= 40 && CheckIsUnNormSegmentsLength(lists) &&
+    return counts[0].Size() >= 40 && counts[1].Size() >= 40 && CheckIsUnNormSegmentsLength(counts) &&
            ++uniformPatternCount >= 2;
 }
 
@@ -169,12 +135,8 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     const VTMatrix* bin = BinaryImage();
     const int width = bin->cols(), height = bin->rows();
     const size_t stride = bin->GetMat().step[0];
-    // A text row taken for a code runs on for hundreds of runs: the lists
-    // keep their room from candidate to candidate.
-    std::vector<int>* lists = m_extensionLists;
-    ClearWithRoom(lists[0], 512);
-    ClearWithRoom(lists[1], 512);
-    PushCoreRatioRecordingIntoBlackWhiteSegmentsVec(widths, lists, firstRunIsBar);
+    RunWidthCounts* counts = m_extensionCounts;
+    CountCoreWidths(widths, threshold, counts, firstRunIsBar);
     const bool noisy = threshold >= 40;
 
     // [row][0 left, 1 right]
@@ -202,7 +164,7 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                 }
                 side.runs.push_back(length);
                 side.total += length;
-                lists[colour == 255 ? 0 : 1].push_back(length);
+                counts[colour == 255 ? 0 : 1].Add(length);
                 return true;
             };
             if (x < 0 || x >= width)
@@ -250,13 +212,13 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
         }
     }
 
-    if (RejectsUniformCandidate(lists)) {
+    if (RejectsUniformCandidate(counts)) {
         fail = true;
         return false;
     }
 
     // Runs much wider than the narrow modules belong to the quiet zone.
-    const int p = lists[0][lists[0].size() / 5] + lists[1][lists[1].size() / 5];
+    const int p = counts[0].At(counts[0].Size() / 5) + counts[1].At(counts[1].Size() / 5);
     const int limit = (p / 2) * 6;
     if (limit < threshold && p > 9)
         for (auto& row : sides)

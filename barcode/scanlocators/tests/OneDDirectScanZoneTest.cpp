@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -380,20 +381,51 @@ TEST(OneDDirectScanExtension, UniformTextureIsLetThroughOnce)
     }
 }
 
+TEST(OneDDirectScanExtension, WidthCountsAnswerAsTheSortedList)
+{
+    // Widths from none to hundreds over spans narrower and wider than the
+    // room, every place and ranges reaching past both ends of the room.
+    std::mt19937 random(7);
+    for (const int n : {1, 2, 5, 40, 333})
+        for (const int most : {0, 1, 9, 60, 400}) {
+            SCOPED_TRACE(::testing::Message() << n << " widths up to " << most);
+            std::uniform_int_distribution<int> width(0, most);
+            RunWidthCounts counts;
+            counts.Reset(most);
+            std::vector<int> sorted;
+            for (int i = 0; i < n; ++i) {
+                sorted.push_back(width(random));
+                counts.Add(sorted.back());
+            }
+            std::sort(sorted.begin(), sorted.end());
+            ASSERT_EQ(counts.Size(), sorted.size());
+            for (size_t k = 0; k < sorted.size(); ++k)
+                ASSERT_EQ(counts.At(k), sorted[k]) << k;
+            for (int from = -2; from <= most + 2; from += std::max(1, most / 7))
+                for (int to = from - 1; to <= most + 3; to += std::max(1, most / 5)) {
+                    const auto within = std::upper_bound(sorted.begin(), sorted.end(), to) -
+                                        std::lower_bound(sorted.begin(), sorted.end(), from);
+                    ASSERT_EQ(counts.CountWithin(from, to), std::max<std::ptrdiff_t>(0, within)) << from << ".." << to;
+                }
+        }
+}
+
 TEST(OneDDirectScanExtension, RegularListsCountWidthsWithinATenthOfTheMedian)
 {
-    // Sorted lists of 40 widths with a median of 10 (a tenth of it is one):
-    // the widths 9 and 11 are near it, 8 and 12 are not, and the nearest
-    // and the equal shares settle the judgement.
+    // 40 widths with a median of 10 (a tenth of it is one): the widths 9 and
+    // 11 are near it, 8 and 12 are not, and the nearest and the equal shares
+    // settle the judgement.
     const auto widths = [](std::initializer_list<std::pair<int, int>> counts) {
-        std::vector<int> list;
+        RunWidthCounts list;
+        list.Reset(40);
         for (const auto& [width, times] : counts)
-            list.insert(list.end(), static_cast<size_t>(times), width);
+            for (int i = 0; i < times; ++i)
+                list.Add(width);
         return list;
     };
     struct Case {
         const char* name;
-        std::vector<int> list;
+        RunWidthCounts list;
         bool regular;
     };
     const Case cases[] = {
@@ -405,7 +437,7 @@ TEST(OneDDirectScanExtension, RegularListsCountWidthsWithinATenthOfTheMedian)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<int> lists[2] = {c.list, c.list};
+        const RunWidthCounts lists[2] = {c.list, c.list};
         EXPECT_EQ(KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(lists), c.regular);
     }
 }
