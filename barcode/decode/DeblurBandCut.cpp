@@ -35,8 +35,8 @@ VTRef<VTMatrix> DeblurBandCut::Band(int top, int height, bool equalize)
     // A band of more than a quarter of the cut is taken from the whole cut:
     // a weak read of it goes on to need the whole, which would then be
     // resampled on top of the band.
-    if (4 * height > mRows)
-        Whole();
+    if (4 * height > mRows || mWhole)
+        MakeRows(top, top + height - 1, 1);
     cv::Mat band;
     if (mWhole) {
         band = mWhole->GetMat().rowRange(top, top + height);
@@ -61,9 +61,48 @@ VTRef<VTMatrix> DeblurBandCut::Band(int top, int height, bool equalize)
 
 VTMatrix* DeblurBandCut::Whole()
 {
-    if (!mWhole)
-        mWhole = Warp(mForward, mRows);
+    MakeRows(0, mRows - 1, 1);
     return mWhole.get();
+}
+
+VTMatrix* DeblurBandCut::WholeRows(int step)
+{
+    MakeRows(0, mRows - 1, std::max(step, 1));
+    return mWhole.get();
+}
+
+void DeblurBandCut::MakeRows(int first, int last, int step)
+{
+    if (mWhole && mMade.empty())
+        return;
+    std::vector<int> rows;
+    for (int y = first; y <= last; y += step)
+        if (mMade.empty() || !mMade[static_cast<size_t>(y)])
+            rows.push_back(y);
+    if (rows.empty())
+        return;
+    if (!mWhole) {
+        // A cut wanted whole, or resampled by nearest pixel, is OpenCV's own warp.
+        if (static_cast<int>(rows.size()) == mRows || mImage == nullptr || mImage->empty() ||
+            mImage->IsBinaryImage() || mCols <= 0) {
+            mWhole = Warp(mForward, mRows);
+            return;
+        }
+        mWhole = MakeRef<VTMatrix>(mRows, mCols, CV_8UC1, 0, true);
+        mMade.assign(static_cast<size_t>(mRows), 0);
+    }
+    // Only read by the warp: shared, not copied.
+    VTMatrix transform;
+    transform.SetMat(mForward);
+    if (!VTTransform::VTWarpPerspectiveRows(mImage, mWhole.get(), &transform, rows, 0)) {
+        mWhole = Warp(mForward, mRows);
+        mMade.clear();
+        return;
+    }
+    for (const int y : rows)
+        mMade[static_cast<size_t>(y)] = 1;
+    if (std::find(mMade.begin(), mMade.end(), 0) == mMade.end())
+        mMade.clear();
 }
 
 }  // namespace kjq

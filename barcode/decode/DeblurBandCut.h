@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include <opencv2/core.hpp>
 
 #include "falvex/VTMatrix.h"
@@ -12,7 +14,8 @@ namespace kjq {
 // of a tall cut, which may be four times the zone's size. A narrow band is
 // resampled through the cut's transform moved to its first row, so its
 // pixels are the cut's but for the resampler's rounding of the moved
-// coordinates; a wide one comes from the whole cut.
+// coordinates; a wide one, and any once the whole cut is begun, comes from
+// the whole cut, whose rows are made as they are asked for.
 class DeblurBandCut {
 public:
     // forward maps the image's points into the cut, cols by rows pixels.
@@ -24,15 +27,22 @@ public:
     VTRef<VTMatrix> Band(int top, int height, bool equalize);
     // The whole cut, made on the first call.
     VTMatrix* Whole();
+    // The whole cut with only its rows 0, step, 2 * step... sure to be made:
+    // rows not asked for yet are black.
+    VTMatrix* WholeRows(int step);
 
 private:
     VTRef<VTMatrix> Warp(const cv::Mat& forward, int rows) const;
+    // Makes the rows of the whole cut from first to last at step that are
+    // not made yet: they are the whole warp's rows to the bit.
+    void MakeRows(int first, int last, int step);
 
     VTMatrix* mImage;
     cv::Mat mForward;
     int mCols;
     int mRows;
     VTRef<VTMatrix> mWhole;
+    std::vector<char> mMade;
 };
 
 }  // namespace kjq

@@ -206,7 +206,8 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
     const DeblurBand first = DeblurFirstBand(rows);
     BandRead best = ReadBand(cut, first.top, first.height, equalize, area, params, settings);
     if (Confidence(best.result) <= kFinalAbove &&
-        VT_ImageProcess::IsImgNeedGrayEqualized(cut.Whole(), kEqualizeSensitivity)) {
+        VT_ImageProcess::IsImgNeedGrayEqualized(cut.WholeRows(VT_ImageProcess::GrayEqualizedRowStep(rows)),
+                                                kEqualizeSensitivity)) {
         const int k = std::max(2, rows / kRowsPerEqualizedBand);
         const int top = static_cast<int>((0.5 - 1.0 / (2.0 * k)) * rows);
         BandRead again = ReadBand(cut, top, rows / k, true, area, params, settings);

@@ -62,44 +62,70 @@ void WindowExtreme(const RowOf& rowOf, int from, int to, unsigned char* out, siz
     }
 }
 
+// The rows a column pass reads: the source and, over a view, the rows
+// around it within the image it views, which OpenCV reads as the border.
+// Row y of the source is row y + above of all.
+struct ColumnReach {
+    cv::Mat all;
+    int above = 0;
+};
+
+ColumnReach ReachOf(const cv::Mat& src, int k)
+{
+    ColumnReach reach{src, 0};
+    if (!src.isSubmatrix())
+        return reach;
+    cv::Size whole;
+    cv::Point offset;
+    src.locateROI(whole, offset);
+    reach.above = std::min(k / 2, offset.y);
+    const int below = std::max(0, std::min(k - 1 - k / 2, whole.height - offset.y - src.rows));
+    reach.all.adjustROI(reach.above, below, 0, 0);
+    return reach;
+}
+
 // Row y of dst is the maximum (or minimum) of the rows y - k / 2 to
-// y - k / 2 + k - 1 of src that lie in the image: OpenCV's erosion and
+// y - k / 2 + k - 1 of src that lie in the reach: OpenCV's erosion and
 // dilation with a k x 1 rectangle, centred anchor, outside pixels ignored.
 template <bool Maximum>
-void ColumnPass(const cv::Mat& src, cv::Mat& dst, int k)
+void ColumnPass(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst, int k)
 {
-    const int rows = src.rows;
+    const int last = reach.all.rows - 1;
     const size_t width = static_cast<size_t>(src.cols);
     dst.create(src.rows, src.cols, CV_8UC1);
-    const auto rowOf = [&src](int r) { return src.ptr<unsigned char>(r); };
-    for (int y = 0; y < rows; ++y) {
-        const int from = std::max(0, y - k / 2);
-        const int to = std::min(rows - 1, y - k / 2 + k - 1);
-        WindowExtreme<Maximum>(rowOf, from, to, dst.ptr<unsigned char>(y), width);
+    const auto rowOf = [&reach](int r) { return reach.all.ptr<unsigned char>(r); };
+    for (int y = 0; y < src.rows; ++y) {
+        const int top = y + reach.above - k / 2;
+        WindowExtreme<Maximum>(rowOf, std::max(0, top), std::min(last, top + k - 1), dst.ptr<unsigned char>(y),
+                               width);
     }
 }
 
 // A column pass, then the opposite pass over its result: opening (First
 // false) or closing. A row of the second reads at most k rows of the first,
 // and those move down a row at a time: they are kept in a ring of k rows,
-// not in a whole intermediate image.
+// not in a whole intermediate image. The first pass's result is an image
+// of its own: the second reads nothing around it.
 template <bool First>
-void TwoColumnPasses(const cv::Mat& src, cv::Mat& dst, int k)
+void TwoColumnPasses(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst, int k)
 {
     const int rows = src.rows;
+    const int last = reach.all.rows - 1;
     const size_t width = static_cast<size_t>(src.cols);
     const int span = std::min(k, rows);
     cv::Mat ring(span, src.cols, CV_8UC1);
     dst.create(src.rows, src.cols, CV_8UC1);
-    const auto sourceRow = [&src](int r) { return src.ptr<unsigned char>(r); };
+    const auto sourceRow = [&reach](int r) { return reach.all.ptr<unsigned char>(r); };
     const auto ringRow = [&ring, span](int r) { return ring.ptr<unsigned char>(r % span); };
     int made = 0;  // rows of the first pass in the ring: up to made - 1
     for (int y = 0; y < rows; ++y) {
         const int from = std::max(0, y - k / 2);
         const int to = std::min(rows - 1, y - k / 2 + k - 1);
-        for (; made <= to; ++made)
-            WindowExtreme<First>(sourceRow, std::max(0, made - k / 2), std::min(rows - 1, made - k / 2 + k - 1),
+        for (; made <= to; ++made) {
+            const int top = made + reach.above - k / 2;
+            WindowExtreme<First>(sourceRow, std::max(0, top), std::min(last, top + k - 1),
                                  ring.ptr<unsigned char>(made % span), width);
+        }
         WindowExtreme<!First>(ringRow, from, to, dst.ptr<unsigned char>(y), width);
     }
 }
@@ -109,21 +135,21 @@ void TwoColumnPasses(const cv::Mat& src, cv::Mat& dst, int k)
 // the filter engine's time (the linear decoders close bars by the hundred).
 bool MorphByColumn(const cv::Mat& src, int op, int k, cv::Mat& out)
 {
-    // OpenCV reads the pixels around a view as its border: left to it.
-    if (src.type() != CV_8UC1 || src.empty() || src.isSubmatrix())
+    if (src.type() != CV_8UC1 || src.empty())
         return false;
+    const ColumnReach reach = ReachOf(src, k);
     switch (op) {
     case cv::MORPH_ERODE:
-        ColumnPass<false>(src, out, k);
+        ColumnPass<false>(src, reach, out, k);
         return true;
     case cv::MORPH_DILATE:
-        ColumnPass<true>(src, out, k);
+        ColumnPass<true>(src, reach, out, k);
         return true;
     case cv::MORPH_OPEN:
-        TwoColumnPasses<false>(src, out, k);
+        TwoColumnPasses<false>(src, reach, out, k);
         return true;
     case cv::MORPH_CLOSE:
-        TwoColumnPasses<true>(src, out, k);
+        TwoColumnPasses<true>(src, reach, out, k);
         return true;
     default:
         return false;

@@ -1,7 +1,7 @@
 // The deblur decode's upright cut made a band at a time: a zint symbol,
 // blurred and turned by ImageMagick, cut through a skewed zone at the
-// deblur scales; each band must hold the rows the whole cut has there, in
-// pixels of its own.
+// deblur scales; each band, and the whole cut made a few rows at a time,
+// must hold the rows the whole cut has there, in pixels of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -98,6 +98,20 @@ TEST_F(DeblurBandCutTest, BandsHoldTheWholeCutsRows)
         }
         DeblurBandCut none(&image, forward, cols, rows);
         EXPECT_FALSE(none.Band(rows, 10, false));
+
+        // The whole cut made a few rows at a time, as a band or the whole
+        // asks for them: each row the one the whole warp has.
+        DeblurBandCut lazy(&image, forward, cols, rows);
+        const int step = 3;
+        ASSERT_NE(lazy.WholeRows(step), nullptr);
+        const cv::Mat sampled = lazy.WholeRows(step)->GetMat().clone();
+        for (int y = 0; y < rows; y += step)
+            ASSERT_EQ(cv::norm(sampled.row(y), all.row(y), cv::NORM_INF), 0.0) << "row " << y;
+        const int top = rows / 2 - 8;
+        const VTRef<VTMatrix> narrow = lazy.Band(top, 20, false);
+        ASSERT_TRUE(narrow);
+        EXPECT_EQ(cv::norm(narrow->GetMat(), all.rowRange(top, top + 20), cv::NORM_INF), 0.0);
+        EXPECT_EQ(cv::norm(lazy.Whole()->GetMat(), all, cv::NORM_INF), 0.0);
     }
 }
 

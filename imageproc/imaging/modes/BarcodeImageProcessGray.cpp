@@ -185,7 +185,7 @@ bool VT_ImageProcess::IsImgNeedGrayEqualized(VTMatrix* gray, int sensitivity)
     if (!gray || gray->empty() || gray->type() != CV_8UC1)
         return false;
     int histogram[256] = {};
-    const int step = std::max(gray->rows() / 100, 1);
+    const int step = GrayEqualizedRowStep(gray->rows());
     for (int y = 0; y < gray->rows(); y += step) {
         const unsigned char* row = gray->GetMat().ptr<unsigned char>(y);
         for (int x = 0; x < gray->cols(); ++x)
@@ -196,6 +196,11 @@ bool VT_ImageProcess::IsImgNeedGrayEqualized(VTMatrix* gray, int sensitivity)
     int limit = sensitivity <= 5 ? 10 * sensitivity : static_cast<int>(51.25 * sensitivity - 206);
     limit = std::max(0, std::min(limit, 256));
     return limit >= distance;
+}
+
+int VT_ImageProcess::GrayEqualizedRowStep(int rows)
+{
+    return std::max(rows / 100, 1);
 }
 
 void VT_ImageProcess::ScaleUpImg(void* modePtr, VTRef<VTMatrix>& image, VTRef<VTMatrix>& scaled, double scaleX,

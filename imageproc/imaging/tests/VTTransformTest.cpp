@@ -495,3 +495,72 @@ TEST(VTTransform, BrightnessAndContrast)
     VTMatrix gray(pixels);
     EXPECT_FALSE(VTTransform::GetAdjustBrightnessMat(&gray, 0));
 }
+
+// Rows warped on their own must be the whole warp's rows to the bit: over
+// the block widths the warp picks by output size (narrow, low, exact
+// multiples), a scale-up, a shrink, the border and a map whose horizon
+// crosses the output.
+TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
+{
+    struct Case {
+        cv::Point2f quad[4];
+        int width;
+        int height;
+        int border;
+    };
+    const VTMatrix src(RandomImage(80, 180, CV_8UC1, 11));
+    const auto check = [&](const cv::Mat& forward, int width, int height, int border) {
+        const VTMatrix m(forward);
+        VTMatrix whole;
+        VTTransform::VTWarpPerspective(&src, &whole, &m, width, height, cv::INTER_LINEAR, border);
+        ASSERT_FALSE(whole.empty());
+        std::vector<int> rows = {0, 1, 7, height - 1};
+        for (int y = 9; y < height - 1; y += 5)
+            rows.push_back(y);
+        VTMatrix some(cv::Mat(height, width, CV_8UC1, cv::Scalar(77)));
+        ASSERT_TRUE(VTTransform::VTWarpPerspectiveRows(&src, &some, &m, rows, border));
+        std::vector<bool> asked(static_cast<size_t>(height), false);
+        for (const int y : rows)
+            asked[static_cast<size_t>(y)] = true;
+        for (int y = 0; y < height; ++y) {
+            const cv::Mat expected = asked[static_cast<size_t>(y)] ? whole.GetMat().row(y)
+                                                                   : cv::Mat(1, width, CV_8UC1, cv::Scalar(77));
+            ASSERT_TRUE(SameMat(some.GetMat().row(y), expected)) << "row " << y;
+        }
+    };
+    // Scale-ups by 3 and 5 whose source points fall about the resampler's
+    // half steps, where the rounding of the sums shows in the pixels.
+    for (const double scale : {3.0, 5.0}) {
+        SCOPED_TRACE("half steps at scale " + std::to_string(scale));
+        const cv::Mat forward = (cv::Mat_<double>(3, 3) << scale, 0.0, -scale * 7 / 64, 0.0, scale,
+                                 -scale * 3 / 64, 0.0, 0.0, 1.0);
+        check(forward, 500, 200, 0);
+    }
+    const Case kCases[] = {
+        {{{12.5f, 20.0f}, {160.0f, 31.0f}, {158.0f, 52.0f}, {10.0f, 44.0f}}, 613, 45, 0},
+        {{{30.0f, 30.0f}, {150.0f, 22.0f}, {151.0f, 29.0f}, {31.0f, 38.0f}}, 250, 10, 0},
+        {{{5.0f, 5.0f}, {170.0f, 9.0f}, {168.0f, 60.0f}, {4.0f, 57.0f}}, 192, 16, 0},
+        {{{40.0f, 3.0f}, {52.0f, 4.0f}, {50.0f, 70.0f}, {38.0f, 69.0f}}, 13, 40, 0},
+        {{{-20.0f, -10.0f}, {190.0f, -4.0f}, {196.0f, 80.0f}, {-25.0f, 75.0f}}, 300, 70, 255},
+        {{{60.0f, 10.0f}, {120.0f, 10.0f}, {175.0f, 79.0f}, {5.0f, 79.0f}}, 257, 130, 0},
+        {{{0.0f, 0.0f}, {179.0f, 2.0f}, {178.0f, 79.0f}, {1.0f, 77.0f}}, 90, 40, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const cv::Point2f upright[4] = {{0.0f, 0.0f},
+                                        {static_cast<float>(c.width - 1), 0.0f},
+                                        {static_cast<float>(c.width - 1), static_cast<float>(c.height - 1)},
+                                        {0.0f, static_cast<float>(c.height - 1)}};
+        cv::Mat forward = cv::getPerspectiveTransform(c.quad, upright);
+        if (&c == &kCases[5])
+            // The far edge beyond the horizon: points behind the eye.
+            forward.at<double>(2, 1) = -0.02;
+        check(forward, c.width, c.height, c.border);
+    }
+    // Colour, or a row outside the output, is refused.
+    VTMatrix colour(RandomImage(20, 20, CV_8UC3, 3));
+    VTMatrix out(cv::Mat(10, 10, CV_8UC1, cv::Scalar(0)));
+    const VTMatrix identity(cv::Mat::eye(3, 3, CV_64F));
+    EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&colour, &out, &identity, {0}, 0));
+    EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&src, &out, &identity, {10}, 0));
+}

@@ -50,7 +50,9 @@ public:
     // mode: VTLX_GrayscaleEnhancementModeStruct; smoothing modes write the
     // completed kernel sizes back into it.
     static bool PreprocessGrayImgByMode(void* mode, VTRef<VTMatrix>& gray, VTRef<VTMatrix>& enhanced);
+    // Reads the rows 0, step, 2 * step... of gray, step GrayEqualizedRowStep(rows).
     static bool IsImgNeedGrayEqualized(VTMatrix* gray, int sensitivity);
+    static int GrayEqualizedRowStep(int rows);
     // mode: VTLX_ScaleUpModeStruct; scaled must already hold a matrix.
     static void ScaleUpImg(void* mode, VTRef<VTMatrix>& image, VTRef<VTMatrix>& scaled, double scaleX, double scaleY,
                            int interpolation);

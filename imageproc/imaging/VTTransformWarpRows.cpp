@@ -1,0 +1,174 @@
+// Some rows of a bilinear perspective warp, each pixel the very one the whole
+// warp has there. OpenCV's warp maps its output in blocks: the source point
+// of a pixel is summed from the start of its block, two pixels at a time in
+// the block's first multiple of 16 and one at a time after, and the block
+// map is resampled as a whole. The same sums over the same blocks, resampled
+// block row by block row, give the same pixels for any set of rows. This file
+// is built without floating-point contraction for that reason.
+#include "falvex/VTTransform.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <opencv2/core/version.hpp>
+#include <opencv2/imgproc.hpp>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "imaging/VTOpenCvGuard.h"
+
+namespace veltrosan {
+
+namespace {
+
+// OpenCV's warp block: up to 32 x 32 pixels, at most 16 rows high.
+constexpr int kBlockArea = 32 * 32;
+constexpr int kBlockRows = 16;
+constexpr int kPairedRun = 16;
+constexpr int kTabBits = 5;
+constexpr int kTabSize = 1 << kTabBits;
+// The remap's output stays below SHRT_MAX rows.
+constexpr int kMaxMapRows = 16384;
+constexpr double kIntMax = INT_MAX;
+constexpr double kIntMin = INT_MIN;
+#if defined(__SSE2__)
+constexpr bool kPairsBuilt = true;
+#else
+constexpr bool kPairsBuilt = false;
+#endif
+// The sums and blocks repeated here are those of OpenCV 4.6's warp.
+constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
+
+short SaturateShort(int v)
+{
+    return static_cast<short>(std::clamp(v, SHRT_MIN, SHRT_MAX));
+}
+
+void StoreCell(int X, int Y, short* xy, unsigned short* alpha)
+{
+    xy[0] = SaturateShort(X >> kTabBits);
+    xy[1] = SaturateShort(Y >> kTabBits);
+    *alpha = static_cast<unsigned short>((Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
+}
+
+// The map of bw pixels of row y from column x, a block's start; paired
+// tells whether the CPU takes the warp's two-at-a-time path.
+void MapBlockRow(const double* M, int x, int y, int bw, bool paired, short* xy, unsigned short* alpha)
+{
+    const double X0 = M[0] * x + M[1] * y + M[2];
+    const double Y0 = M[3] * x + M[4] * y + M[5];
+    const double W0 = M[6] * x + M[7] * y + M[8];
+    int x1 = 0;
+#if defined(__SSE2__)
+    if (paired) {
+        const __m128d m0 = _mm_set1_pd(M[0]), m3 = _mm_set1_pd(M[3]), m6 = _mm_set1_pd(M[6]);
+        const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
+        const __m128d intMax = _mm_set1_pd(kIntMax);
+        const __m128d intMin = _mm_set1_pd(kIntMin);
+        const __m128d tab = _mm_set1_pd(kTabSize);
+        const __m128d zero = _mm_setzero_pd();
+        const __m128i fraction = _mm_set1_epi32(kTabSize - 1);
+        // Four pixels a turn: the paired part is a multiple of 16 long.
+        for (const int end = bw / kPairedRun * kPairedRun; x1 < end; x1 += 4) {
+            __m128i X[2];
+            __m128i Y[2];
+            for (int half = 0; half < 2; ++half) {
+                const int at = x1 + 2 * half;
+                const __m128d ats = _mm_set_pd(at + 1, at);
+                __m128d w = _mm_add_pd(_mm_mul_pd(m6, ats), w0);
+                w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(tab, w));
+                const __m128d sx = _mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(m0, ats)), w);
+                const __m128d sy = _mm_mul_pd(_mm_add_pd(y0, _mm_mul_pd(m3, ats)), w);
+                X[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sx)));
+                Y[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sy)));
+            }
+            const __m128i xs = _mm_unpacklo_epi64(X[0], X[1]);
+            const __m128i ys = _mm_unpacklo_epi64(Y[0], Y[1]);
+            const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(xs, kTabBits), _mm_srai_epi32(ys, kTabBits));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * x1),
+                             _mm_unpacklo_epi16(whole, _mm_unpackhi_epi64(whole, whole)));
+            // Fractions below 1024 pack the same signed as unsigned.
+            const __m128i parts = _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(ys, fraction), kTabBits),
+                                                _mm_and_si128(xs, fraction));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + x1), _mm_packs_epi32(parts, parts));
+        }
+    }
+#else
+    (void)paired;
+#endif
+    for (; x1 < bw; ++x1) {
+        double W = W0 + M[6] * x1;
+        W = W != 0.0 ? kTabSize / W : 0.0;
+        const double fx = std::max(kIntMin, std::min(kIntMax, (X0 + M[0] * x1) * W));
+        const double fy = std::max(kIntMin, std::min(kIntMax, (Y0 + M[3] * x1) * W));
+        StoreCell(cvRound(fx), cvRound(fy), xy + 2 * x1, alpha + x1);
+    }
+}
+
+// Resamples the block rows (x, y) given, all bw wide, into out.
+void ResampleBlockRows(const cv::Mat& src, cv::Mat& out, const double* M, const std::vector<cv::Point>& starts,
+                       int bw, bool paired, const cv::Scalar& border)
+{
+    for (size_t first = 0; first < starts.size(); first += kMaxMapRows) {
+        const int n = static_cast<int>(std::min<size_t>(kMaxMapRows, starts.size() - first));
+        // One map row per block row: the remap runs over each on its own,
+        // as over the rows of the warp's block.
+        cv::Mat xy(n, bw, CV_16SC2);
+        cv::Mat alpha(n, bw, CV_16UC1);
+        for (int k = 0; k < n; ++k) {
+            const cv::Point& s = starts[first + static_cast<size_t>(k)];
+            MapBlockRow(M, s.x, s.y, bw, paired, xy.ptr<short>(k), alpha.ptr<unsigned short>(k));
+        }
+        cv::Mat pixels;
+        cv::remap(src, pixels, xy, alpha, cv::INTER_LINEAR, cv::BORDER_CONSTANT, border);
+        for (int k = 0; k < n; ++k) {
+            const cv::Point& s = starts[first + static_cast<size_t>(k)];
+            std::copy_n(pixels.ptr<unsigned char>(k), bw, out.ptr<unsigned char>(s.y) + s.x);
+        }
+    }
+}
+
+}  // namespace
+
+bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
+                                        const std::vector<int>& rows, int borderValue)
+{
+    if (!src || !dst || !m || src->empty() || dst->empty() || src->type() != CV_8UC1 || dst->type() != CV_8UC1 ||
+        m->rows() != 3 || m->cols() != 3 || src->GetMat().data == dst->GetMat().data)
+        return false;
+    cv::Mat& out = dst->GetMat();
+    const int width = out.cols;
+    const int height = out.rows;
+    // The two-at-a-time path is the warp's where the CPU has SSE4.1.
+    const bool paired = cv::checkHardwareSupport(CV_CPU_SSE4_1);
+    if (!kKnownWarp || (paired && !kPairsBuilt))
+        return false;
+    for (const int y : rows)
+        if (y < 0 || y >= height)
+            return false;
+    return RunOpenCvGuarded("VTWarpPerspectiveRows", [&] {
+        // The warp's own inverse of m.
+        double M[9];
+        cv::Mat inverse(3, 3, CV_64F, M);
+        m->GetMat().convertTo(inverse, inverse.type());
+        cv::invert(inverse, inverse);
+        const int blockWidth = std::min(kBlockArea / std::min(kBlockRows, height), width);
+        const int tail = width % blockWidth;
+        std::vector<cv::Point> full;
+        std::vector<cv::Point> last;
+        for (const int y : rows) {
+            for (int x = 0; x + blockWidth <= width; x += blockWidth)
+                full.emplace_back(x, y);
+            if (tail > 0)
+                last.emplace_back(width - tail, y);
+        }
+        const cv::Scalar border(borderValue, 0, 0, 0);
+        ResampleBlockRows(src->GetMat(), out, M, full, blockWidth, paired, border);
+        if (tail > 0)
+            ResampleBlockRows(src->GetMat(), out, M, last, tail, paired, border);
+    });
+}
+
+}  // namespace veltrosan
