@@ -236,6 +236,11 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<
     segments.resize(widths.size());
     int length = 0;
     WriteRuns(widths, segments.data(), 0, length);
+    return VectorRow(std::move(segments), length, reverse);
+}
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::VectorRow(std::vector<SegmentInfo> segments, int length, bool reverse)
+{
     VTPoint_<int> pts[2] = {{0, 0}, {length - 1, 0}};
     if (reverse)
         std::swap(pts[0], pts[1]);

@@ -174,6 +174,37 @@ TEST(OnedVectorData, FormatsAskedForChooseTheReading)
     }
 }
 
+// A format tried after another reads the runs the first one made: asked
+// after Code 39 (tried first, which reads none of them), each reads its
+// vectors, either way round, as it reads them asked alone.
+TEST(OnedVectorData, AFormatTriedSecondReadsAsAskedAlone)
+{
+    for (const VectorCase& c : kCodes) {
+        if (c.format == BF_CODE_39)
+            continue;
+        std::vector<int> runs = ZintModuleRuns(c.type, c.data, c.options);
+        for (bool reversed : {false, true}) {
+            if (reversed)
+                std::reverse(runs.begin(), runs.end());
+            const std::string where = std::string(c.data) + (reversed ? " reversed" : "");
+            std::vector<std::vector<int>> vectors = JitteredVectors(runs, 4, 16, 7);
+            KJQOnedDecoder alone(nullptr, nullptr);
+            const VTRef<zxing::Result> own = alone.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
+            KJQOnedDecoder second(nullptr, nullptr);
+            const VTRef<zxing::Result> after =
+                second.DecodeVectorData(vectors, EndsOf(vectors), BF_CODE_39 | c.format, ~0ULL);
+            ASSERT_EQ(static_cast<bool>(after), static_cast<bool>(own)) << where;
+            if (!own)
+                continue;
+            EXPECT_EQ(after->getText(), own->getText()) << where;
+            EXPECT_EQ(after->getBarcodeFormat(), own->getBarcodeFormat()) << where;
+            EXPECT_EQ(after->getConfScore(), own->getConfScore()) << where;
+            EXPECT_EQ(after->getOneDElementWidths(), own->getOneDElementWidths()) << where;
+            EXPECT_EQ(after->getOndDReverse(), reversed) << where;
+        }
+    }
+}
+
 VTRef<zxing::Result> ReadByFormat(std::vector<std::vector<int>>& vectors, std::uint64_t format, int* best)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
