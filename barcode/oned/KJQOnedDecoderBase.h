@@ -406,9 +406,21 @@ protected:
     std::pair<int, int> RowSpanPeriod() const;
     bool PassesRowSpanCheck(const VTRef<KJQOnedRowDecoder>& row) const;
 
-    // Rows of the width vectors (reversed in element order when asked).
+    // The runs of a call's width vectors in one direction as the first
+    // format tried made them, for the formats tried after it.
+    struct MadeVectorRuns {
+        bool made = false;
+        std::vector<SegmentInfo> runs;  // the vectors' runs one after another
+        std::vector<size_t> ends;       // where each vector's runs end
+        std::vector<int> lengths;       // each vector's pixels
+    };
+    // Rows of the width vectors (reversed in element order when asked); with
+    // made, their runs are copied from it or, the first time, kept in it.
     void BuildVectorRows(std::vector<std::vector<int>>& widthVectors,
-                         const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds, bool reverse);
+                         const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds, bool reverse,
+                         MadeVectorRuns* made = nullptr);
+    // The row of one width vector on its runs, which span length pixels.
+    VTRef<KJQOnedRowDecoder> VectorRow(std::vector<SegmentInfo> segments, int length, bool reverse);
     // The fragment decoder's tables for mBarcodeFormat.
     void CopyPatternTables();
 

@@ -185,19 +185,22 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(int rowNo, bool re
     return row;
 }
 
-void KJQOnedDecoderBase::RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments,
-                                       int& position)
+namespace {
+
+using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+
+// Writes every field of the runs of widths to out, numbered from first and
+// placed from position on, normalised over the widths' total.
+void WriteRuns(const std::vector<int>& widths, SegmentInfo* out, size_t first, int& position)
 {
     long long total = 0;
     for (int w : widths)
         total += w;
     const float scale = total > 0 ? 10000.0f / static_cast<float>(total) : 0.0f;
-    // Filled in place, the running position kept in a local: written through
-    // the reference it would be reloaded after every store to the segments.
-    const size_t first = segments.size();
-    segments.resize(first + widths.size());
-    SegmentInfo* out = segments.data() + first;
+    // The running position kept in a local: written through the reference
+    // it would be reloaded after every store to the segments.
     int at = position;
+    int color = 255;
     for (size_t i = 0; i < widths.size(); ++i) {
         const int w = widths[i];
         SegmentInfo& s = out[i];
@@ -207,19 +210,37 @@ void KJQOnedDecoderBase::RowToSegments(const std::vector<int>& widths, std::vect
         s.startPosition = at;
         s.normalizedStart = MathUtils::round(static_cast<float>(at) * scale);
         s.startPixel = VTPoint_<int>(at, 1);
-        s.color = i % 2 == 0 ? 255 : 0;
+        s.color = color;
         s.endPosition = at + w - 1;
         s.endPixel = VTPoint_<int>(at + w - 1, 1);
         at += w;
+        color ^= 255;
     }
     position = at;
 }
 
+}  // namespace
+
+void KJQOnedDecoderBase::RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments,
+                                       int& position)
+{
+    const size_t first = segments.size();
+    segments.resize(first + widths.size());
+    WriteRuns(widths, segments.data() + first, first, position);
+}
+
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<int>& widths, bool reverse)
 {
+    // The kept runs are written over whole: only runs past them are made.
     std::vector<SegmentInfo> segments = TakeKeptRowRuns();
+    segments.resize(widths.size());
     int length = 0;
-    RowToSegments(widths, segments, length);
+    WriteRuns(widths, segments.data(), 0, length);
+    return VectorRow(std::move(segments), length, reverse);
+}
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::VectorRow(std::vector<SegmentInfo> segments, int length, bool reverse)
+{
     VTPoint_<int> pts[2] = {{0, 0}, {length - 1, 0}};
     if (reverse)
         std::swap(pts[0], pts[1]);

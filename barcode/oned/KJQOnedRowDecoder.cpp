@@ -192,9 +192,7 @@ void Keep(std::vector<std::vector<T>>& kept, std::vector<T>& list)
 
 std::vector<SegmentInfo> TakeKeptRowRuns()
 {
-    std::vector<SegmentInfo> runs = TakeKept(PerThread<KeptRowLists>().runs);
-    runs.clear();
-    return runs;
+    return TakeKept(PerThread<KeptRowLists>().runs);
 }
 
 KJQOnedRowDecoder::~KJQOnedRowDecoder()

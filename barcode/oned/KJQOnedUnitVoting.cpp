@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
@@ -39,6 +41,7 @@ struct GuardPlacementLists {
 
 struct VotingLists {
     std::vector<char> grouped;  // a byte a point: tested and set without bit masks
+    std::vector<std::pair<int, int>> ranges;  // each point's normalised range
     std::vector<size_t> members;
     std::vector<int> list;
     std::vector<OnedAlignedPtInfo> memberPoints;
@@ -156,6 +159,12 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     VotingLists& lists = loan.value;
     std::vector<char>& grouped = lists.grouped;
     grouped.assign(points.size(), 0);
+    // Nothing below moves a point's runs or range before the vote is taken:
+    // each range is read once for all the groups and sums.
+    std::vector<std::pair<int, int>>& ranges = lists.ranges;
+    ranges.resize(points.size());
+    for (size_t k = 0; k < points.size(); ++k)
+        ranges[k] = NormalisedRange(points[k].rowIndex, points[k].value);
     std::vector<size_t>& members = lists.members;
     std::vector<int>& list = lists.list;
     std::vector<OnedAlignedPtInfo>& memberPoints = lists.memberPoints;
@@ -165,17 +174,16 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         if (grouped[a])
             continue;
         const OnedUnit& anchorUnit = mUnitPool[static_cast<size_t>(points[a].value)];
-        const auto anchor = NormalisedRange(points[a].rowIndex, points[a].value);
+        const std::pair<int, int> anchor = ranges[a];
         const int v = UnitTolerance(anchorUnit.status, anchor.first, anchor.second, false);
         members.clear();
-        members.reserve((points.size() - a + step - 1) / step);
         members.push_back(a);
         grouped[a] = 1;
         for (size_t b = a + step; b < points.size(); b += step) {
             if (grouped[b])
                 continue;
             const OnedUnit& u = mUnitPool[static_cast<size_t>(points[b].value)];
-            const auto range = NormalisedRange(points[b].rowIndex, points[b].value);
+            const std::pair<int, int>& range = ranges[b];
             if (std::abs(range.first - anchor.first) > 2 * v || std::abs(range.second - anchor.second) > 2 * v)
                 continue;
             if (u.status != anchorUnit.status)
@@ -191,7 +199,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
 
         long starts = 0, ends = 0, sizes = 0, scores = 0;
         for (size_t m : members) {
-            const auto range = NormalisedRange(points[m].rowIndex, points[m].value);
+            const std::pair<int, int>& range = ranges[m];
             const OnedUnit& u = mUnitPool[static_cast<size_t>(points[m].value)];
             starts += range.first;
             ends += range.second;
@@ -224,7 +232,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             for (size_t m : members) {
                 if (m + 1 >= points.size())
                     continue;
-                const auto range = NormalisedRange(points[m + 1].rowIndex, points[m + 1].value);
+                const std::pair<int, int>& range = ranges[m + 1];
                 partnerStarts += range.first;
                 partnerEnds += range.second;
                 ++partners;
@@ -238,7 +246,6 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         }
 
         memberPoints.clear();
-        memberPoints.reserve(members.size() * step);
         for (size_t m : members) {
             memberPoints.push_back(points[m]);
             if (pairs && m + 1 < points.size())

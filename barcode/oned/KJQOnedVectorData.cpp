@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/KeptRowRuns.h"
 #include "oned/OnedResultDetails.h"
 #include "ostrune/MathUtils.h"
 
@@ -30,7 +32,7 @@ const float kImageRowPlaces[] = {0.125f, 0.875f, 0.5f};
 
 void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVectors,
                                          const std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>>& lineEnds,
-                                         bool reverse)
+                                         bool reverse, MadeVectorRuns* made)
 {
     ResetAllDecodeInfo(false);
     mProbeRows.clear();
@@ -45,10 +47,39 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
     mRowsByRowNo.reserve(widthVectors.size());
     // Reversed widths go through one list for all vectors.
     std::vector<int> reversed;
+    const bool copied = made != nullptr && made->made;
+    if (made != nullptr && !copied) {
+        size_t runs = 0;
+        for (const std::vector<int>& widths : widthVectors)
+            runs += widths.size();
+        made->runs.clear();
+        made->runs.reserve(runs);
+        made->ends.clear();
+        made->ends.reserve(widthVectors.size());
+        made->lengths.clear();
+        made->lengths.reserve(widthVectors.size());
+    }
     for (size_t i = 0; i < widthVectors.size(); ++i) {
-        if (reverse)
-            reversed.assign(widthVectors[i].rbegin(), widthVectors[i].rend());
-        VTRef<KJQOnedRowDecoder> row = CreateRowDecoder(reverse ? reversed : widthVectors[i], false);
+        VTRef<KJQOnedRowDecoder> row;
+        if (copied) {
+            // A vector's runs depend on its widths alone.
+            std::vector<SegmentInfo> segments = TakeKeptRowRuns();
+            const auto from = made->runs.begin() + static_cast<long>(i == 0 ? 0 : made->ends[i - 1]);
+            segments.assign(from, made->runs.begin() + static_cast<long>(made->ends[i]));
+            row = VectorRow(std::move(segments), made->lengths[i], false);
+        } else {
+            if (reverse)
+                reversed.assign(widthVectors[i].rbegin(), widthVectors[i].rend());
+            row = CreateRowDecoder(reverse ? reversed : widthVectors[i], false);
+            if (made != nullptr) {
+                made->runs.insert(made->runs.end(), row->segments.begin(), row->segments.end());
+                made->ends.push_back(made->runs.size());
+                int length = 0;
+                for (int w : widthVectors[i])
+                    length += w;
+                made->lengths.push_back(length);
+            }
+        }
         if (i < lineEnds.size()) {
             row->startPt = lineEnds[i].first;
             row->endPt = lineEnds[i].second;
@@ -59,6 +90,8 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
         mProbeRows.push_back(row);
         mRowsByRowNo.push_back(row);
     }
+    if (made != nullptr)
+        made->made = true;
     int status = 0;
     StatisticOnedModuleSize(true, &status, false, nullptr, false);
     mModuleSizeStatus |= status;
@@ -109,17 +142,23 @@ VTRef<zxing::Result> KJQOnedDecoderBase::DecodeVectorData(
     if ((formats & BF_CODE_39_EXTENDED) != 0)
         mIsCode39Extended = true;
     const bool anyFilter = formatFilter == ~0ULL;
-    for (std::uint64_t f : kVectorFormats) {
+    const auto tried = [&](std::uint64_t f) {
         const bool asked = (formats & f) != 0 || (f == BF_EAN_13 && (formats & BF_UPC_A) != 0) ||
                            (f == BF_CODE_39 && (mIsCode39Extended || (formats & BF_CODE_32) != 0));
-        if (!asked || !(anyFilter || (formatFilter & f) != 0))
+        return asked && (anyFilter || (formatFilter & f) != 0);
+    };
+    // The vectors' runs are made once a direction for all formats tried.
+    const bool several = std::count_if(std::begin(kVectorFormats), std::end(kVectorFormats), tried) > 1;
+    MadeVectorRuns made[2];
+    for (std::uint64_t f : kVectorFormats) {
+        if (!tried(f))
             continue;
         mBarcodeFormat = f;
         mFragmentDecoder = GetFragmentDecoder(f);
         CopyPatternTables();
         for (int pass = 0; pass < 2 && !GiveUpDecode(); ++pass) {
             const bool reverse = pass == 1;
-            BuildVectorRows(widthVectors, lineEnds, reverse);
+            BuildVectorRows(widthVectors, lineEnds, reverse, several ? &made[pass] : nullptr);
             VTRef<zxing::Result> result = DecodeInnerForFastLocation(reverse, nullptr);
             if (!result)
                 continue;

@@ -7,8 +7,9 @@
 namespace veltrosan {
 namespace kjq {
 
-// An empty run list holding the storage of a thread's row gone, for a row
-// built from runs made apart (the rows probed from an image take theirs).
+// The run list of a thread's row gone, its runs left to be written over,
+// for a row built from runs made apart (the rows probed from an image take
+// theirs); empty when none is kept.
 std::vector<VT_BinaryImageProbeLine::SegmentInfo> TakeKeptRowRuns();
 
 }  // namespace kjq

@@ -174,12 +174,75 @@ TEST(OnedVectorData, FormatsAskedForChooseTheReading)
     }
 }
 
+// A format tried after another reads the runs the first one made: asked
+// after Code 39 (tried first, which reads none of them), each reads its
+// vectors, either way round, as it reads them asked alone.
+TEST(OnedVectorData, AFormatTriedSecondReadsAsAskedAlone)
+{
+    for (const VectorCase& c : kCodes) {
+        if (c.format == BF_CODE_39)
+            continue;
+        std::vector<int> runs = ZintModuleRuns(c.type, c.data, c.options);
+        for (bool reversed : {false, true}) {
+            if (reversed)
+                std::reverse(runs.begin(), runs.end());
+            const std::string where = std::string(c.data) + (reversed ? " reversed" : "");
+            std::vector<std::vector<int>> vectors = JitteredVectors(runs, 4, 16, 7);
+            KJQOnedDecoder alone(nullptr, nullptr);
+            const VTRef<zxing::Result> own = alone.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
+            KJQOnedDecoder second(nullptr, nullptr);
+            const VTRef<zxing::Result> after =
+                second.DecodeVectorData(vectors, EndsOf(vectors), BF_CODE_39 | c.format, ~0ULL);
+            ASSERT_EQ(static_cast<bool>(after), static_cast<bool>(own)) << where;
+            if (!own)
+                continue;
+            EXPECT_EQ(after->getText(), own->getText()) << where;
+            EXPECT_EQ(after->getBarcodeFormat(), own->getBarcodeFormat()) << where;
+            EXPECT_EQ(after->getConfScore(), own->getConfScore()) << where;
+            EXPECT_EQ(after->getOneDElementWidths(), own->getOneDElementWidths()) << where;
+            EXPECT_EQ(after->getOndDReverse(), reversed) << where;
+        }
+    }
+}
+
 VTRef<zxing::Result> ReadByFormat(std::vector<std::vector<int>>& vectors, std::uint64_t format, int* best)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
     decoder.mBarcodeFormat = format;
     decoder.mFragmentDecoder = decoder.GetFragmentDecoder(1);
     return decoder.DecodeVectorDataByFormat(vectors, EndsOf(vectors), format, false, best);
+}
+
+// A vector row takes the runs a row gone left to its thread and writes
+// over them: longer and shorter ones alike leave nothing of theirs behind.
+TEST(OnedVectorData, AVectorRowsRunsAreThoseOfItsWidthsAlone)
+{
+    const std::vector<int> widths = {3, 1, 4, 1, 5, 9, 2, 6, 5};
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> own;
+    int length = 0;
+    KJQOnedDecoderBase::RowToSegments(widths, own, length);
+    for (const size_t left : {20u, 3u}) {
+        VT_BinaryImageProbeLine::SegmentInfo junk;
+        junk.index = junk.length = junk.normalizedLength = junk.startPosition = junk.normalizedStart = 77;
+        junk.color = junk.endPosition = 77;
+        junk.startPixel = junk.endPixel = VTPoint_<int>(77, 77);
+        std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs(left, junk);
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        // Gone at once: its runs are kept for the next row.
+        decoder.CreateRowDecoderForDeblur(100, runs);
+        const VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+        ASSERT_EQ(row->segments.size(), own.size()) << left;
+        EXPECT_EQ(row->endPt.x, length - 1) << left;
+        for (size_t i = 0; i < own.size(); ++i) {
+            const auto& a = row->segments[i];
+            const auto& b = own[i];
+            EXPECT_TRUE(a.index == b.index && a.length == b.length && a.normalizedLength == b.normalizedLength &&
+                        a.startPosition == b.startPosition && a.normalizedStart == b.normalizedStart &&
+                        a.startPixel == b.startPixel && a.color == b.color && a.endPosition == b.endPosition &&
+                        a.endPixel == b.endPixel)
+                << "over " << left << " runs, run " << i;
+        }
+    }
 }
 
 TEST(OnedVectorData, AVectorWithoutPatternsEndsTheCallAtOnce)
