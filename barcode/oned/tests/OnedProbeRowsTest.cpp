@@ -250,6 +250,9 @@ TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFind
                     const KJQOnedRowDecoder& b = *expected[i];
                     repeats += i > 0 && a.keptRunsSerial != 0 && a.keptRunsSerial == rows[i - 1]->keptRunsSerial;
                     ExpectSameRuns(a, b);
+                    // Screened or taken as clean, the runs stand numbered in order.
+                    for (size_t k = 0; k < a.segments.size(); ++k)
+                        ASSERT_EQ(a.segments[k].index, static_cast<int>(k)) << "row " << i;
                     EXPECT_EQ(a.unitSet, b.unitSet) << "row " << i;
                     EXPECT_TRUE(a.startUnitIdx == b.startUnitIdx && a.endUnitIdx == b.endUnitIdx &&
                                 a.triedMarkers[0] == b.triedMarkers[0] && a.triedMarkers[3] == b.triedMarkers[3] &&
