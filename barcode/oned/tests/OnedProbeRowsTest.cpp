@@ -2,6 +2,8 @@
 // small holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "falvex/BarcodeFormats.h"
@@ -209,9 +211,11 @@ void ExpectSameUnit(const OnedUnit& a, const OnedUnit& b)
     const OnedPattern& x = a.candidates[0];
     const OnedPattern& y = b.candidates[0];
     EXPECT_TRUE(a.startIdx == b.startIdx && a.endIdx == b.endIdx && a.score == b.score && a.status == b.status &&
-                a.poolIndex == b.poolIndex && a.insertOutcome == b.insertOutcome && x.charIdx == y.charIdx &&
-                x.score == y.score && x.matchScore == y.matchScore && x.startIdx == y.startIdx &&
-                x.endIdx == y.endIdx && x.moduleSize == y.moduleSize)
+                a.poolIndex == b.poolIndex && a.insertOutcome == b.insertOutcome && a.rowNumber == b.rowNumber &&
+                x.charIdx == y.charIdx && x.score == y.score && x.matchScore == y.matchScore &&
+                x.startIdx == y.startIdx && x.endIdx == y.endIdx && x.moduleSize == y.moduleSize &&
+                x.elementCount == y.elementCount && x.refPattern == y.refPattern &&
+                std::equal(x.widths, x.widths + OnedPattern::kMaxElements, y.widths))
         << "unit " << a.poolIndex;
 }
 
@@ -226,6 +230,9 @@ TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFind
         {3, "12345678901234", BF_ITF},
         {47, "1234567890123", BF_MSI_CODE},
         {7, "1234567", BF_INDUSTRIAL_25},
+        {13, "590123412345", BF_EAN_13},
+        {8, "1234567", BF_EAN_8},
+        {34, "01234567890", BF_UPC_A},
     };
     for (const Case& c : cases) {
         // Upright, every row repeats the runs of the one before; turned, a few do.
