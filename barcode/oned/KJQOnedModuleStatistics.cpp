@@ -252,6 +252,10 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
             break;
         for (int w = 0; w <= maxWidth; ++w) {
             const size_t i = static_cast<size_t>(w);
+            // The shares never fall as the widths grow: past the first width
+            // whose share before it is above high, none is taken.
+            if (w > 0 && cumulative[i - 1] > high)
+                break;
             if (taken[i] || !(static_cast<float>(w) > minWidth))
                 continue;
             if (w == 0) {

@@ -112,13 +112,16 @@ private:
     };
     static Gap GapOf(const OnedUnit& unit) { return {unit.startIdx, unit.endIdx, unit.status, unit.score}; }
 
-    // A row as made, of a format whose search was followed through as above,
-    // on statistics complete (their lookups change nothing), every record
-    // past the ones handed out new.
+    // A row as made, of a format whose search was followed through as above
+    // (not UPC-E, whose search raises the decoder's score factor), on
+    // statistics complete (their lookups change nothing), every record past
+    // the ones handed out new.
     static bool Searchable(const KJQOnedDecoderBase& decoder, const KJQOnedRowDecoder& row)
     {
         const std::uint64_t f = decoder.mBarcodeFormat;
-        return (f == BF_ITF || f == BF_MSI_CODE || f == BF_INDUSTRIAL_25) && row.format == f &&
+        return (f == BF_ITF || f == BF_MSI_CODE || f == BF_INDUSTRIAL_25 || f == BF_EAN_13 || f == BF_EAN_8 ||
+                f == BF_UPC_A) &&
+               row.format == f &&
                !decoder.mFromVectorData && !decoder.mIgnoreStartStop && decoder.mNormalizeLength >= 1 &&
                static_cast<int>(decoder.mUnitPool.size()) == decoder.mUsedUnitCount && row.unitSet.size() == 1 &&
                row.unitSet.front() >= 0 && row.unitSet.front() < decoder.mUsedUnitCount && row.startUnitIdx < 0 &&

@@ -637,15 +637,11 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
 
 int KJQOnedRowDecoder::FilterSegmentNoise(int minSpace, int minBar, bool knownClean)
 {
+    // The screen reads lengths and colours alone and numbers the runs; runs
+    // known clean are a kept list as cut, numbered already.
     NoiseScreen screen;
-    if (knownClean) {
-        // The screen reads lengths and colours alone, and numbers the runs.
-        int number = 0;
-        for (SegmentInfo& run : segments)
-            run.index = number++;
-    } else {
+    if (!knownClean)
         screen = ScreenNoise(segments, minSpace, minBar);
-    }
     screenedClean = !screen.any;
     int merged = 0;
     if (screen.local) {

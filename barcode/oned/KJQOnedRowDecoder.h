@@ -57,8 +57,8 @@ public:
     // Re-normalises count segments between the reference units of mode.
     void ReCalculateSegments(int count, int mode);
     // Merges too-short runs away; returns the number of merges. knownClean:
-    // the runs equal those of a row whose screen against the same limits
-    // found none too short, so they are only numbered.
+    // the runs, numbered in order as cut, equal those of a row whose screen
+    // against the same limits found none too short: they are left as they are.
     int FilterSegmentNoise(int minSpace, int minBar, bool knownClean = false);
     // Expected element widths: kind 0 spaces, 1 bars, 2 both; slot -1 all quarters.
     float GetWideBarLength(int kind, int slot, bool normalise) const;

@@ -2,6 +2,8 @@
 // small holes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <opencv2/imgcodecs.hpp>
 
 #include "falvex/BarcodeFormats.h"
@@ -209,9 +211,11 @@ void ExpectSameUnit(const OnedUnit& a, const OnedUnit& b)
     const OnedPattern& x = a.candidates[0];
     const OnedPattern& y = b.candidates[0];
     EXPECT_TRUE(a.startIdx == b.startIdx && a.endIdx == b.endIdx && a.score == b.score && a.status == b.status &&
-                a.poolIndex == b.poolIndex && a.insertOutcome == b.insertOutcome && x.charIdx == y.charIdx &&
-                x.score == y.score && x.matchScore == y.matchScore && x.startIdx == y.startIdx &&
-                x.endIdx == y.endIdx && x.moduleSize == y.moduleSize)
+                a.poolIndex == b.poolIndex && a.insertOutcome == b.insertOutcome && a.rowNumber == b.rowNumber &&
+                x.charIdx == y.charIdx && x.score == y.score && x.matchScore == y.matchScore &&
+                x.startIdx == y.startIdx && x.endIdx == y.endIdx && x.moduleSize == y.moduleSize &&
+                x.elementCount == y.elementCount && x.refPattern == y.refPattern &&
+                std::equal(x.widths, x.widths + OnedPattern::kMaxElements, y.widths))
         << "unit " << a.poolIndex;
 }
 
@@ -226,6 +230,9 @@ TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFind
         {3, "12345678901234", BF_ITF},
         {47, "1234567890123", BF_MSI_CODE},
         {7, "1234567", BF_INDUSTRIAL_25},
+        {13, "590123412345", BF_EAN_13},
+        {8, "1234567", BF_EAN_8},
+        {34, "01234567890", BF_UPC_A},
     };
     for (const Case& c : cases) {
         // Upright, every row repeats the runs of the one before; turned, a few do.
@@ -250,6 +257,9 @@ TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFind
                     const KJQOnedRowDecoder& b = *expected[i];
                     repeats += i > 0 && a.keptRunsSerial != 0 && a.keptRunsSerial == rows[i - 1]->keptRunsSerial;
                     ExpectSameRuns(a, b);
+                    // Screened or taken as clean, the runs stand numbered in order.
+                    for (size_t k = 0; k < a.segments.size(); ++k)
+                        ASSERT_EQ(a.segments[k].index, static_cast<int>(k)) << "row " << i;
                     EXPECT_EQ(a.unitSet, b.unitSet) << "row " << i;
                     EXPECT_TRUE(a.startUnitIdx == b.startUnitIdx && a.endUnitIdx == b.endUnitIdx &&
                                 a.triedMarkers[0] == b.triedMarkers[0] && a.triedMarkers[3] == b.triedMarkers[3] &&
