@@ -25,6 +25,23 @@ inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned c
     return true;
 }
 
+// The n pixels at the offsets from first, four at a time. Kept out of
+// line: inlined into the measure, the loop ran short of registers and added
+// each offset to the base in an instruction of its own.
+[[gnu::noinline]] void ReadAtOffsets(const unsigned char* first, const std::ptrdiff_t* offsets, int n,
+                                     unsigned char* v)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v[i] = first[offsets[i]];
+        v[i + 1] = first[offsets[i + 1]];
+        v[i + 2] = first[offsets[i + 2]];
+        v[i + 3] = first[offsets[i + 3]];
+    }
+    for (; i < n; ++i)
+        v[i] = first[offsets[i]];
+}
+
 }  // namespace
 
 bool GetTarPosColor_SingleLine(const VTMatrix* image, const void* source, int, int i, unsigned char& out)
@@ -336,9 +353,7 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
             data + static_cast<std::ptrdiff_t>(laidStart.y + dy) * stride + (laidStart.x + dx);
         MeasureListedLine<false>(n,
                                  [&](unsigned char* v, unsigned char*) {
-#pragma GCC unroll 4
-                                     for (int i = 0; i < n; ++i)
-                                         v[i] = first[offsets[i]];
+                                     ReadAtOffsets(first, offsets, n, v);
                                      return 0;
                                  },
                                  out);
