@@ -37,9 +37,10 @@ int OuterLineScore(const BdParalProbeLineInfo& info)
 // its caller, whose size would keep the walk's steps out of the loop.
 [[gnu::noinline]] void AppendRunsAlong(const cv::Mat& m, const VTPoint_<int>& from, const VTPoint_<int>& to, std::vector<int>& runs)
 {
-    const int cols = m.cols, rows = m.rows;
+    // A coordinate below 0 is a large unsigned one: one test per axis.
+    const unsigned cols = static_cast<unsigned>(m.cols), rows = static_cast<unsigned>(m.rows);
     const auto inside = [cols, rows](const VTPoint_<int>& p) {
-        return p.x >= 0 && p.x < cols && p.y >= 0 && p.y < rows;
+        return static_cast<unsigned>(p.x) < cols && static_cast<unsigned>(p.y) < rows;
     };
     if (!inside(from))
         return;
