@@ -51,28 +51,9 @@ void PixelateConnected(const VTPoint_<int>& start, const VTPoint_<int>& end, std
 
 // Writes every step-th pixel of the Bresenham line, then the end point when
 // the last of them falls short of it: as many points as SampledPixelCount.
-void WriteSampled(VTLineSteps line, const VTPoint_<int>& end, int step, VTPoint_<int>* points)
+void WriteSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int step, VTPoint_<int>* points)
 {
-    const int blocks = line.Steps() / step + 1;
-    if (step == 1) {
-        // Every pixel (the probe lines' walk): one step per point. A walk
-        // of its own stays in registers; the shared one lives in memory,
-        // where reading each point whole just after its halves were
-        // written stalls.
-        VTLineSteps walk(line);
-        for (int block = 0; block < blocks; ++block) {
-            points[block] = walk.Point();
-            walk.Advance();
-        }
-        return;
-    }
-    for (int block = 0; block < blocks; ++block) {
-        points[block] = line.Point();
-        for (int s = 0; s < step; ++s)
-            line.Advance();
-    }
-    if (!(points[blocks - 1] == end))
-        points[blocks] = end;
+    VisitSampledPixels(start, end, step, [points](int i, const VTPoint_<int>& p) { points[i] = p; });
 }
 
 // Every step-th pixel of the Bresenham line, then the end point.
@@ -82,14 +63,14 @@ void PixelateSampled(const VT_LineSegmentEnhanced& segment, int step, int maxCou
         return;
     const VTPoint_<int>& start = segment.startPoint;
     const VTPoint_<int>& end = segment.endPoint;
-    VTLineSteps line(start, end);
     if (maxCount == -1) {
         // Without a limit the count is known: the points are written in place.
         const std::size_t first = out.size();
         out.resize(first + static_cast<std::size_t>(segment.SampledPixelCount(step)));
-        WriteSampled(line, end, step, out.data() + first);
+        WriteSampled(start, end, step, out.data() + first);
         return;
     }
+    VTLineSteps line(start, end);
     const int blocks = line.Steps() / step + 1;
     for (int block = 0; block < blocks; ++block) {
         out.push_back(line.Point());
@@ -123,7 +104,7 @@ void VT_LineSegmentEnhanced::PixelateOver(std::vector<VTPoint_<int>>& out, int s
     if (out.size() != static_cast<std::size_t>(count))
         out.resize(static_cast<std::size_t>(count));
     if (count > 0)
-        WriteSampled(VTLineSteps(startPoint, endPoint), endPoint, step, out.data());
+        WriteSampled(startPoint, endPoint, step, out.data());
 }
 
 int VT_LineSegmentEnhanced::SampledPixelCount(int step) const

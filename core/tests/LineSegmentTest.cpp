@@ -288,6 +288,29 @@ TEST(LineSegmentEnhanced, SampledPixelCountMatchesTheWalk)
     }
 }
 
+// A sampled line moved elsewhere has the same points moved alike: the
+// probe lines read a moved line through the offsets of the one before.
+TEST(LineSegmentEnhanced, MovedSampledLinesKeepTheirShape)
+{
+    const Pt from(3, 8);
+    const Pt moves[] = {{5, -3}, {-11, 7}, {0, 40}};
+    for (int dx = -21; dx <= 21; dx += 2)
+        for (int dy = -21; dy <= 21; dy += 3)
+            for (int step = 1; step <= 4; ++step) {
+                Points here;
+                VT_LineSegmentEnhanced(from, Pt(from.x + dx, from.y + dy)).Pixelate(here, VPM_SAMPLED_LINE, step, -1);
+                for (const Pt& d : moves) {
+                    Points there;
+                    VT_LineSegmentEnhanced(Pt(from.x + d.x, from.y + d.y), Pt(from.x + dx + d.x, from.y + dy + d.y))
+                        .Pixelate(there, VPM_SAMPLED_LINE, step, -1);
+                    ASSERT_EQ(there.size(), here.size()) << dx << "," << dy << " step " << step;
+                    for (size_t i = 0; i < here.size(); ++i)
+                        EXPECT_EQ(there[i], Pt(here[i].x + d.x, here[i].y + d.y))
+                            << dx << "," << dy << " step " << step << " point " << i;
+                }
+            }
+}
+
 // Written over a list left by other lines, longer, shorter or of the same
 // length, the points are those a walk appends to an empty list.
 TEST(LineSegmentEnhanced, PixelateOverMatchesTheWalk)

@@ -30,6 +30,40 @@ int OuterLineScore(const BdParalProbeLineInfo& info)
     return static_cast<int>(static_cast<int>(e / 100.0f * m) * 0.1f + m * 0.9f);
 }
 
+// The lengths of the runs the walk from from to to closes, up to its last
+// pixel in the image: the runs are read as the walk passes the pixels, no
+// pixel list. The image's shape is held apart from the list the runs go to,
+// so that writing a run does not make the walk read it again; kept out of
+// its caller, whose size would keep the walk's steps out of the loop.
+[[gnu::noinline]] void AppendRunsAlong(const cv::Mat& m, const VTPoint_<int>& from, const VTPoint_<int>& to, std::vector<int>& runs)
+{
+    // A coordinate below 0 is a large unsigned one: one test per axis.
+    const unsigned cols = static_cast<unsigned>(m.cols), rows = static_cast<unsigned>(m.rows);
+    const auto inside = [cols, rows](const VTPoint_<int>& p) {
+        return static_cast<unsigned>(p.x) < cols && static_cast<unsigned>(p.y) < rows;
+    };
+    if (!inside(from))
+        return;
+    const unsigned char* const data = m.ptr<unsigned char>(0);
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(m.step[0]);
+    VTLineSteps walk(from, to);
+    unsigned char last = data[from.y * stride + from.x];
+    int lastChange = 0;
+    const int steps = walk.Steps();
+    for (int k = 1; k <= steps; ++k) {
+        walk.Advance();
+        const VTPoint_<int> p = walk.Point();
+        if (!inside(p))
+            break;
+        const unsigned char v = data[p.y * stride + p.x];
+        if (v != last) {
+            runs.push_back(k - lastChange);
+            lastChange = k;
+            last = v;
+        }
+    }
+}
+
 }  // namespace
 
 bool IsQRorMicroQRBarcodeFormat(const BarcodeFormatContainer& container)
@@ -284,24 +318,7 @@ float BdAdjusterBase::CalcSimilar1DModuleSize(const int sides[2], int* maxRunLen
         const VTPoint_<int> from(as.x + (ae.x - as.x) * i / 4, as.y + (ae.y - as.y) * i / 4);
         const VTPoint_<int> to(be.x + (bs.x - be.x) * i / 4, be.y + (bs.y - be.y) * i / 4);
         const size_t before = runs.size();
-        // The runs are read as the walk passes the pixels: no pixel list.
-        VTLineSteps walk(from, to);
-        if (binImage->isValidPoint(from.x, from.y)) {
-            unsigned char last = m.ptr<unsigned char>(from.y)[from.x];
-            int lastChange = 0;
-            for (int k = 1; k <= walk.Steps(); ++k) {
-                walk.Advance();
-                const VTPoint_<int> p = walk.Point();
-                if (!binImage->isValidPoint(p.x, p.y))
-                    break;
-                const unsigned char v = m.ptr<unsigned char>(p.y)[p.x];
-                if (v != last) {
-                    runs.push_back(k - lastChange);
-                    lastChange = k;
-                    last = v;
-                }
-            }
-        }
+        AppendRunsAlong(m, from, to, runs);
         if (runs.size() == before && mode == 4)
             return 0.0f;
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "ostrune/VTLineSteps.h"
 #include "scanlocators/bounds/ProbeLineCounts.h"
 
 namespace veltrosan {
@@ -22,6 +23,23 @@ inline bool ReadInside(const VTMatrix* image, const VTPoint_<int>& p, unsigned c
         return false;
     out = image->GetMat().ptr<unsigned char>(p.y)[p.x];
     return true;
+}
+
+// The n pixels at the offsets from first, four at a time. Kept out of
+// line: inlined into the measure, the loop ran short of registers and added
+// each offset to the base in an instruction of its own.
+[[gnu::noinline]] void ReadAtOffsets(const unsigned char* first, const std::ptrdiff_t* offsets, int n,
+                                     unsigned char* v)
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        v[i] = first[offsets[i]];
+        v[i + 1] = first[offsets[i + 1]];
+        v[i + 2] = first[offsets[i + 2]];
+        v[i + 3] = first[offsets[i + 3]];
+    }
+    for (; i < n; ++i)
+        v[i] = first[offsets[i]];
 }
 
 }  // namespace
@@ -185,6 +203,26 @@ void BdProbeLineWithNeighbour::SampleLine()
         VT_LineSegmentEnhanced(laidStart, laidEnd).Pixelate(linePixels, VPM_SAMPLED_LINE, pixelStep, -1);
 }
 
+const std::ptrdiff_t* BdProbeLineWithNeighbour::LaidPixelOffsets(std::ptrdiff_t stride)
+{
+    LayLine();
+    PixelOffsets& made = laidOffsets;
+    const VTPoint_<int> span(laidEnd.x - laidStart.x, laidEnd.y - laidStart.y);
+    if (made.stride != stride || made.step != pixelStep || !(made.span == span)) {
+        // Walked for the offsets alone: the line's pixels are not listed.
+        made.offsets.resize(static_cast<size_t>(laidCount));
+        std::ptrdiff_t* const offsets = made.offsets.data();
+        const VTPoint_<int> first = laidStart;
+        VisitSampledPixels(laidStart, laidEnd, pixelStep, [offsets, first, stride](int i, const VTPoint_<int>& p) {
+            offsets[i] = static_cast<std::ptrdiff_t>(p.y - first.y) * stride + (p.x - first.x);
+        });
+        made.span = span;
+        made.step = pixelStep;
+        made.stride = stride;
+    }
+    return made.offsets.data();
+}
+
 // Every requested line is measured before a request returns, so a request
 // only looks at its own entries.
 void BdProbeLineWithNeighbour::ProbeLine(int index)
@@ -305,21 +343,23 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
         if (cache->Find(binImage, key, out))
             return;
     }
-    SampleLine();
-    const VTPoint_<int>* points = linePixels.data();
     const bool boxInside = lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
                            lineHigh.y + dy < rows;
     if (n > 0 && binImage != nullptr && boxInside) {
-        const unsigned char* const moved = data + dy * stride + dx;
+        // Read through the offsets of the line's pixels from its first: the
+        // searches move a line without turning it, and its offsets stay.
+        const std::ptrdiff_t* const offsets = LaidPixelOffsets(stride);
+        const unsigned char* const first =
+            data + static_cast<std::ptrdiff_t>(laidStart.y + dy) * stride + (laidStart.x + dx);
         MeasureListedLine<false>(n,
                                  [&](unsigned char* v, unsigned char*) {
-#pragma GCC unroll 4
-                                     for (int i = 0; i < n; ++i)
-                                         v[i] = moved[points[i].y * stride + points[i].x];
+                                     ReadAtOffsets(first, offsets, n, v);
                                      return 0;
                                  },
                                  out);
     } else if (n > 0 && binImage != nullptr) {
+        SampleLine();
+        const VTPoint_<int>* points = linePixels.data();
         // The points step monotonically, so those inside the image form one
         // stretch: it is read without a test per pixel.
         const auto inside = [&](int i) {

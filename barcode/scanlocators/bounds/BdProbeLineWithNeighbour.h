@@ -113,6 +113,20 @@ private:
         CacheLink& operator=(const CacheLink&) { return *this; }
         ProbeLineMeasureCache* cache = nullptr;
     };
+    // The sampled line's pixels as offsets from its first pixel in an image
+    // whose rows lie stride apart. A sampled line's pixels follow from its
+    // first one, its span (last minus first) and its step alone, so a line
+    // laid elsewhere with the same span and step has the same offsets: they
+    // outlive a reset. A copy of the line starts without them.
+    struct PixelOffsets {
+        PixelOffsets() = default;
+        PixelOffsets(const PixelOffsets&) {}
+        PixelOffsets& operator=(const PixelOffsets&) { return *this; }
+        std::vector<std::ptrdiff_t> offsets;
+        VTPoint_<int> span;
+        int step = 0;
+        std::ptrdiff_t stride = 0;  // 0: none made
+    };
 
     // Fixes the sampled line where the line lies now, its step and its pixel
     // count, without reading its pixels: a line whose probe lines all come
@@ -120,6 +134,9 @@ private:
     void LayLine();
     // The pixels of the laid line.
     void SampleLine();
+    // The offsets of the laid line's pixels from its first, for rows stride
+    // apart.
+    const std::ptrdiff_t* LaidPixelOffsets(std::ptrdiff_t stride);
     // The laid line's pixel count and the lengths of its parts.
     void SetLengths();
     // Places and measures the probe line of entry i.
@@ -136,6 +153,7 @@ private:
     bool laid = false;
     void StoreArguments(SearchDirection direction, int neighbour, const VTMatrix* image, int unit);
     CacheLink measureCache;
+    PixelOffsets laidOffsets;
 };
 
 }  // namespace kjq

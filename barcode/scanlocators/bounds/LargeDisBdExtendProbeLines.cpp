@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "ostrune/VTLineSteps.h"
@@ -159,18 +160,24 @@ float LargeDisBdExtendProbeLines::InkRatio(const VTPoint_<int>& a, const VTPoint
     // Only the share is wanted: the pixels are counted as the walk passes
     // them, with no pixel list and no runs. A probe line's runs cover its
     // pixels from the first one inside the image to the next one outside.
+    // The image's rows and shape in locals, a coordinate below 0 taken as a
+    // large unsigned one: one test per axis.
     const cv::Mat& m = image->GetMat();
+    const unsigned char* const data = m.ptr<unsigned char>(0);
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(m.step[0]);
+    const unsigned width = static_cast<unsigned>(imageWidth), height = static_cast<unsigned>(imageHeight);
     VTLineSteps walk(a, b);
     long long ink = 0, total = 0;
-    for (int s = 0; s <= walk.Steps(); ++s, walk.Advance()) {
+    const int steps = walk.Steps();
+    for (int s = 0; s <= steps; ++s, walk.Advance()) {
         const VTPoint_<int> p = walk.Point();
-        if (!InImage(p.x, p.y)) {
+        if (static_cast<unsigned>(p.x) >= width || static_cast<unsigned>(p.y) >= height) {
             if (total > 0)
                 break;
             continue;
         }
         ++total;
-        ink += m.ptr<unsigned char>(p.y)[p.x] == kInk ? 1 : 0;
+        ink += data[p.y * stride + p.x] == kInk ? 1 : 0;
     }
     return total > 0 ? static_cast<float>(ink) / static_cast<float>(total) : 0.0f;
 }

@@ -41,9 +41,13 @@ struct Tally {
     Tally(int n, std::vector<int>& slots)
         : marks{{n / 3, 0, 0}, {(n + 1) / 2, 0, 0}, {std::min((n + 1) / 2 + 1, n), 0, 0}, {n - (n + 1) / 2, 0, 0},
                 {n - n / 3, 0, 0}},
-          order{&marks[0], &marks[1], &marks[2], &marks[3], &marks[4]}
+          order{&marks[0], &marks[3], &marks[1], &marks[2], &marks[4]}
     {
-        std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
+        // Third, last half, half, past the half, last third: the order of
+        // the boundaries for every n but 3. Boundaries that meet take the
+        // same counts in either order.
+        if (!std::is_sorted(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; }))
+            std::sort(order, order + 5, [](const Mark* a, const Mark* b) { return a->at < b->at; });
         if (slots.size() < static_cast<size_t>(n) + 1)
             slots.resize(static_cast<size_t>(n) + 1);
         runs = slots.data();
@@ -164,13 +168,25 @@ void MeasureProbeLine(int n, bool readable, const Pixel& pixel, BdParalProbeLine
     FinishMeasure(n, tally, out);
 }
 
-// Population count of a sixteen-bit mask.
+// The set bits of every byte value.
+struct ByteBitCounts {
+    unsigned char of[256];
+};
+
+constexpr ByteBitCounts MakeByteBitCounts()
+{
+    ByteBitCounts counts{};
+    for (int i = 1; i < 256; ++i)
+        counts.of[i] = static_cast<unsigned char>((i & 1) + counts.of[i >> 1]);
+    return counts;
+}
+
+inline constexpr ByteBitCounts kByteBitCounts = MakeByteBitCounts();
+
+// Population count of a sixteen-bit mask: two look-ups.
 inline int BitCount(unsigned m)
 {
-    m = m - ((m >> 1) & 0x5555u);
-    m = (m & 0x3333u) + ((m >> 2) & 0x3333u);
-    m = (m + (m >> 4)) & 0x0F0Fu;
-    return static_cast<int>((m + (m >> 8)) & 0x1Fu);
+    return kByteBitCounts.of[m & 0xFFu] + kByteBitCounts.of[(m >> 8) & 0xFFu];
 }
 
 // The statistics of a line of n > 0 pixels, read into lists first and then

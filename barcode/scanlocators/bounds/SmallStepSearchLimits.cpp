@@ -172,6 +172,9 @@ int SmallStepBoundAdjuster::JudgeBoundConf(int side, int* score)
 {
     BdProbeLineWithNeighbour line(boundsInfo->GetEdges()[side], boundsInfo->searchDirs[side], minSpace, binImage,
                                   probeOffsetUnit);
+    // The edge is where a search left it: its probe lines were mostly read
+    // on the way.
+    line.ShareMeasures(&measures_);
     return JudgeBorderConf(line, side, score) ? 1 : 0;
 }
 

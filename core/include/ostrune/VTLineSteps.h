@@ -50,4 +50,33 @@ private:
     int m_major = 0, m_minor = 0, m_sx = 1, m_sy = 1, m_error = 0;
 };
 
+// Hands visit(i, point) every step-th pixel of the walk from start to end,
+// then the end point when the last of them falls short of it: the points of
+// a sampled line, as many as its SampledPixelCount(step).
+template <typename Visit>
+void VisitSampledPixels(const VTPoint_<int>& start, const VTPoint_<int>& end, int step, const Visit& visit)
+{
+    // A walk of its own stays in registers; one in memory, read whole just
+    // after its halves were written, stalls every point.
+    VTLineSteps walk(start, end);
+    const int blocks = walk.Steps() / step + 1;
+    if (step == 1) {
+        // Every pixel (the probe lines' walk): one step per point.
+        for (int block = 0; block < blocks; ++block) {
+            visit(block, walk.Point());
+            walk.Advance();
+        }
+        return;
+    }
+    VTPoint_<int> last = start;
+    for (int block = 0; block < blocks; ++block) {
+        last = walk.Point();
+        visit(block, last);
+        for (int s = 0; s < step; ++s)
+            walk.Advance();
+    }
+    if (!(last == end))
+        visit(blocks, end);
+}
+
 }  // namespace veltrosan

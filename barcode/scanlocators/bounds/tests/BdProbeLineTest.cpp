@@ -287,6 +287,51 @@ TEST(BdProbeLine, ResetLineMeasuresAsAFreshOne)
     }
 }
 
+// A line reset again and again, as a search moves it: moved without
+// turning, turned to a span of the same pixel count, over an image of
+// other rows, long enough to be sampled, partly off the image and copied,
+// it measures as a line made afresh at each place.
+TEST(BdProbeLine, MovedLinesMeasureAsFreshOnes)
+{
+    const VTMatrix image = MixedRunsImage(360, 340, 19);
+    const VTMatrix wider = MixedRunsImage(360, 341, 19);
+    struct Place {
+        const char* name;
+        VTPoint_<int> p1, p2;
+        SearchDirection direction;
+        const VTMatrix* on;
+    };
+    const Place places[] = {{"start", {20, 40}, {120, 47}, SD_DOWN, &image},
+                            {"moved down", {20, 43}, {120, 50}, SD_DOWN, &image},
+                            {"moved along", {37, 41}, {137, 48}, SD_DOWN, &image},
+                            {"turned up", {20, 47}, {120, 40}, SD_DOWN, &image},
+                            {"reversed", {120, 40}, {20, 47}, SD_UP, &image},
+                            {"other rows", {37, 41}, {137, 48}, SD_DOWN, &wider},
+                            {"by the first row", {37, 2}, {137, 9}, SD_DOWN, &image},
+                            {"back inside", {37, 60}, {137, 67}, SD_DOWN, &image},
+                            {"column", {200, 20}, {206, 140}, SD_RIGHT, &image},
+                            {"column moved", {203, 22}, {209, 142}, SD_RIGHT, &image},
+                            {"sampled", {10, 100}, {320, 110}, SD_DOWN, &image},
+                            {"sampled moved", {14, 104}, {324, 114}, SD_DOWN, &image}};
+    BdProbeLineWithNeighbour reused;
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        reused.Reset(place.p1, place.p2, place.direction, 2, place.on, 1);
+        BdProbeLineWithNeighbour fresh(place.p1, place.p2, place.direction, 2, place.on, 1);
+        const int custom = reused.ProbeCustomPos(3);
+        ASSERT_EQ(fresh.ProbeCustomPos(3), custom);
+        for (int i = 0; i < fresh.GetProbeOffsetCount(); ++i) {
+            reused.ProbeLine(i);
+            fresh.ProbeLine(i);
+            EXPECT_TRUE(SameRecord(reused.ProbeLineInfo(i), fresh.ProbeLineInfo(i))) << i;
+        }
+        BdProbeLineWithNeighbour copy(reused);
+        copy.Reset(place.p1, place.p2, place.direction, 2, place.on, 1);
+        copy.ProbeLine(5);
+        EXPECT_TRUE(SameRecord(copy.ProbeLineInfo(5), fresh.ProbeLineInfo(5)));
+    }
+}
+
 TEST(BdProbeLine, MeasuredIndexIsNotMeasuredAgain)
 {
     const VTMatrix image = boundtest::squareImage(100, 100, 10, 10, 60, 60);
