@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include "api/KJQModuleLoader.h"
 #include "falvex/VTBlur.h"
 #include "falvex/VTTransform.h"
+#include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
@@ -965,4 +969,41 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
     VTMatrix turned;
     VTMatrix rotation;
     EXPECT_FALSE(TurnedBands(colour, 30.0, {{0, 8}}, {}, {}, turned, rotation));
+}
+
+TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
+{
+    // Cluster grid points onto pixels, as the location maps them both ways;
+    // random quads; points in a line, a repeated point and a quad of one
+    // point, which leave no map.
+    std::vector<std::array<cv::Point2f, 8>> cases{
+        {{{11, 10}, {19, 10}, {18, 22}, {10, 22}, {93, 82}, {157, 84}, {149, 181}, {85, 178}}},
+        {{{3, 9}, {26, 9}, {26, 24}, {3, 24}, {30, 75}, {212, 71}, {215, 190}, {27, 195}}},
+        {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {5, 5}, {9, 5}, {9, 9}, {5, 9}}},
+        {{{0, 0}, {10, 0}, {10, 0}, {0, 10}, {1, 2}, {8, 3}, {9, 9}, {0, 8}}},
+        {{{4, 4}, {4, 4}, {4, 4}, {4, 4}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}}};
+    cv::RNG rng(87);
+    for (int n = 0; n < 300; ++n) {
+        std::array<cv::Point2f, 8> c;
+        for (cv::Point2f& p : c)
+            p = cv::Point2f(rng.uniform(-400.0f, 900.0f), rng.uniform(-400.0f, 900.0f));
+        cases.push_back(c);
+    }
+    for (std::array<cv::Point2f, 8>& c : cases) {
+        // Both ways round, the grid and its tenfold scale as the location uses them.
+        std::array<cv::Point2f, 4> tenfold;
+        for (int k = 0; k < 4; ++k)
+            tenfold[static_cast<std::size_t>(k)] = 10.0f * c[static_cast<std::size_t>(k)];
+        const std::pair<const cv::Point2f*, const cv::Point2f*> maps[] = {
+            {c.data(), c.data() + 4}, {c.data() + 4, c.data()}, {c.data() + 4, tenfold.data()}};
+        for (const auto& fromTo : maps) {
+            cv::Matx33d got;
+            PerspectiveMap(fromTo.first, fromTo.second, got);
+            const cv::Mat want = cv::getPerspectiveTransform(fromTo.first, fromTo.second);
+            ASSERT_EQ(want.type(), CV_64F);
+            EXPECT_EQ(std::memcmp(got.val, want.ptr<double>(), sizeof(got.val)), 0)
+                << fromTo.first[0] << fromTo.first[1] << fromTo.first[2] << fromTo.first[3] << " -> "
+                << fromTo.second[0] << fromTo.second[1] << fromTo.second[2] << fromTo.second[3];
+        }
+    }
 }
