@@ -1007,3 +1007,54 @@ TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
         }
     }
 }
+
+TEST(MXSampler, ModuleDecisionsCountTheDarkPixelsOfEachCell)
+{
+    // Random binary images with boundaries at random steps, as isBlackRect
+    // decides each cell; widths under, at and past sixteen columns, and rows
+    // more than 255 pixels high over wholly dark columns. Boundaries may lie
+    // outside the image.
+    struct Case {
+        int width, height, rowStep, colStep;
+        bool centres;  // 33 row centres instead of 34 boundaries
+    };
+    const Case cases[] = {{7, 140, 4, 1, false},   {16, 170, 5, 1, false}, {37, 200, 6, 2, false},
+                          {250, 300, 9, 9, false}, {61, 120, 3, 3, true},  {120, 9300, 280, 6, false}};
+    // Half the pixels are dark, so that cells lie about the threshold.
+    const unsigned char values[] = {0, 128, 255, 255};
+    cv::RNG rng(33);
+    for (const Case& c : cases) {
+        cv::Mat pixels(c.height, c.width, CV_8UC1);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                pixels.at<unsigned char>(y, x) = x % 5 == 0 ? 255 : values[rng.uniform(0, 4)];
+        const VTMatrix binary(pixels);
+        const auto boundaries = [&](int count, int step) {
+            std::vector<int> list{rng.uniform(-2, 3)};
+            while (static_cast<int>(list.size()) < count)
+                list.push_back(list.back() + rng.uniform(0, step + 1) + (step > 1 ? 1 : 0));
+            return list;
+        };
+        const std::vector<int> rows = boundaries(c.centres ? 33 : 34, c.rowStep);
+        const std::vector<int> even = boundaries(31, c.colStep);
+        const std::vector<int> odd = boundaries(30, c.colStep);
+        MXSampler sampler(VTRef<VTMatrix>(), VTRef<VTMatrix>(), VTRef<VTMatrix>(), VTRef<VTMatrix>(), nullptr,
+                          nullptr);
+        VTRef<KJQSamplerResult> result;
+        VTRef<VTMatrix> grid;
+        sampler.calBits(binary, nullptr, grid, result, rows, even, odd);
+        ASSERT_TRUE(result);
+        int wrong = 0;
+        for (int i = 0; i < 33; ++i) {
+            const std::vector<int>& list = i % 2 == 0 ? even : odd;
+            const int y0 = rows[static_cast<std::size_t>(i)];
+            const int y1 = c.centres ? y0 + 1 : rows[static_cast<std::size_t>(i + 1)];
+            for (int j = 0; j + 1 < static_cast<int>(list.size()); ++j) {
+                const bool want = MXSampler::isBlackRect(binary, list[static_cast<std::size_t>(j)], y0,
+                                                         list[static_cast<std::size_t>(j + 1)], y1);
+                wrong += result->getBits()->get(j, i) != want ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+    }
+}
