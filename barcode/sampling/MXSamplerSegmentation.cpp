@@ -767,39 +767,43 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     }
     int confidence = 100;
     if (withGrey) {
-        // The decisions and grey values with a frame of cells outside the
-        // grid (colour 2, which no module has) around them: each module
-        // reads its eight neighbours.
-        unsigned char colour[kRows + 2][kCols + 2];
-        int value[kRows + 2][kCols + 2];
+        // Each module reads the modules of the other colour among its eight
+        // neighbours. A module counts as 4096 plus its grey value: summed
+        // over three by three modules, the count lies above the low twelve
+        // bits and the grey sum (2295 at most) in them. The grid has a frame
+        // of empty cells, and block sums are sums of three row sums.
+        int all[kRows + 2][kCols + 2] = {};
+        int dark[kRows + 2][kCols + 2] = {};
+        bool isDark[kRows][kCols];
         const cv::Mat& g = greyGrid->GetMat();
+        for (int r = 0; r < kRows; ++r)
+            for (int col = 0; col < kCols; ++col) {
+                all[r + 1][col + 1] = 4096 + g.ptr<unsigned char>(r)[col];
+                isDark[r][col] = bits->get(col, r);
+                dark[r + 1][col + 1] = isDark[r][col] ? all[r + 1][col + 1] : 0;
+            }
+        int rowAll[kRows + 2][kCols];
+        int rowDark[kRows + 2][kCols];
         for (int r = 0; r < kRows + 2; ++r)
-            for (int col = 0; col < kCols + 2; ++col) {
-                const bool in = r >= 1 && r <= kRows && col >= 1 && col <= kCols;
-                colour[r][col] = in ? (bits->get(col - 1, r - 1) ? 1 : 0) : 2;
-                value[r][col] = in ? g.ptr<unsigned char>(r - 1)[col - 1] : 0;
+            for (int col = 0; col < kCols; ++col) {
+                rowAll[r][col] = all[r][col] + all[r][col + 1] + all[r][col + 2];
+                rowDark[r][col] = dark[r][col] + dark[r][col + 1] + dark[r][col + 2];
             }
         long long total = 0;
-        for (int r = 1; r <= kRows; ++r) {
-            for (int col = 1; col <= kCols; ++col) {
-                const int dark = colour[r][col];
-                int neighbours = 0;
-                int greySum = 0;
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        // The other colour, inside the grid (the module
-                        // itself has its own).
-                        const bool other = (colour[r + dr][col + dc] ^ dark) == 1;
-                        neighbours += other ? 1 : 0;
-                        greySum += other ? value[r + dr][col + dc] : 0;
-                    }
+        for (int r = 0; r < kRows; ++r) {
+            for (int col = 0; col < kCols; ++col) {
+                const int blockDark = rowDark[r][col] + rowDark[r + 1][col] + rowDark[r + 2][col];
+                const int blockAll = rowAll[r][col] + rowAll[r + 1][col] + rowAll[r + 2][col];
+                // A module is of its own colour: the block's others are its neighbours'.
+                const int other = isDark[r][col] ? blockAll - blockDark : blockDark;
+                const int neighbours = other >> 12;
                 if (neighbours == 0) {
                     total += 100;
                     continue;
                 }
-                const int v = value[r][col];
-                const int mean = greySum / neighbours;
-                const int o = dark ? mean - v : v - mean;
+                const int v = all[r + 1][col + 1] - 4096;
+                const int mean = (other & 4095) / neighbours;
+                const int o = isDark[r][col] ? mean - v : v - mean;
                 total += o < 1 ? 0 : std::min(100, (o * o * 500) >> 16);
             }
         }

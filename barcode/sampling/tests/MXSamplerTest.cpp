@@ -1008,12 +1008,13 @@ TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
     }
 }
 
-TEST(MXSampler, ModuleDecisionsCountTheDarkPixelsOfEachCell)
+TEST(MXSampler, ModuleDecisionsAndTheirContrast)
 {
     // Random binary images with boundaries at random steps, as isBlackRect
     // decides each cell; widths under, at and past sixteen columns, and rows
     // more than 255 pixels high over wholly dark columns. Boundaries may lie
-    // outside the image.
+    // outside the image. The confidence is the mean contrast of each module
+    // with its neighbours of the other colour, read from random grey.
     struct Case {
         int width, height, rowStep, colStep;
         bool centres;  // 33 row centres instead of 34 boundaries
@@ -1029,6 +1030,9 @@ TEST(MXSampler, ModuleDecisionsCountTheDarkPixelsOfEachCell)
             for (int x = 0; x < c.width; ++x)
                 pixels.at<unsigned char>(y, x) = x % 5 == 0 ? 255 : values[rng.uniform(0, 4)];
         const VTMatrix binary(pixels);
+        cv::Mat greyPixels(c.height, c.width, CV_8UC1);
+        rng.fill(greyPixels, cv::RNG::UNIFORM, 0, 256);
+        const VTMatrix grey(greyPixels);
         const auto boundaries = [&](int count, int step) {
             std::vector<int> list{rng.uniform(-2, 3)};
             while (static_cast<int>(list.size()) < count)
@@ -1042,8 +1046,9 @@ TEST(MXSampler, ModuleDecisionsCountTheDarkPixelsOfEachCell)
                           nullptr);
         VTRef<KJQSamplerResult> result;
         VTRef<VTMatrix> grid;
-        sampler.calBits(binary, nullptr, grid, result, rows, even, odd);
+        sampler.calBits(binary, &grey, grid, result, rows, even, odd);
         ASSERT_TRUE(result);
+        ASSERT_TRUE(grid);
         int wrong = 0;
         for (int i = 0; i < 33; ++i) {
             const std::vector<int>& list = i % 2 == 0 ? even : odd;
@@ -1056,5 +1061,27 @@ TEST(MXSampler, ModuleDecisionsCountTheDarkPixelsOfEachCell)
             }
         }
         EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+        const zxing::BitMatrix& bits = *result->getBits();
+        const auto value = [&](int r, int col) { return static_cast<int>(grid->GetMat().at<unsigned char>(r, col)); };
+        long long total = 0;
+        for (int r = 0; r < 33; ++r)
+            for (int col = 0; col < 30; ++col) {
+                const bool dark = bits.get(col, r);
+                int neighbours = 0;
+                int sum = 0;
+                for (int rr = std::max(0, r - 1); rr <= std::min(32, r + 1); ++rr)
+                    for (int cc = std::max(0, col - 1); cc <= std::min(29, col + 1); ++cc)
+                        if (bits.get(cc, rr) != dark) {
+                            ++neighbours;
+                            sum += value(rr, cc);
+                        }
+                if (neighbours == 0) {
+                    total += 100;
+                    continue;
+                }
+                const int o = dark ? sum / neighbours - value(r, col) : value(r, col) - sum / neighbours;
+                total += o < 1 ? 0 : std::min(100, (o * o * 500) >> 16);
+            }
+        EXPECT_EQ(result->getConfScore(), std::min<long long>(100, total / (33 * 30))) << c.width << "x" << c.height;
     }
 }
