@@ -9,11 +9,11 @@
 #endif
 
 #include <opencv2/core.hpp>
-#include <opencv2/core/hal/hal.hpp>
 
 #include "falvex/VTDataPriorIterater.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
+#include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXWindowExtremes.h"
 #include "sampling/MaxiCodeReferencePoints.h"
@@ -146,31 +146,6 @@ VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
         return VTPoint_<float>(0.0f, 0.0f);
     return VTPoint_<float>(static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / w),
                            static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w));
-}
-
-// The perspective map of four points onto four: the eight unknowns of the
-// map solved by elimination in place, as the library solves them, but
-// without its matrix objects. A singular system gives the zero map the
-// library gives.
-void perspective(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
-{
-    double a[8][8];
-    double b[8];
-    for (int i = 0; i < 4; ++i) {
-        a[i][0] = a[i + 4][3] = from[i].x;
-        a[i][1] = a[i + 4][4] = from[i].y;
-        a[i][2] = a[i + 4][5] = 1;
-        a[i][3] = a[i][4] = a[i][5] = a[i + 4][0] = a[i + 4][1] = a[i + 4][2] = 0;
-        a[i][6] = -from[i].x * to[i].x;
-        a[i][7] = -from[i].y * to[i].x;
-        a[i + 4][6] = -from[i].x * to[i].y;
-        a[i + 4][7] = -from[i].y * to[i].y;
-        b[i] = to[i].x;
-        b[i + 4] = to[i].y;
-    }
-    if (cv::hal::LU64f(&a[0][0], sizeof(a[0]), 8, b, sizeof(b[0]), 1) == 0)
-        std::fill(b, b + 8, 0.0);
-    map = cv::Matx33d(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0);
 }
 
 // The candidates of a list, best first, that lie on modules of their own:
@@ -599,7 +574,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             continue;
         cv::Matx33d toImage;
         cv::Matx33d toGrid;
-        perspective(grid, image, toImage);
+        PerspectiveMap(grid, image, toImage);
         int extraScores = 0;
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
@@ -635,7 +610,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         // beat the best even so needs no map back to the grid.
         if ((7000 + extraScores + avg) / 10 <= bestTotal)
             continue;
-        perspective(image, grid10, toGrid);
+        PerspectiveMap(image, grid10, toGrid);
 
         VTPoint_<float> mappedCentre = apply(toGrid, static_cast<float>(centre.x), static_cast<float>(centre.y));
         VTPoint_<float> pairPoints[3][2];

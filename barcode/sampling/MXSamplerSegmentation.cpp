@@ -130,6 +130,73 @@ long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
     return s;
 }
 
+// The dark (255) pixels of rows [y0, y1) of m (fewer than 65536): per
+// column in counts, left of each column in left (m.cols + 1 sums). Up to
+// 255 rows are counted in byte lanes, sixteen columns at a time, before
+// they join the 16-bit counts.
+void darkLeftOfColumns(const cv::Mat& m, int y0, int y1, std::vector<std::uint16_t>& counts, std::vector<int>& left)
+{
+    const int n = m.cols;
+    const std::size_t step = m.step[0];
+    std::fill(counts.begin(), counts.end(), std::uint16_t(0));
+    std::uint16_t* column = counts.data();
+    for (int from = y0; from < y1; from += 255) {
+        const int to = std::min(y1, from + 255);
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i dark = _mm_set1_epi8(-1);
+        // Adds the counts of the sixteen columns from at on, in the lanes keep sets.
+        const auto add = [&](int at, __m128i keep) {
+            __m128i count = zero;
+            const unsigned char* p = m.ptr<unsigned char>(from) + at;
+            for (int y = from; y < to; ++y, p += step) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                count = _mm_sub_epi8(count, _mm_cmpeq_epi8(v, dark));
+            }
+            count = _mm_and_si128(count, keep);
+            __m128i* lo = reinterpret_cast<__m128i*>(column + at);
+            __m128i* hi = reinterpret_cast<__m128i*>(column + at + 8);
+            _mm_storeu_si128(lo, _mm_add_epi16(_mm_loadu_si128(lo), _mm_unpacklo_epi8(count, zero)));
+            _mm_storeu_si128(hi, _mm_add_epi16(_mm_loadu_si128(hi), _mm_unpackhi_epi8(count, zero)));
+        };
+        for (; x + 16 <= n; x += 16)
+            add(x, dark);
+        // The rest of a row of sixteen columns or more as its last sixteen,
+        // less the lanes already counted.
+        if (x < n && n >= 16) {
+            const int last = n - 16;
+            const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+            add(last, _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(x - last - 1))));
+            x = n;
+        }
+#endif
+        for (int y = from; y < to; ++y) {
+            const unsigned char* row = m.ptr<unsigned char>(y);
+            for (int c = x; c < n; ++c)
+                column[c] = static_cast<std::uint16_t>(column[c] + (row[c] == 255 ? 1 : 0));
+        }
+    }
+    left[0] = 0;
+    int c = 0;
+#if defined(__SSE2__)
+    // Four sums at a time: each lane adds the lanes below it, then the sum
+    // left of the four.
+    __m128i carry = _mm_setzero_si128();
+    for (; c + 4 <= n; c += 4) {
+        const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + c));
+        __m128i v = _mm_unpacklo_epi16(four, _mm_setzero_si128());
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 8));
+        v = _mm_add_epi32(v, carry);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(left.data() + c + 1), v);
+        carry = _mm_shuffle_epi32(v, 0xFF);
+    }
+#endif
+    for (; c < n; ++c)
+        left[static_cast<std::size_t>(c) + 1] = left[static_cast<std::size_t>(c)] + column[c];
+}
+
 // Column boundaries from the steps between neighbouring strip rows (image
 // columns); white(row, n) tells a strip row with fewer than n dark pixels.
 template <typename White>
@@ -665,17 +732,8 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         const std::vector<int>& list = i % 2 == 0 ? even : odd;
         const int y0 = rows[static_cast<std::size_t>(i)];
         const int y1 = boundaries ? rows[static_cast<std::size_t>(i + 1)] : y0 + 1;
-        if (counted) {
-            std::fill(columnDark.begin(), columnDark.end(), std::uint16_t(0));
-            for (int y = std::max(0, y0); y < std::min(m.rows, y1); ++y) {
-                const unsigned char* row = m.ptr<unsigned char>(y);
-                std::uint16_t* column = columnDark.data();
-                for (int x = 0; x < m.cols; ++x)
-                    column[x] = static_cast<std::uint16_t>(column[x] + (row[x] == 255 ? 1 : 0));
-            }
-            for (std::size_t x = 0; x < columnDark.size(); ++x)
-                darkLeft[x + 1] = darkLeft[x] + columnDark[x];
-        }
+        if (counted)
+            darkLeftOfColumns(m, std::max(0, y0), std::min(m.rows, y1), columnDark, darkLeft);
         // The grey row at the module row's middle, and the grid row it fills.
         const unsigned char* greyRow = nullptr;
         unsigned char* gridRow = nullptr;
@@ -709,39 +767,43 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     }
     int confidence = 100;
     if (withGrey) {
-        // The decisions and grey values with a frame of cells outside the
-        // grid (colour 2, which no module has) around them: each module
-        // reads its eight neighbours.
-        unsigned char colour[kRows + 2][kCols + 2];
-        int value[kRows + 2][kCols + 2];
+        // Each module reads the modules of the other colour among its eight
+        // neighbours. A module counts as 4096 plus its grey value: summed
+        // over three by three modules, the count lies above the low twelve
+        // bits and the grey sum (2295 at most) in them. The grid has a frame
+        // of empty cells, and block sums are sums of three row sums.
+        int all[kRows + 2][kCols + 2] = {};
+        int dark[kRows + 2][kCols + 2] = {};
+        bool isDark[kRows][kCols];
         const cv::Mat& g = greyGrid->GetMat();
+        for (int r = 0; r < kRows; ++r)
+            for (int col = 0; col < kCols; ++col) {
+                all[r + 1][col + 1] = 4096 + g.ptr<unsigned char>(r)[col];
+                isDark[r][col] = bits->get(col, r);
+                dark[r + 1][col + 1] = isDark[r][col] ? all[r + 1][col + 1] : 0;
+            }
+        int rowAll[kRows + 2][kCols];
+        int rowDark[kRows + 2][kCols];
         for (int r = 0; r < kRows + 2; ++r)
-            for (int col = 0; col < kCols + 2; ++col) {
-                const bool in = r >= 1 && r <= kRows && col >= 1 && col <= kCols;
-                colour[r][col] = in ? (bits->get(col - 1, r - 1) ? 1 : 0) : 2;
-                value[r][col] = in ? g.ptr<unsigned char>(r - 1)[col - 1] : 0;
+            for (int col = 0; col < kCols; ++col) {
+                rowAll[r][col] = all[r][col] + all[r][col + 1] + all[r][col + 2];
+                rowDark[r][col] = dark[r][col] + dark[r][col + 1] + dark[r][col + 2];
             }
         long long total = 0;
-        for (int r = 1; r <= kRows; ++r) {
-            for (int col = 1; col <= kCols; ++col) {
-                const int dark = colour[r][col];
-                int neighbours = 0;
-                int greySum = 0;
-                for (int dr = -1; dr <= 1; ++dr)
-                    for (int dc = -1; dc <= 1; ++dc) {
-                        // The other colour, inside the grid (the module
-                        // itself has its own).
-                        const bool other = (colour[r + dr][col + dc] ^ dark) == 1;
-                        neighbours += other ? 1 : 0;
-                        greySum += other ? value[r + dr][col + dc] : 0;
-                    }
+        for (int r = 0; r < kRows; ++r) {
+            for (int col = 0; col < kCols; ++col) {
+                const int blockDark = rowDark[r][col] + rowDark[r + 1][col] + rowDark[r + 2][col];
+                const int blockAll = rowAll[r][col] + rowAll[r + 1][col] + rowAll[r + 2][col];
+                // A module is of its own colour: the block's others are its neighbours'.
+                const int other = isDark[r][col] ? blockAll - blockDark : blockDark;
+                const int neighbours = other >> 12;
                 if (neighbours == 0) {
                     total += 100;
                     continue;
                 }
-                const int v = value[r][col];
-                const int mean = greySum / neighbours;
-                const int o = dark ? mean - v : v - mean;
+                const int v = all[r + 1][col + 1] - 4096;
+                const int mean = (other & 4095) / neighbours;
+                const int o = isDark[r][col] ? mean - v : v - mean;
                 total += o < 1 ? 0 : std::min(100, (o * o * 500) >> 16);
             }
         }

@@ -1,6 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include "api/KJQModuleLoader.h"
 #include "falvex/VTBlur.h"
 #include "falvex/VTTransform.h"
+#include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
@@ -965,4 +969,119 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
     VTMatrix turned;
     VTMatrix rotation;
     EXPECT_FALSE(TurnedBands(colour, 30.0, {{0, 8}}, {}, {}, turned, rotation));
+}
+
+TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
+{
+    // Cluster grid points onto pixels, as the location maps them both ways;
+    // random quads; points in a line, a repeated point and a quad of one
+    // point, which leave no map.
+    std::vector<std::array<cv::Point2f, 8>> cases{
+        {{{11, 10}, {19, 10}, {18, 22}, {10, 22}, {93, 82}, {157, 84}, {149, 181}, {85, 178}}},
+        {{{3, 9}, {26, 9}, {26, 24}, {3, 24}, {30, 75}, {212, 71}, {215, 190}, {27, 195}}},
+        {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {5, 5}, {9, 5}, {9, 9}, {5, 9}}},
+        {{{0, 0}, {10, 0}, {10, 0}, {0, 10}, {1, 2}, {8, 3}, {9, 9}, {0, 8}}},
+        {{{4, 4}, {4, 4}, {4, 4}, {4, 4}, {0, 0}, {1, 0}, {1, 1}, {0, 1}}}};
+    cv::RNG rng(87);
+    for (int n = 0; n < 300; ++n) {
+        std::array<cv::Point2f, 8> c;
+        for (cv::Point2f& p : c)
+            p = cv::Point2f(rng.uniform(-400.0f, 900.0f), rng.uniform(-400.0f, 900.0f));
+        cases.push_back(c);
+    }
+    for (std::array<cv::Point2f, 8>& c : cases) {
+        // Both ways round, the grid and its tenfold scale as the location uses them.
+        std::array<cv::Point2f, 4> tenfold;
+        for (int k = 0; k < 4; ++k)
+            tenfold[static_cast<std::size_t>(k)] = 10.0f * c[static_cast<std::size_t>(k)];
+        const std::pair<const cv::Point2f*, const cv::Point2f*> maps[] = {
+            {c.data(), c.data() + 4}, {c.data() + 4, c.data()}, {c.data() + 4, tenfold.data()}};
+        for (const auto& fromTo : maps) {
+            cv::Matx33d got;
+            PerspectiveMap(fromTo.first, fromTo.second, got);
+            const cv::Mat want = cv::getPerspectiveTransform(fromTo.first, fromTo.second);
+            ASSERT_EQ(want.type(), CV_64F);
+            EXPECT_EQ(std::memcmp(got.val, want.ptr<double>(), sizeof(got.val)), 0)
+                << fromTo.first[0] << fromTo.first[1] << fromTo.first[2] << fromTo.first[3] << " -> "
+                << fromTo.second[0] << fromTo.second[1] << fromTo.second[2] << fromTo.second[3];
+        }
+    }
+}
+
+TEST(MXSampler, ModuleDecisionsAndTheirContrast)
+{
+    // Random binary images with boundaries at random steps, as isBlackRect
+    // decides each cell; widths under, at and past sixteen columns, and rows
+    // more than 255 pixels high over wholly dark columns. Boundaries may lie
+    // outside the image. The confidence is the mean contrast of each module
+    // with its neighbours of the other colour, read from random grey.
+    struct Case {
+        int width, height, rowStep, colStep;
+        bool centres;  // 33 row centres instead of 34 boundaries
+    };
+    const Case cases[] = {{7, 140, 4, 1, false},   {16, 170, 5, 1, false}, {37, 200, 6, 2, false},
+                          {250, 300, 9, 9, false}, {61, 120, 3, 3, true},  {120, 9300, 280, 6, false}};
+    // Half the pixels are dark, so that cells lie about the threshold.
+    const unsigned char values[] = {0, 128, 255, 255};
+    cv::RNG rng(33);
+    for (const Case& c : cases) {
+        cv::Mat pixels(c.height, c.width, CV_8UC1);
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                pixels.at<unsigned char>(y, x) = x % 5 == 0 ? 255 : values[rng.uniform(0, 4)];
+        const VTMatrix binary(pixels);
+        cv::Mat greyPixels(c.height, c.width, CV_8UC1);
+        rng.fill(greyPixels, cv::RNG::UNIFORM, 0, 256);
+        const VTMatrix grey(greyPixels);
+        const auto boundaries = [&](int count, int step) {
+            std::vector<int> list{rng.uniform(-2, 3)};
+            while (static_cast<int>(list.size()) < count)
+                list.push_back(list.back() + rng.uniform(0, step + 1) + (step > 1 ? 1 : 0));
+            return list;
+        };
+        const std::vector<int> rows = boundaries(c.centres ? 33 : 34, c.rowStep);
+        const std::vector<int> even = boundaries(31, c.colStep);
+        const std::vector<int> odd = boundaries(30, c.colStep);
+        MXSampler sampler(VTRef<VTMatrix>(), VTRef<VTMatrix>(), VTRef<VTMatrix>(), VTRef<VTMatrix>(), nullptr,
+                          nullptr);
+        VTRef<KJQSamplerResult> result;
+        VTRef<VTMatrix> grid;
+        sampler.calBits(binary, &grey, grid, result, rows, even, odd);
+        ASSERT_TRUE(result);
+        ASSERT_TRUE(grid);
+        int wrong = 0;
+        for (int i = 0; i < 33; ++i) {
+            const std::vector<int>& list = i % 2 == 0 ? even : odd;
+            const int y0 = rows[static_cast<std::size_t>(i)];
+            const int y1 = c.centres ? y0 + 1 : rows[static_cast<std::size_t>(i + 1)];
+            for (int j = 0; j + 1 < static_cast<int>(list.size()); ++j) {
+                const bool want = MXSampler::isBlackRect(binary, list[static_cast<std::size_t>(j)], y0,
+                                                         list[static_cast<std::size_t>(j + 1)], y1);
+                wrong += result->getBits()->get(j, i) != want ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+        const zxing::BitMatrix& bits = *result->getBits();
+        const auto value = [&](int r, int col) { return static_cast<int>(grid->GetMat().at<unsigned char>(r, col)); };
+        long long total = 0;
+        for (int r = 0; r < 33; ++r)
+            for (int col = 0; col < 30; ++col) {
+                const bool dark = bits.get(col, r);
+                int neighbours = 0;
+                int sum = 0;
+                for (int rr = std::max(0, r - 1); rr <= std::min(32, r + 1); ++rr)
+                    for (int cc = std::max(0, col - 1); cc <= std::min(29, col + 1); ++cc)
+                        if (bits.get(cc, rr) != dark) {
+                            ++neighbours;
+                            sum += value(rr, cc);
+                        }
+                if (neighbours == 0) {
+                    total += 100;
+                    continue;
+                }
+                const int o = dark ? sum / neighbours - value(r, col) : value(r, col) - sum / neighbours;
+                total += o < 1 ? 0 : std::min(100, (o * o * 500) >> 16);
+            }
+        EXPECT_EQ(result->getConfScore(), std::min<long long>(100, total / (33 * 30))) << c.width << "x" << c.height;
+    }
 }
