@@ -10,6 +10,7 @@
 #include "oned/DeblurResultBar.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
+#include "oned/KeptRunsAnchoring.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSteps.h"
 
@@ -255,11 +256,17 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
     // row made of the same keeping of runs as the one before screens as it.
     const KJQOnedRowDecoder* before = nullptr;
     KeptRowSeek kept;
+    // Neither the noise screen of a clean row nor the start and stop search
+    // changes a run, so a clean row re-anchored right after the one before
+    // holds the runs that row held when re-anchored.
+    KeptRunsAnchoring anchoring;
     for (auto& row : mProbeRows) {
         if (GiveUpDecode())
             break;
         const bool clean = asMade && before != nullptr && before->screenedClean && row->keptRunsSerial != 0 &&
                            row->keptRunsSerial == before->keptRunsSerial;
+        if (!clean || anchoring.row != before)
+            anchoring.row = nullptr;
         row->FilterSegmentNoise(minSpace, minBar, clean);
         before = row.get();
         if (skipPoints)
@@ -277,7 +284,7 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
             continue;
         const bool hadStart = row->startUnitIdx >= 0;
         const bool hadStop = row->endUnitIdx >= 0;
-        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reversed);
+        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reversed, &anchoring);
         if (hadStart)
             row->startFree = false;
         if (hadStop)

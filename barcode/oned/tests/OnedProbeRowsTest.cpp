@@ -184,8 +184,8 @@ TEST_F(OnedRepeatedRows, ARowChangedInPlaceIsCutAgain)
     ExpectSameRuns(*after, *fresh.decoder->CreateRowDecoder(y, false));
 }
 
-// The probe rows' guard search made row by row, as the loop over them
-// makes it where no row repeats the runs of the one before.
+// The probe rows' guard search and re-anchoring made row by row, as the
+// loop over them makes them where no row repeats the runs of the one before.
 void SearchEveryRow(KJQOnedDecoder& decoder, bool reversed)
 {
     decoder.StatisticProbeLineStartEndPattern(reversed, true);
@@ -226,6 +226,9 @@ TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFind
         {3, "12345678901234", BF_ITF},
         {47, "1234567890123", BF_MSI_CODE},
         {7, "1234567", BF_INDUSTRIAL_25},
+        // Searched afresh on every row, but re-anchored as the row before.
+        {20, "Same rows 42", BF_CODE_128},
+        {13, "123456789012", BF_EAN_13},
     };
     for (const Case& c : cases) {
         // Upright, every row repeats the runs of the one before; turned, a few do.
