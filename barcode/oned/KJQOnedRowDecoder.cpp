@@ -238,11 +238,11 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     // normalised the same way: only its own row is written into them. Rows
     // measured on the grey image differ where the binary ones do not.
     const bool onGrey = decoder->MeasuresRowsOnGrey();
-    if (const RowRunBoundsMemo* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
-        if (NormalisingSpan(lineSpan, repeated->normalised) == repeated->span) {
+    if (const RowRunBoundsMemo::NormalisedRuns* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
+        if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
             decoder->mGuardMatches.rowsRepeat = true;
             keptRunsSerial = repeated->serial;
-            segments.assign(repeated->normalised.begin(), repeated->normalised.end());
+            segments.assign(repeated->runs.begin(), repeated->runs.end());
             for (SegmentInfo& s : segments)
                 s.startPixel.y = s.endPixel.y = params.start.y;
             InitUnits();

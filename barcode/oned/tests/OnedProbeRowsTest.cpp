@@ -142,20 +142,35 @@ class OnedRepeatedRows : public symboltools::ScratchDirTest {};
 
 TEST_F(OnedRepeatedRows, RowsOverTheSamePixelsGetTheRunsAFreshDecoderCuts)
 {
-    // Upright, every row of the symbol crosses the same pixels; turned, none does.
-    for (const char* magick : {"", "-background white -rotate 4"}) {
-        SCOPED_TRACE(magick);
-        onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "Same rows 42", 3, magick);
-        ASSERT_TRUE(symbol.binary);
-        onedtest::ScanZone zone = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
-        KJQOnedDecoder& decoder = *zone.decoder;
-        decoder.CalcAllProbeLineRowNo();
-        for (bool reversed : {false, true}) {
-            decoder.CreateDecodeRows(reversed, 0);
-            ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
-            for (const auto& row : decoder.mProbeRows) {
-                onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
-                ExpectSameRuns(*row, *fresh.decoder->CreateRowDecoder(row->rowNo, reversed));
+    struct Case {
+        int zintType;
+        const char* data;
+        int ppm;
+        std::uint64_t format;
+    };
+    // At 2 pixels a module rows of the quiet border come between rows
+    // across the symbol, which take the runs kept before the border's.
+    const Case cases[] = {
+        {20, "Same rows 42", 3, BF_CODE_128},
+        {3, "12345678901234", 2, BF_ITF},
+    };
+    for (const Case& c : cases) {
+        // Upright, every row of the symbol crosses the same pixels; turned, none does.
+        for (const char* magick : {"", "-background white -rotate 4"}) {
+            SCOPED_TRACE(std::to_string(c.zintType) + magick);
+            onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, c.zintType, c.data, c.ppm, magick);
+            ASSERT_TRUE(symbol.binary);
+            const float module = static_cast<float>(c.ppm);
+            onedtest::ScanZone zone = onedtest::ZoneOver(symbol, c.format, module);
+            KJQOnedDecoder& decoder = *zone.decoder;
+            decoder.CalcAllProbeLineRowNo();
+            for (bool reversed : {false, true}) {
+                decoder.CreateDecodeRows(reversed, 0);
+                ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
+                for (const auto& row : decoder.mProbeRows) {
+                    onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, c.format, module);
+                    ExpectSameRuns(*row, *fresh.decoder->CreateRowDecoder(row->rowNo, reversed));
+                }
             }
         }
     }
