@@ -77,12 +77,8 @@ public:
         if (!(GapOf(decoder.mUnitPool[static_cast<size_t>(gap)]) == gapBefore_))
             return false;
         const int shift = decoder.mUsedUnitCount - first_;
-        for (int k = first_; k < end_; ++k) {
-            int index = -1;
-            decoder.GetFirstFreeOnedUnit(index);
-            decoder.mUnitPool[static_cast<size_t>(index)] = decoder.mUnitPool[static_cast<size_t>(k)];
-            decoder.mUnitPool[static_cast<size_t>(index)].poolIndex = index;
-        }
+        for (int k = first_; k < end_; ++k)
+            decoder.AddOnedUnit(k);
         gapAfter_.WriteTo(decoder.mUnitPool[static_cast<size_t>(gap)]);
         const auto moved = [&](int index) { return index == gap_ ? gap : index < 0 ? index : index + shift; };
         row.unitSet.clear();
