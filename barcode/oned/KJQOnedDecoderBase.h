@@ -139,10 +139,11 @@ public:
     void MeasureRowRunsOnGrey(std::vector<SegmentInfo>& runs);
     // The number of those runs.
     int CountRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params);
-    // The memo of the last image row cut when the line of params is an
-    // image row of the same pixels, from and to the same columns, whose runs
-    // a row decoder kept normalised; null otherwise.
-    const RowRunBoundsMemo* RepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params) const;
+    // The normalised runs a row decoder kept of an image row of the same
+    // pixels as the line of params, cut from and to the same columns: the
+    // last row cut or the one before it; null otherwise.
+    const RowRunBoundsMemo::NormalisedRuns* RepeatedImageRow(
+        const VT_BinaryImageProbeLine::ParameterObject& params) const;
     // Keeps a row decoder's runs normalised over span for the rows after it;
     // called right after ProbeRowRuns cut them with the same params. Returns
     // the keeping's serial, 0 when nothing was kept.

@@ -268,15 +268,24 @@ void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterOb
     runs = mRowProbeLine->GetSegmentInfoVector();
 }
 
-const RowRunBoundsMemo* KJQOnedDecoderBase::RepeatedImageRow(
+const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
     const VT_BinaryImageProbeLine::ParameterObject& params) const
 {
     const RowRunBoundsMemo& memo = mRowRunBounds;
-    if (!memo.normalisedValid || memo.fromX != params.start.x || memo.toX != params.end.x)
+    const auto cutAlike = [&params](const RowRunBoundsMemo::NormalisedRuns& runs) {
+        return runs.valid && runs.fromX == params.start.x && runs.toX == params.end.x;
+    };
+    const bool last = cutAlike(memo.normalised);
+    const bool older = cutAlike(memo.older);
+    if (!last && !older)
         return nullptr;
     int n = 0;
     const unsigned char* left = PlainImageRow(params, n);
-    return left != nullptr && memo.Holds(left, n) ? &memo : nullptr;
+    if (left == nullptr)
+        return nullptr;
+    if (last && memo.Holds(left, n))
+        return &memo.normalised;
+    return older && memo.OlderHolds(left, n) ? &memo.older : nullptr;
 }
 
 unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
@@ -287,18 +296,20 @@ unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine
     // A plain row's runs were just cut through the memo, so it holds their
     // pixels; the probe line cut any other row's.
     if (PlainImageRow(params, n) == nullptr) {
-        memo.normalisedValid = false;
+        memo.normalised.valid = false;
         return 0;
     }
-    memo.normalised = runs;
-    memo.fromX = params.start.x;
-    memo.toX = params.end.x;
-    memo.span = span;
-    memo.normalisedValid = true;
+    RowRunBoundsMemo::NormalisedRuns& kept = memo.normalised;
+    kept.runs = runs;
+    kept.fromX = params.start.x;
+    kept.toX = params.end.x;
+    kept.span = span;
+    kept.valid = true;
     // Never 0, which no keeping has.
     if (++memo.serial == 0)
         ++memo.serial;
-    return memo.serial;
+    kept.serial = memo.serial;
+    return kept.serial;
 }
 
 bool KJQOnedDecoderBase::MeasuresRowsOnGrey() const

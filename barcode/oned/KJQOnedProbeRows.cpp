@@ -10,6 +10,7 @@
 #include "oned/DeblurResultBar.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
+#include "oned/KeptRunsAnchoring.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSteps.h"
 
@@ -76,12 +77,8 @@ public:
         if (!(GapOf(decoder.mUnitPool[static_cast<size_t>(gap)]) == gapBefore_))
             return false;
         const int shift = decoder.mUsedUnitCount - first_;
-        for (int k = first_; k < end_; ++k) {
-            int index = -1;
-            decoder.GetFirstFreeOnedUnit(index);
-            decoder.mUnitPool[static_cast<size_t>(index)] = decoder.mUnitPool[static_cast<size_t>(k)];
-            decoder.mUnitPool[static_cast<size_t>(index)].poolIndex = index;
-        }
+        for (int k = first_; k < end_; ++k)
+            decoder.AddOnedUnit(k);
         gapAfter_.WriteTo(decoder.mUnitPool[static_cast<size_t>(gap)]);
         const auto moved = [&](int index) { return index == gap_ ? gap : index < 0 ? index : index + shift; };
         row.unitSet.clear();
@@ -141,6 +138,17 @@ private:
     int zoneTests_ = 0;
     std::vector<int> unitSet_;
     int held_[4] = {-1, -1, -1, -1};  // start and stop units, their tried markers
+};
+
+// What the probe loop keeps of the last row made of one keeping of runs:
+// the row, its start and stop search and its re-anchoring. Neither the noise
+// screen of a clean row nor the start and stop search changes a run, and the
+// loop changes no row but the one it is at, so a clean row re-anchored after
+// the last of its keeping holds the runs that row held when re-anchored.
+struct RunsChain {
+    const KJQOnedRowDecoder* last = nullptr;
+    KeptRowSeek seek;
+    KeptRunsAnchoring anchoring;
 };
 
 // The row's start and stop points: its ends, or those of its guards.
@@ -255,24 +263,43 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
     const int minSpace = MathUtils::round(s / 3.0f + 0.425f);
     const int minBar = MathUtils::round(b / 3.0f + 0.425f);
     // A row is screened before anything of the loop changes its runs, so a
-    // row made of the same keeping of runs as the one before screens as it.
-    const KJQOnedRowDecoder* before = nullptr;
-    KeptRowSeek kept;
+    // row made of the same keeping of runs as one before it screens as the
+    // last of those. Rows of two keepings are followed, as the rows across a
+    // symbol and those of its quiet border come in turns.
+    RunsChain chains[2];
+    RunsChain unkept;
+    size_t recent = 0;
     for (auto& row : mProbeRows) {
         if (GiveUpDecode())
             break;
-        const bool clean = asMade && before != nullptr && before->screenedClean && row->keptRunsSerial != 0 &&
-                           row->keptRunsSerial == before->keptRunsSerial;
+        const unsigned serial = row->keptRunsSerial;
+        RunsChain* chain = &unkept;
+        if (serial != 0) {
+            // The chain of the row's keeping, else the one followed less recently.
+            size_t at = 1 - recent;
+            for (size_t c = 0; c < 2; ++c)
+                if (chains[c].last != nullptr && chains[c].last->keptRunsSerial == serial)
+                    at = c;
+            chain = &chains[at];
+            recent = at;
+        }
+        if (serial == 0 || chain->last == nullptr || chain->last->keptRunsSerial != serial) {
+            chain->last = nullptr;
+            chain->anchoring.row = nullptr;
+        }
+        const bool clean = asMade && chain->last != nullptr && chain->last->screenedClean;
+        if (!clean || chain->anchoring.row != chain->last)
+            chain->anchoring.row = nullptr;
         row->FilterSegmentNoise(minSpace, minBar, clean);
-        before = row.get();
+        chain->last = row.get();
         if (skipPoints)
             continue;
-        // A clean row has the runs of the one before, as that had them when
-        // searched or given the search of one before it.
-        if (!clean || !kept.Replay(*this, *row)) {
-            kept.Begin(*this, *row);
+        // A clean row has the runs of the last of its keeping, as that had
+        // them when searched or given the search of one before it.
+        if (!clean || !chain->seek.Replay(*this, *row)) {
+            chain->seek.Begin(*this, *row);
             SeekRowStartEndPattern(*row);
-            kept.End(*this, *row);
+            chain->seek.End(*this, *row);
         }
         VTPoint_<int> pts[2];
         GuardPoints(*this, *row, pts[0], pts[1], reversed);
@@ -280,7 +307,7 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
             continue;
         const bool hadStart = row->startUnitIdx >= 0;
         const bool hadStop = row->endUnitIdx >= 0;
-        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reversed);
+        row->ResetSegment(pts, mStartPatternBound, mEndPatternBound, true, reversed, &chain->anchoring);
         if (hadStart)
             row->startFree = false;
         if (hadStop)

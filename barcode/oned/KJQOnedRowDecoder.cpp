@@ -11,6 +11,7 @@
 #include "falvex/KJQ_ProbeLineInfoStatistics.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
+#include "oned/KeptRunsAnchoring.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -235,11 +236,11 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     // normalised the same way: only its own row is written into them. Rows
     // measured on the grey image differ where the binary ones do not.
     const bool onGrey = decoder->MeasuresRowsOnGrey();
-    if (const RowRunBoundsMemo* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
-        if (NormalisingSpan(lineSpan, repeated->normalised) == repeated->span) {
+    if (const RowRunBoundsMemo::NormalisedRuns* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
+        if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
             decoder->mGuardMatches.rowsRepeat = true;
             keptRunsSerial = repeated->serial;
-            segments.assign(repeated->normalised.begin(), repeated->normalised.end());
+            segments.assign(repeated->runs.begin(), repeated->runs.end());
             for (SegmentInfo& s : segments)
                 s.startPixel.y = s.endPixel.y = params.start.y;
             InitUnits();
@@ -437,8 +438,81 @@ int KJQOnedRowDecoder::FindAnchorSegment(int x, bool lastSide, bool reversed) co
     return best;
 }
 
+bool KJQOnedRowDecoder::RenormaliseRuns(int first, int last, int fromX, int toX, int normFrom, int normTo,
+                                        bool reversed)
+{
+    const int range = normTo - normFrom;
+    const bool full = range == 10000;
+    if (!(first >= 0 && last >= first && range > 0 && !(first == firstSeg && last == lastSeg)))
+        return false;
+    SegmentInfo& f = segments[static_cast<size_t>(first)];
+    const SegmentInfo& l = segments[static_cast<size_t>(last)];
+    int p = std::abs(fromX - toX) + 1;
+    const int c = std::abs(f.startPixel.x - l.startPixel.x) + l.length;
+    const KJQ_CodeArea* area = decoder->mCodeArea;
+    const int anchorX = reversed ? toX : fromX;
+    if (area != nullptr && (std::fabs(static_cast<float>(p - c)) < 2.0f * area->moduleSize || c > p)) {
+        p = c;
+        f.startPosition = full ? 0 : RoundDiv(static_cast<long long>(normFrom) * c, range);
+    } else {
+        f.startPosition =
+            full ? std::abs(f.startPixel.x - anchorX) : RoundDiv(static_cast<long long>(normFrom) * p, range);
+    }
+    ScaledLengths normalised(range, p);
+    f.normalizedStart = full ? RoundDiv(static_cast<long long>(f.startPosition) * 10000, p) : normFrom;
+    f.normalizedLength = normalised(f.length);
+    // Each run starts where the one before it ends: both starts are
+    // carried along in registers rather than read back from that run.
+    int position = f.startPosition + f.length;
+    int normalisedStart = f.normalizedStart + f.normalizedLength;
+    for (int i = first + 1; i <= last; ++i) {
+        SegmentInfo& s = segments[static_cast<size_t>(i)];
+        s.startPosition = position;
+        s.normalizedStart = normalisedStart;
+        s.normalizedLength = normalised(s.length);
+        position += s.length;
+        normalisedStart += s.normalizedLength;
+    }
+    int newFirst = first;
+    int newLast = last;
+    const int m = (static_cast<int>(c / (range / 10000.0)) - c) / 2;
+    if (!full && m > 0) {
+        int lastBar = last;
+        for (int i = static_cast<int>(segments.size()) - 1; i > last; --i)
+            if (segments[static_cast<size_t>(i)].color == 255) {
+                lastBar = i;
+                break;
+            }
+        const int fx = segments[static_cast<size_t>(first)].startPixel.x;
+        const int lx = segments[static_cast<size_t>(last)].startPixel.x;
+        newFirst = std::max(0, first - 8);
+        while (newFirst > 0 && std::abs(fx - segments[static_cast<size_t>(newFirst - 1)].startPixel.x) < m)
+            --newFirst;
+        newLast = std::min(lastBar, last + 8);
+        while (newLast < lastBar && std::abs(segments[static_cast<size_t>(newLast + 1)].startPixel.x - lx) < m)
+            ++newLast;
+        for (int i = first - 1; i >= newFirst; --i) {
+            SegmentInfo& s = segments[static_cast<size_t>(i)];
+            const SegmentInfo& next = segments[static_cast<size_t>(i + 1)];
+            s.startPosition = next.startPosition - s.length;
+            s.normalizedLength = RoundDiv(static_cast<long long>(normFrom) * s.length, m);
+            s.normalizedStart = std::max(0, next.normalizedStart - s.normalizedLength);
+        }
+        for (int i = last + 1; i <= newLast; ++i) {
+            SegmentInfo& s = segments[static_cast<size_t>(i)];
+            const SegmentInfo& prev = segments[static_cast<size_t>(i - 1)];
+            s.startPosition = prev.startPosition + prev.length;
+            s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * (10000 - normTo), m);
+            s.normalizedStart = i == last + 1 ? normTo + 1 : prev.normalizedStart + prev.normalizedLength;
+        }
+    }
+    firstSeg = newFirst;
+    lastSeg = newLast;
+    return true;
+}
+
 void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int normTo, bool keepUnits,
-                                     bool reversed)
+                                     bool reversed, KeptRunsAnchoring* kept)
 {
     startFree = endFree = true;
     if (!keepUnits)
@@ -448,10 +522,9 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
     if (p1.x < p0.x)
         std::swap(p0, p1);
 
-    int first = FindAnchorSegment(reversed ? p1.x : p0.x, false, reversed);
-    int last = FindAnchorSegment(reversed ? p0.x : p1.x, true, reversed);
-    const int range = normTo - normFrom;
-    const bool full = range == 10000;
+    const int lookupFrom = reversed ? p1.x : p0.x;
+    const int lookupTo = reversed ? p0.x : p1.x;
+    const bool full = normTo - normFrom == 10000;
     if (!full && !segments.empty()) {
         // Ends that were not refined move onto the outer bars.
         const int rowStartX = std::min(startPt.x, endPt.x);
@@ -472,71 +545,45 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
             p0 = segments[static_cast<size_t>(firstBar)].endPixel;
     }
 
-    if (first >= 0 && last >= first && range > 0 && !(first == firstSeg && last == lastSeg)) {
-        SegmentInfo& f = segments[static_cast<size_t>(first)];
-        const SegmentInfo& l = segments[static_cast<size_t>(last)];
-        int p = std::abs(p0.x - p1.x) + 1;
-        const int c = std::abs(f.startPixel.x - l.startPixel.x) + l.length;
-        const KJQ_CodeArea* area = decoder->mCodeArea;
-        const int anchorX = reversed ? p1.x : p0.x;
-        if (area != nullptr && (std::fabs(static_cast<float>(p - c)) < 2.0f * area->moduleSize || c > p)) {
-            p = c;
-            f.startPosition = full ? 0 : RoundDiv(static_cast<long long>(normFrom) * c, range);
-        } else {
-            f.startPosition = full ? std::abs(f.startPixel.x - anchorX)
-                                   : RoundDiv(static_cast<long long>(normFrom) * p, range);
-        }
-        ScaledLengths normalised(range, p);
-        f.normalizedStart = full ? RoundDiv(static_cast<long long>(f.startPosition) * 10000, p) : normFrom;
-        f.normalizedLength = normalised(f.length);
-        // Each run starts where the one before it ends: both starts are
-        // carried along in registers rather than read back from that run.
-        int position = f.startPosition + f.length;
-        int normalisedStart = f.normalizedStart + f.normalizedLength;
-        for (int i = first + 1; i <= last; ++i) {
-            SegmentInfo& s = segments[static_cast<size_t>(i)];
-            s.startPosition = position;
-            s.normalizedStart = normalisedStart;
-            s.normalizedLength = normalised(s.length);
-            position += s.length;
-            normalisedStart += s.normalizedLength;
-        }
-        int newFirst = first;
-        int newLast = last;
-        const int m = (static_cast<int>(c / (range / 10000.0)) - c) / 2;
-        if (!full && m > 0) {
-            int lastBar = last;
-            for (int i = static_cast<int>(segments.size()) - 1; i > last; --i)
-                if (segments[static_cast<size_t>(i)].color == 255) {
-                    lastBar = i;
-                    break;
-                }
-            const int fx = segments[static_cast<size_t>(first)].startPixel.x;
-            const int lx = segments[static_cast<size_t>(last)].startPixel.x;
-            newFirst = std::max(0, first - 8);
-            while (newFirst > 0 && std::abs(fx - segments[static_cast<size_t>(newFirst - 1)].startPixel.x) < m)
-                --newFirst;
-            newLast = std::min(lastBar, last + 8);
-            while (newLast < lastBar && std::abs(segments[static_cast<size_t>(newLast + 1)].startPixel.x - lx) < m)
-                ++newLast;
-            for (int i = first - 1; i >= newFirst; --i) {
+    const KJQ_CodeArea* area = decoder->mCodeArea;
+    KeptRunsAnchoring::Inputs inputs;
+    inputs.lookupFrom = lookupFrom;
+    inputs.lookupTo = lookupTo;
+    inputs.lineFrom = p0.x;
+    inputs.lineTo = p1.x;
+    inputs.normFrom = normFrom;
+    inputs.normTo = normTo;
+    inputs.firstSeg = firstSeg;
+    inputs.lastSeg = lastSeg;
+    inputs.area = area;
+    inputs.areaModule = area != nullptr ? area->moduleSize : 0.0f;
+    inputs.reversed = reversed;
+    if (kept != nullptr && kept->row != nullptr && kept->row->segments.size() == segments.size() &&
+        kept->inputs == inputs) {
+        if (kept->renormalised) {
+            const SegmentInfo* from = kept->row->segments.data();
+            for (int i = kept->from; i <= kept->to; ++i) {
                 SegmentInfo& s = segments[static_cast<size_t>(i)];
-                const SegmentInfo& next = segments[static_cast<size_t>(i + 1)];
-                s.startPosition = next.startPosition - s.length;
-                s.normalizedLength = RoundDiv(static_cast<long long>(normFrom) * s.length, m);
-                s.normalizedStart = std::max(0, next.normalizedStart - s.normalizedLength);
+                s.startPosition = from[i].startPosition;
+                s.normalizedStart = from[i].normalizedStart;
+                s.normalizedLength = from[i].normalizedLength;
             }
-            for (int i = last + 1; i <= newLast; ++i) {
-                SegmentInfo& s = segments[static_cast<size_t>(i)];
-                const SegmentInfo& prev = segments[static_cast<size_t>(i - 1)];
-                s.startPosition = prev.startPosition + prev.length;
-                s.normalizedLength = RoundDiv(static_cast<long long>(s.length) * (10000 - normTo), m);
-                s.normalizedStart = i == last + 1 ? normTo + 1 : prev.normalizedStart + prev.normalizedLength;
-            }
+            firstSeg = kept->from;
+            lastSeg = kept->to;
         }
-        firstSeg = newFirst;
-        lastSeg = newLast;
+    } else {
+        const int first = FindAnchorSegment(lookupFrom, false, reversed);
+        const int last = FindAnchorSegment(lookupTo, true, reversed);
+        const bool renormalised = RenormaliseRuns(first, last, p0.x, p1.x, normFrom, normTo, reversed);
+        if (kept != nullptr) {
+            kept->inputs = inputs;
+            kept->renormalised = renormalised;
+            kept->from = firstSeg;
+            kept->to = lastSeg;
+        }
     }
+    if (kept != nullptr)
+        kept->row = this;
 
     startPt = reversed ? p1 : p0;
     endPt = reversed ? p0 : p1;

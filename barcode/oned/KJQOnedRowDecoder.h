@@ -26,6 +26,7 @@ struct OneDTextInfo;
 struct PatternFormatInfo;
 struct UnitMatchFormat;
 struct PatternTable;
+struct KeptRunsAnchoring;
 
 // One scan row of a one-dimensional zone: its bar and space runs and the
 // units (pool indexes of its decoder) that partition them. The normalised
@@ -52,8 +53,12 @@ public:
     int GetRowNo() const { return rowNo; }
     void SetRowNo(int no) { rowNo = no; }
 
-    // Re-anchors the row on new end points spanning normFrom..normTo of the scale.
-    void ResetSegment(const VTPoint_<int>* pts, int normFrom, int normTo, bool keepUnits, bool reversed);
+    // Re-anchors the row on new end points spanning normFrom..normTo of the
+    // scale. kept, where given, is the last row re-anchored through it: the
+    // caller clears its row unless this row's runs are that row's, both as
+    // made; this row then becomes the kept one.
+    void ResetSegment(const VTPoint_<int>* pts, int normFrom, int normTo, bool keepUnits, bool reversed,
+                      KeptRunsAnchoring* kept = nullptr);
     // Re-normalises count segments between the reference units of mode.
     void ReCalculateSegments(int count, int mode);
     // Merges too-short runs away; returns the number of merges. knownClean:
@@ -175,6 +180,9 @@ private:
     int NormalisingSpan(int lineSpan, const std::vector<SegmentInfo>& runs) const;
     float QuarterWidth(int kind, int slot, int spaceField, int barField, bool normalise, bool rawBarSlot) const;
     int FindAnchorSegment(int x, bool fromEnd, bool reversed) const;
+    // Renormalises the runs first..last onto the span fromX..toX; false
+    // where they are left as they were.
+    bool RenormaliseRuns(int first, int last, int fromX, int toX, int normFrom, int normTo, bool reversed);
 };
 
 }  // namespace kjq

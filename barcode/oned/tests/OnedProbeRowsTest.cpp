@@ -144,20 +144,35 @@ class OnedRepeatedRows : public symboltools::ScratchDirTest {};
 
 TEST_F(OnedRepeatedRows, RowsOverTheSamePixelsGetTheRunsAFreshDecoderCuts)
 {
-    // Upright, every row of the symbol crosses the same pixels; turned, none does.
-    for (const char* magick : {"", "-background white -rotate 4"}) {
-        SCOPED_TRACE(magick);
-        onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, "Same rows 42", 3, magick);
-        ASSERT_TRUE(symbol.binary);
-        onedtest::ScanZone zone = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
-        KJQOnedDecoder& decoder = *zone.decoder;
-        decoder.CalcAllProbeLineRowNo();
-        for (bool reversed : {false, true}) {
-            decoder.CreateDecodeRows(reversed, 0);
-            ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
-            for (const auto& row : decoder.mProbeRows) {
-                onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
-                ExpectSameRuns(*row, *fresh.decoder->CreateRowDecoder(row->rowNo, reversed));
+    struct Case {
+        int zintType;
+        const char* data;
+        int ppm;
+        std::uint64_t format;
+    };
+    // At 2 pixels a module rows of the quiet border come between rows
+    // across the symbol, which take the runs kept before the border's.
+    const Case cases[] = {
+        {20, "Same rows 42", 3, BF_CODE_128},
+        {3, "12345678901234", 2, BF_ITF},
+    };
+    for (const Case& c : cases) {
+        // Upright, every row of the symbol crosses the same pixels; turned, none does.
+        for (const char* magick : {"", "-background white -rotate 4"}) {
+            SCOPED_TRACE(std::to_string(c.zintType) + magick);
+            onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, c.zintType, c.data, c.ppm, magick);
+            ASSERT_TRUE(symbol.binary);
+            const float module = static_cast<float>(c.ppm);
+            onedtest::ScanZone zone = onedtest::ZoneOver(symbol, c.format, module);
+            KJQOnedDecoder& decoder = *zone.decoder;
+            decoder.CalcAllProbeLineRowNo();
+            for (bool reversed : {false, true}) {
+                decoder.CreateDecodeRows(reversed, 0);
+                ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
+                for (const auto& row : decoder.mProbeRows) {
+                    onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, c.format, module);
+                    ExpectSameRuns(*row, *fresh.decoder->CreateRowDecoder(row->rowNo, reversed));
+                }
             }
         }
     }
@@ -186,8 +201,8 @@ TEST_F(OnedRepeatedRows, ARowChangedInPlaceIsCutAgain)
     ExpectSameRuns(*after, *fresh.decoder->CreateRowDecoder(y, false));
 }
 
-// The probe rows' guard search made row by row, as the loop over them
-// makes it where no row repeats the runs of the one before.
+// The probe rows' guard search and re-anchoring made row by row, as the
+// loop over them makes them where no row repeats the runs of the one before.
 void SearchEveryRow(KJQOnedDecoder& decoder, bool reversed)
 {
     decoder.StatisticProbeLineStartEndPattern(reversed, true);
@@ -233,6 +248,8 @@ TEST_F(OnedRepeatedRows, RowsOfOneKeepingOfRunsFindTheGuardsASearchOfEachRowFind
         {13, "590123412345", BF_EAN_13},
         {8, "1234567", BF_EAN_8},
         {34, "01234567890", BF_UPC_A},
+        // Searched afresh on every row, but re-anchored as the row before.
+        {20, "Same rows 42", BF_CODE_128},
     };
     for (const Case& c : cases) {
         // Upright, every row repeats the runs of the one before; turned, a few do.
