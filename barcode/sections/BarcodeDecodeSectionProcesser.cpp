@@ -36,6 +36,36 @@ const DecodeBarcodeObject* decodedObject(VTRegionObject* region)
     return region ? dynamic_cast<const DecodeBarcodeObject*>(region) : nullptr;
 }
 
+VTPoint_<int> centreOf(const VT_Quad& quad)
+{
+    int x = 0;
+    int y = 0;
+    for (int k = 0; k < 4; ++k) {
+        x += quad.GetVertex(k).x;
+        y += quad.GetVertex(k).y;
+    }
+    return VTPoint_<int>(x / 4, y / 4);
+}
+
+// IsDuplicatedBarcodeRegion with the centre of quad found once for all the
+// decoded regions of a scan.
+bool duplicatesAt(VTRegionObject* decoded, const VT_Quad& quad, const VTPoint_<int>& centre,
+                  KJQ_BarcodeReaderTaskSetting* setting)
+{
+    if (!decoded)
+        return false;
+    // Most decoded regions of a page lie elsewhere: the place decides
+    // before the kind of barcode is looked up.
+    if (decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
+        return false;
+    const DecodeBarcodeObject* barcode = decodedObject(decoded);
+    if (!barcode)
+        return true;
+    return DecodedResultIsFound(setting, *barcode) &&
+           !DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()) &&
+           !ReadEndsShortOfZone(barcode->GetFormat(), decoded->GetRegionQuad(), quad);
+}
+
 }  // namespace
 
 int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, VTRef<SectionResultUnitBase>& result,
@@ -59,10 +89,11 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
     VTRef<LocalizedBarcodeObject> zone(dynamic_cast<LocalizedBarcodeObject*>(region.get()));
     if (!skip) {
         const std::string sameCode = zone ? zone->GetSameCodeRegionHashId() : std::string();
+        const VTPoint_<int> centre = centreOf(*region);
         for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
             if (!decoded || (!sameCode.empty() && decoded->GetRegionHashId() == sameCode))
                 continue;
-            if (IsDuplicatedBarcodeRegion(decoded.get(), region.get())) {
+            if (duplicatesAt(decoded.get(), *region, centre, nullptr)) {
                 skip = true;
                 break;
             }
@@ -142,23 +173,7 @@ bool BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(VTRegionObject* de
 {
     if (!decoded || !quad)
         return false;
-    int x = 0;
-    int y = 0;
-    for (int k = 0; k < 4; ++k) {
-        x += quad->GetVertex(k).x;
-        y += quad->GetVertex(k).y;
-    }
-    const VTPoint_<int> centre(x / 4, y / 4);
-    // Most decoded regions of a page lie elsewhere: the place decides
-    // before the kind of barcode is looked up.
-    if (decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
-        return false;
-    const DecodeBarcodeObject* barcode = decodedObject(decoded);
-    if (!barcode)
-        return true;
-    return DecodedResultIsFound(setting, *barcode) &&
-           !DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()) &&
-           !ReadEndsShortOfZone(barcode->GetFormat(), decoded->GetRegionQuad(), *quad);
+    return duplicatesAt(decoded, *quad, centreOf(*quad), setting);
 }
 
 bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecodeResult(
@@ -166,9 +181,12 @@ bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecod
 {
     if (!cache)
         return true;
+    if (!quad)
+        return true;
     auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(m_setting);
+    const VTPoint_<int> centre = centreOf(*quad);
     for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
-        if (IsDuplicatedBarcodeRegion(decoded.get(), quad, setting))
+        if (duplicatesAt(decoded.get(), *quad, centre, setting))
             return false;
     }
     return true;

@@ -184,10 +184,11 @@ float GetScaleLevelFromTransformMat(const VTMatrix* m)
 {
     if (!m)
         return 1.0f;
-    VTPoint_<float> origin(0, 0), unit(1, 0);
-    VTTransform::CalOperatePt(VTPoint_<float>(0, 0), origin, m);
-    VTTransform::CalOperatePt(VTPoint_<float>(1, 0), unit, m);
-    return std::hypot(unit.x - origin.x, unit.y - origin.y);
+    // Both points through one read of the matrix.
+    const VTPoint_<float> from[2] = {VTPoint_<float>(0, 0), VTPoint_<float>(1, 0)};
+    VTPoint_<float> to[2] = {from[0], from[1]};
+    VTTransform::CalOperatePts(from, to, 2, m);
+    return std::hypot(to[1].x - to[0].x, to[1].y - to[0].y);
 }
 
 }  // namespace kjq

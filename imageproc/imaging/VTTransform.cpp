@@ -27,13 +27,13 @@ bool IsOperateMat(const VTMatrix* m)
     return m && m->rows() == 3 && m->cols() == 3 && m->type() == CV_64FC1;
 }
 
-cv::Mat Eye3()
+// Made in the matrix's own header: no second header is shared and dropped.
+void FillEye3(cv::Mat& eye)
 {
-    cv::Mat eye(3, 3, CV_64FC1);
+    eye.create(3, 3, CV_64FC1);
     double* d = eye.ptr<double>();
     for (int k = 0; k < 9; ++k)
         d[k] = k % 4 == 0 ? 1.0 : 0.0;
-    return eye;
 }
 
 // m := step * m. Two 3x3 doubles are multiplied here, summed in OpenCV's
@@ -118,7 +118,10 @@ cv::Mat ClockwiseTurn(const cv::Mat& src)
 
 VTRef<VTMatrix> VTTransform::GetIdentityMatrix()
 {
-    return NewMatrix(Eye3());
+    VTRef<VTMatrix> result(new VTMatrix());
+    FillEye3(result->GetMat());
+    result->UpdateMatInfo();
+    return result;
 }
 
 bool VTTransform::IsIdentityMatrix(const VTMatrix* m)
