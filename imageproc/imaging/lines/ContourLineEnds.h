@@ -16,7 +16,11 @@ class ContourLineEnds {
 public:
     // n: the contour's point count. The table spans every index the ends
     // may take, those of the lines given and 0..n-1, and one more each side.
-    ContourLineEnds(const std::vector<VT_ContourLine>& lines, int n)
+    ContourLineEnds() = default;
+    ContourLineEnds(const std::vector<VT_ContourLine>& lines, int n) { Reset(lines, n); }
+
+    // Counts the ends of lines afresh, keeping the storage.
+    void Reset(const std::vector<VT_ContourLine>& lines, int n)
     {
         int low = 0, high = n - 1;
         for (const VT_ContourLine& line : lines)

@@ -12,8 +12,15 @@ namespace veltrosan {
 // be read whole for every point.
 class LatestCoveringSpan {
 public:
-    LatestCoveringSpan(int low, int high) : m_low(low), m_size(std::max(1, high - low + 1)), m_latest(2 * m_size, -1)
+    LatestCoveringSpan() = default;
+    LatestCoveringSpan(int low, int high) { Reset(low, high); }
+
+    // Drops every span and spans low..high, keeping the storage.
+    void Reset(int low, int high)
     {
+        m_low = low;
+        m_size = std::max(1, high - low + 1);
+        m_latest.assign(static_cast<size_t>(2 * m_size), -1);
     }
 
     void Cover(int begin, int end, int id)
@@ -45,8 +52,8 @@ private:
         v = std::max(v, id);
     }
 
-    int m_low;
-    int m_size;
+    int m_low = 0;
+    int m_size = 0;
     std::vector<int> m_latest;
 };
 

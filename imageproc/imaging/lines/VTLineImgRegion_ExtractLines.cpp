@@ -200,7 +200,8 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
             low = std::min({low, s, t - 1, C[i].GetEndIndexOfContour()});
             high = std::max({high, t, C[i].GetEndIndexOfContour()});
         }
-        LatestCoveringSpan held(low, high);
+        thread_local LatestCoveringSpan held;
+        held.Reset(low, high);
         for (size_t i = 0; i < C.size(); ++i) {
             int s = 0, t = 0;
             span(i, s, t);
@@ -242,7 +243,8 @@ void VTLineImgRegion::ExtractLinesInOneContour(int c, std::vector<VT_ContourLine
         RecalcConfidenceOfSingleLine(line, contours[static_cast<size_t>(c)]);
     }
 
-    ContourLineEnds ends(C, n);
+    thread_local ContourLineEnds ends;
+    ends.Reset(C, n);
     for (size_t i = 0; i < C.size();) {
         SupplementContourStrLineBeginEndPts(C[i], ends, contours, c, strictLength);
         if (C[i].startPoint == C[i].endPoint) {

@@ -71,3 +71,16 @@ TEST(ContourLineEnds, EndsAtEitherEdgeOfTheIndexesCount)
     EXPECT_FALSE(ends.OtherEndNear(lines[0], 103));
     EXPECT_FALSE(ends.OtherEndNear(lines[1], -1));
 }
+
+// A kept table counted afresh for another contour keeps no ends of the
+// lines before, wherever they lay.
+TEST(ContourLineEnds, AResetTableAnswersAsAFreshOne)
+{
+    ContourLineEnds kept(std::vector<VT_ContourLine>{Line(-5, 30), Line(31, 120), Line(70, 71)}, kPoints);
+    const std::vector<VT_ContourLine> lines = {Line(10, 20), Line(40, 60)};
+    kept.Reset(lines, kPoints);
+    const ContourLineEnds fresh(lines, kPoints);
+    for (int end = -8; end <= 123; ++end)
+        EXPECT_EQ(kept.OtherEndNear(lines[0], end), fresh.OtherEndNear(lines[0], end)) << end;
+    EXPECT_TRUE(kept.OtherEndNear(lines[0], 41));
+}

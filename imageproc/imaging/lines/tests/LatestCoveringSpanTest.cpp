@@ -57,3 +57,20 @@ TEST(LatestCoveringSpan, ManySpansAnswerAsReadingThemBackwards)
         }
     }
 }
+
+// A kept instance reset to other points forgets the spans before, also
+// where the earlier, wider table marked nodes the new one reuses.
+TEST(LatestCoveringSpan, AResetInstanceAnswersAsAFreshOne)
+{
+    LatestCoveringSpan kept(-10, 200);
+    kept.Cover(-10, 200, 7);
+    kept.Cover(3, 9, 8);
+    kept.Reset(0, 20);
+    kept.Cover(5, 12, 0);
+    LatestCoveringSpan fresh(0, 20);
+    fresh.Cover(5, 12, 0);
+    for (int p = -12; p <= 202; ++p)
+        EXPECT_EQ(kept.Latest(p), fresh.Latest(p)) << p;
+    EXPECT_EQ(kept.Latest(4), -1);
+    EXPECT_EQ(kept.Latest(30), -1);
+}
