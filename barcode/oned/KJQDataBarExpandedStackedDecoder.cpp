@@ -336,9 +336,9 @@ bool KJQDataBarExpandedStackedDecoder::GetFinderPatternNoPerRow(bool reverse)
     return true;
 }
 
-std::vector<int> KJQDataBarExpandedStackedDecoder::DealStartAndEnd(int which)
+std::array<int, 2> KJQDataBarExpandedStackedDecoder::DealStartAndEnd(int which)
 {
-    std::vector<int> startEnd = KJQOnedDecoder::DealStartAndEnd(which);
+    std::array<int, 2> startEnd = KJQOnedDecoder::DealStartAndEnd(which);
     if (mCurrentFindersPerRow == 1 && startEnd[0] >= 0) {
         startEnd[1] = startEnd[0];
         mSeekPts[3] = mSeekPts[0];
@@ -353,7 +353,7 @@ std::vector<int> KJQDataBarExpandedStackedDecoder::DealStartAndEnd(int which)
     return startEnd;
 }
 
-void KJQDataBarExpandedStackedDecoder::ExtendRowAfterAlign(float factor, std::vector<int>& startEnd)
+void KJQDataBarExpandedStackedDecoder::ExtendRowAfterAlign(float factor, const std::array<int, 2>& startEnd)
 {
     const OnedUnit& startUnit = mUnitPool[static_cast<size_t>(startEnd[0])];
     const OnedUnit& stopUnit = mUnitPool[static_cast<size_t>(startEnd[1])];

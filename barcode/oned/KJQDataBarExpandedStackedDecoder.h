@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "oned/KJQDatabarExpandedDecoder.h"
@@ -25,7 +26,7 @@ public:
     VTRef<zxing::BitMatrix> GetBitMatrix(const std::vector<int>& widths) override;
     bool UpdateGroupRowsInfo(bool reversed) override;
     VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag) override;
-    std::vector<int> DealStartAndEnd(int which) override;
+    std::array<int, 2> DealStartAndEnd(int which) override;
     bool FindBarcodeBound(VTPoint_<int>* corners, int minSegments, bool reversed, bool composite) override;
 
     // Symbol rows of the probe rows, chained from the row starting with A1.
@@ -35,7 +36,7 @@ public:
     bool GetFinderPatternNoPerRow(bool reverse);
     // Renormalises the segments beyond the rows' outer finders so that the
     // outside characters fill the bounds left to them.
-    void ExtendRowAfterAlign(float factor, std::vector<int>& startEnd);
+    void ExtendRowAfterAlign(float factor, const std::array<int, 2>& startEnd);
     // Whether symbol row index of count rows is printed right to left.
     bool IsReversedRow(int index, int count) const;
 

@@ -74,7 +74,7 @@ void KJQDatabarExpandedDecoder::WidenRowUnits(KJQOnedRowDecoder& row, int from, 
     }
 }
 
-std::vector<int> KJQDatabarExpandedDecoder::DealStartAndEnd(int which)
+std::array<int, 2> KJQDatabarExpandedDecoder::DealStartAndEnd(int which)
 {
     return KJQOnedDecoder::DealStartAndEnd(which);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "oned/KJQOnedDecoder.h"
@@ -25,7 +26,7 @@ public:
                                           const std::vector<DeblurResultBar>& bars, bool reversed, int rowNo,
                                           std::uint64_t format, oneDIntermediateResultInfo& info,
                                           bool deblurMatching, int lengthScale) override;
-    std::vector<int> DealStartAndEnd(int which) override;
+    std::array<int, 2> DealStartAndEnd(int which) override;
     bool FindBarcodeBound(VTPoint_<int>* corners, int minSegments, bool reversed, bool composite) override;
     bool GetHasStartOrEndRows(std::vector<int>& startRows, std::vector<int>& stopRows, int mode) override;
     bool IsDecodeComplete() override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -80,7 +81,8 @@ public:
     virtual bool UpdateGroupRowsInfo(bool reversed);
     virtual VTRef<zxing::Result> DecodeInner(bool reverse, bool secondFlag);
     virtual VTRef<zxing::Result> DecodeInnerForFastLocation(bool reverse, int*);
-    virtual std::vector<int> DealStartAndEnd(int which);
+    // The units placed at the start and the stop guards, -1 for none.
+    virtual std::array<int, 2> DealStartAndEnd(int which);
     // Corners of the decoded code in the code-area image: top-left,
     // top-right, bottom-right, bottom-left (turned by two when reversed).
     virtual bool FindBarcodeBound(VTPoint_<int>* corners, int minSegments, bool reversed, bool composite);

@@ -492,7 +492,7 @@ bool KJQOnedDecoder::AlignNewAddRow(bool fromMid, bool finished01, bool finished
         SeekUnitStartPt& seek = mSeekPts[static_cast<size_t>(n)];
         if (seek.frontierUnit < 0) {
             if (n == 0 || n == 3) {
-                const std::vector<int> placed = DealStartAndEnd(n == 0 ? 1 : 2);
+                const std::array<int, 2> placed = DealStartAndEnd(n == 0 ? 1 : 2);
                 any = any || placed[n == 0 ? 0 : 1] >= 0;
             }
             continue;

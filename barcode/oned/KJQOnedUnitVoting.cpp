@@ -473,7 +473,7 @@ bool KJQOnedDecoderBase::NeedToExtendLowScoreUnit()
     return moved;
 }
 
-std::vector<int> KJQOnedDecoderBase::DealStartAndEnd(int which)
+std::array<int, 2> KJQOnedDecoderBase::DealStartAndEnd(int which)
 {
     // Kept per thread: the guards are placed again at every extension step.
     PerThreadLoan<GuardPlacementLists> loan;
@@ -484,7 +484,7 @@ std::vector<int> KJQOnedDecoderBase::DealStartAndEnd(int which)
     startRows.clear();
     stopRows.clear();
     GetHasStartOrEndRows(startRows, stopRows, which);
-    std::vector<int> placed{-1, -1};
+    std::array<int, 2> placed{-1, -1};
     auto place = [this, &points](const std::vector<int>& rows, int status, int number, int direction) {
         AlignSpecialUnit(rows, status, points);
         if (points.size() < 2)
