@@ -200,8 +200,16 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
     std::vector<int> as, bs;
     as.reserve(rows.size());
     bs.reserve(rows.size());
-    // One probe line relaid for every row keeps its buffers.
+    // One probe line relaid for every row, here and for the offsets below,
+    // keeps its buffers.
     std::optional<VT_BinaryImageProbeLine> probeLine;
+    auto lay = [&probeLine](const VT_BinaryImageProbeLine::ParameterObject& params) -> VT_BinaryImageProbeLine& {
+        if (probeLine)
+            probeLine->Relay(params);
+        else
+            probeLine.emplace(params, 0);
+        return *probeLine;
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
         RowExtension& e = ext[i];
         if (!rows[i].line) {
@@ -218,12 +226,7 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
         }
         const VTPoint_<int> from = right ? s : t, to = right ? t : s;
         // Only its run ends are measured: no normalising, no shared copy.
-        const VT_BinaryImageProbeLine::ParameterObject params = RowParameters(from, to, largeModules ? 1u : 0u);
-        if (probeLine)
-            probeLine->Relay(params);
-        else
-            probeLine.emplace(params, 0);
-        VT_BinaryImageProbeLine& probe = *probeLine;
+        VT_BinaryImageProbeLine& probe = lay(RowParameters(from, to, largeModules ? 1u : 0u));
         const auto& runs = probe.GetSegmentInfoVector();
         const int r = static_cast<int>(runs.size());
         if (r > 0)
@@ -279,8 +282,7 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
         const VTPoint_<int> from = right ? rowStart : start, to = right ? start : rowStart;
         if (from.x == to.x && from.y == to.y)
             continue;
-        const VT_BinaryImageProbeLine offsetLine(RowParameters(from, to, largeModules ? 1u : 0u), 0);
-        const auto& offsetRuns = offsetLine.GetSegmentInfoVector();
+        const auto& offsetRuns = lay(RowParameters(from, to, largeModules ? 1u : 0u)).GetSegmentInfoVector();
         if (offsetRuns.empty())
             continue;
         auto line = ProbeRow(start, end, largeModules ? 1u : 0u);
