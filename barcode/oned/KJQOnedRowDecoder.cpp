@@ -237,20 +237,41 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     // measured on the grey image differ where the binary ones do not.
     const bool onGrey = decoder->MeasuresRowsOnGrey();
     if (const RowRunBoundsMemo::NormalisedRuns* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
-        if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
-            decoder->mGuardMatches.rowsRepeat = true;
-            keptRunsSerial = repeated->serial;
-            segments.assign(repeated->runs.begin(), repeated->runs.end());
-            for (SegmentInfo& s : segments)
-                s.startPixel.y = s.endPixel.y = params.start.y;
-            InitUnits();
-            return;
+        if (repeated->held) {
+            if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
+                decoder->mGuardMatches.rowsRepeat = true;
+                keptRunsSerial = repeated->serial;
+                segments.assign(repeated->runs.begin(), repeated->runs.end());
+                for (SegmentInfo& s : segments)
+                    s.startPixel.y = s.endPixel.y = params.start.y;
+                InitUnits();
+                return;
+            }
+        } else {
+            // Cut again from the same pixels, they are the kept row's runs
+            // but for the row they lie on.
+            decoder->CutRepeatedImageRow(params, *repeated, segments);
+            const int span = NormalisingSpan(lineSpan, segments);
+            if (span == repeated->span) {
+                decoder->mGuardMatches.rowsRepeat = true;
+                keptRunsSerial = repeated->serial;
+                Normalise(span);
+                InitUnits();
+                return;
+            }
         }
     }
     decoder->ProbeRowRuns(params, segments);
     if (onGrey)
         decoder->MeasureRowRunsOnGrey(segments);
     const int span = NormalisingSpan(lineSpan, segments);
+    Normalise(span);
+    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
+    InitUnits();
+}
+
+void KJQOnedRowDecoder::Normalise(int span)
+{
     // Each start follows the one before: kept in a register, not reloaded.
     int next = 0;
     ScaledLengths normalised(10000, span);
@@ -260,8 +281,6 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
         s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
         next = s.normalizedStart + s.normalizedLength;
     }
-    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, segments);
-    InitUnits();
 }
 
 int KJQOnedRowDecoder::NormalisingSpan(int lineSpan, const std::vector<SegmentInfo>& runs) const
