@@ -272,14 +272,20 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
 
 void KJQOnedRowDecoder::Normalise(int span)
 {
-    // Each start follows the one before: kept in a register, not reloaded.
-    int next = 0;
+    if (segments.empty())
+        return;
     ScaledLengths normalised(10000, span);
-    for (size_t i = 0; i < segments.size(); ++i) {
-        SegmentInfo& s = segments[i];
-        s.normalizedLength = normalised(s.length);
-        s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
-        next = s.normalizedStart + s.normalizedLength;
+    SegmentInfo* run = segments.data();
+    SegmentInfo* const end = run + segments.size();
+    run->normalizedLength = normalised(run->length);
+    run->normalizedStart = RoundDiv(static_cast<long long>(run->startPosition) * 10000, span);
+    // Each later start follows the one before: kept in a register, not
+    // reloaded, and the loop tests no run for being the first.
+    int next = run->normalizedStart + run->normalizedLength;
+    for (++run; run != end; ++run) {
+        run->normalizedLength = normalised(run->length);
+        run->normalizedStart = next;
+        next += run->normalizedLength;
     }
 }
 
