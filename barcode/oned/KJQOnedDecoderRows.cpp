@@ -41,7 +41,21 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     int j = 1;
 #if defined(__SSE2__)
     // Sixteen pixels a compare, a bit of the mask for every pixel that
-    // differs from the one before it.
+    // differs from the one before it; two compares a step, so that the
+    // long stretches of one colour cost half the tests.
+    for (; j + 32 <= n; j += 32) {
+        const __m128i here0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        const __m128i before0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j - 1));
+        const __m128i here1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j + 16));
+        const __m128i before1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j + 15));
+        const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here0, before0)));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here1, before1)));
+        unsigned mask = (low | high << 16) ^ 0xFFFFFFFFu;
+        while (mask != 0) {
+            out[count++] = j + __builtin_ctz(mask);
+            mask &= mask - 1;
+        }
+    }
     for (; j + 16 <= n; j += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j - 1));
