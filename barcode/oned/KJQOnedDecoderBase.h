@@ -146,11 +146,16 @@ public:
     // last row cut or the one before it; null otherwise.
     const RowRunBoundsMemo::NormalisedRuns* RepeatedImageRow(
         const VT_BinaryImageProbeLine::ParameterObject& params) const;
+    // The runs of a repeated row not held (RepeatedImageRow), cut again from
+    // the bounds kept with its pixels; not normalised.
+    void CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
+                             const RowRunBoundsMemo::NormalisedRuns& repeated, std::vector<SegmentInfo>& runs) const;
     // Keeps a row decoder's runs normalised over span for the rows after it;
-    // called right after ProbeRowRuns cut them with the same params. Returns
-    // the keeping's serial, 0 when nothing was kept.
+    // called right after ProbeRowRuns cut them with the same params. Runs
+    // measured again on grey are held (measured); plain ones are cut again
+    // when repeated. Returns the keeping's serial, 0 when nothing was kept.
     unsigned KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
-                               const std::vector<SegmentInfo>& runs);
+                                   const std::vector<SegmentInfo>* measured);
     static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
     // Hands out the next pool record; refer to it by index once another may be

@@ -41,7 +41,21 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     int j = 1;
 #if defined(__SSE2__)
     // Sixteen pixels a compare, a bit of the mask for every pixel that
-    // differs from the one before it.
+    // differs from the one before it; two compares a step, so that the
+    // long stretches of one colour cost half the tests.
+    for (; j + 32 <= n; j += 32) {
+        const __m128i here0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
+        const __m128i before0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j - 1));
+        const __m128i here1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j + 16));
+        const __m128i before1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j + 15));
+        const unsigned low = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here0, before0)));
+        const unsigned high = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here1, before1)));
+        unsigned mask = (low | high << 16) ^ 0xFFFFFFFFu;
+        while (mask != 0) {
+            out[count++] = j + __builtin_ctz(mask);
+            mask &= mask - 1;
+        }
+    }
     for (; j + 16 <= n; j += 16) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + j - 1));
@@ -82,9 +96,9 @@ int MemoRowRunBounds(const unsigned char* row, int n, RowRunBoundsMemo& memo)
 {
     if (memo.Holds(row, n))
         return memo.count;
-    const int count = RowRunBounds(row, n, memo.bounds);
-    memo.Keep(row, n, count);
-    return count;
+    memo.Keep(row, n);
+    memo.count = RowRunBounds(row, n, memo.bounds);
+    return memo.count;
 }
 
 // The pixels of a plain probe line (no neighbours looked at, every run
@@ -105,21 +119,16 @@ const unsigned char* PlainImageRow(const VT_BinaryImageProbeLine::ParameterObjec
     return mat.ptr<unsigned char>(y) + std::min(x0, x1);
 }
 
-// The runs of a plain image row, cut as the probe line cuts them (positions
-// from the line's start, pixels walked from start to end), written straight
-// into runs; memo holds the bounds. False for any other line, which the
-// probe line cuts.
-bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
-                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, RowRunBoundsMemo& memo)
+// The runs of the plain image row of params, its n pixels from left on
+// bounded by the count bounds at, cut as the probe line cuts them
+// (positions from the line's start, pixels walked from start to end),
+// written straight into runs.
+void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const unsigned char* left, int n,
+                  const int* at, int count, std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs)
 {
-    int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
-    if (left == nullptr)
-        return false;
     const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     const int leftX = std::min(x0, x1);
-    const int m = MemoRowRunBounds(left, n, memo) - 2;
-    const int* at = memo.bounds.data();
+    const int m = count - 2;
     // Sized at once and filled in place: a record built apart, or each one
     // appended blank, goes through a slow block move or fill. Every field is
     // written below, so records runs held before are overwritten rather than
@@ -142,6 +151,19 @@ bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
         run.endPixel = VTPoint_<int>(leftX + (rightwards ? to : from), y);
         run.color = left[from];
     }
+}
+
+// The runs of a plain image row (CutRowRunsAt), memo holding the bounds.
+// False for any other line, which the probe line cuts.
+bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, RowRunBoundsMemo& memo)
+{
+    int n = 0;
+    const unsigned char* left = PlainImageRow(params, n);
+    if (left == nullptr)
+        return false;
+    const int count = MemoRowRunBounds(left, n, memo);
+    CutRowRunsAt(params, left, n, memo.bounds.data(), count, runs);
     return true;
 }
 
@@ -288,8 +310,18 @@ const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
     return older && memo.OlderHolds(left, n) ? &memo.older : nullptr;
 }
 
+void KJQOnedDecoderBase::CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
+                                             const RowRunBoundsMemo::NormalisedRuns& repeated,
+                                             std::vector<SegmentInfo>& runs) const
+{
+    int n = 0;
+    const unsigned char* left = PlainImageRow(params, n);
+    const RowRunBoundsMemo& memo = mRowRunBounds;
+    CutRowRunsAt(params, left, n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs);
+}
+
 unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
-                                                   const std::vector<SegmentInfo>& runs)
+                                                   const std::vector<SegmentInfo>* measured)
 {
     RowRunBoundsMemo& memo = mRowRunBounds;
     int n = 0;
@@ -300,7 +332,9 @@ unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine
         return 0;
     }
     RowRunBoundsMemo::NormalisedRuns& kept = memo.normalised;
-    kept.runs = runs;
+    kept.held = measured != nullptr;
+    if (kept.held)
+        kept.runs = *measured;
     kept.fromX = params.start.x;
     kept.toX = params.end.x;
     kept.span = span;

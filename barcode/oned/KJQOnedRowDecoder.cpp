@@ -237,31 +237,56 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     // measured on the grey image differ where the binary ones do not.
     const bool onGrey = decoder->MeasuresRowsOnGrey();
     if (const RowRunBoundsMemo::NormalisedRuns* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
-        if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
-            decoder->mGuardMatches.rowsRepeat = true;
-            keptRunsSerial = repeated->serial;
-            segments.assign(repeated->runs.begin(), repeated->runs.end());
-            for (SegmentInfo& s : segments)
-                s.startPixel.y = s.endPixel.y = params.start.y;
-            InitUnits();
-            return;
+        if (repeated->held) {
+            if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
+                decoder->mGuardMatches.rowsRepeat = true;
+                keptRunsSerial = repeated->serial;
+                segments.assign(repeated->runs.begin(), repeated->runs.end());
+                for (SegmentInfo& s : segments)
+                    s.startPixel.y = s.endPixel.y = params.start.y;
+                InitUnits();
+                return;
+            }
+        } else {
+            // Cut again from the same pixels, they are the kept row's runs
+            // but for the row they lie on.
+            decoder->CutRepeatedImageRow(params, *repeated, segments);
+            const int span = NormalisingSpan(lineSpan, segments);
+            if (span == repeated->span) {
+                decoder->mGuardMatches.rowsRepeat = true;
+                keptRunsSerial = repeated->serial;
+                Normalise(span);
+                InitUnits();
+                return;
+            }
         }
     }
     decoder->ProbeRowRuns(params, segments);
     if (onGrey)
         decoder->MeasureRowRunsOnGrey(segments);
     const int span = NormalisingSpan(lineSpan, segments);
-    // Each start follows the one before: kept in a register, not reloaded.
-    int next = 0;
-    ScaledLengths normalised(10000, span);
-    for (size_t i = 0; i < segments.size(); ++i) {
-        SegmentInfo& s = segments[i];
-        s.normalizedLength = normalised(s.length);
-        s.normalizedStart = i == 0 ? RoundDiv(static_cast<long long>(s.startPosition) * 10000, span) : next;
-        next = s.normalizedStart + s.normalizedLength;
-    }
-    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, segments);
+    Normalise(span);
+    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
     InitUnits();
+}
+
+void KJQOnedRowDecoder::Normalise(int span)
+{
+    if (segments.empty())
+        return;
+    ScaledLengths normalised(10000, span);
+    SegmentInfo* run = segments.data();
+    SegmentInfo* const end = run + segments.size();
+    run->normalizedLength = normalised(run->length);
+    run->normalizedStart = RoundDiv(static_cast<long long>(run->startPosition) * 10000, span);
+    // Each later start follows the one before: kept in a register, not
+    // reloaded, and the loop tests no run for being the first.
+    int next = run->normalizedStart + run->normalizedLength;
+    for (++run; run != end; ++run) {
+        run->normalizedLength = normalised(run->length);
+        run->normalizedStart = next;
+        next += run->normalizedLength;
+    }
 }
 
 int KJQOnedRowDecoder::NormalisingSpan(int lineSpan, const std::vector<SegmentInfo>& runs) const

@@ -178,6 +178,8 @@ private:
     // The span a row's runs are normalised over: the line's, or what the
     // runs cover where that is about as much or more.
     int NormalisingSpan(int lineSpan, const std::vector<SegmentInfo>& runs) const;
+    // Writes the runs' normalised lengths and starts over span.
+    void Normalise(int span);
     float QuarterWidth(int kind, int slot, int spaceField, int barField, bool normalise, bool rawBarSlot) const;
     int FindAnchorSegment(int x, bool fromEnd, bool reversed) const;
     // Renormalises the runs first..last onto the span fromX..toX; false

@@ -24,7 +24,11 @@ struct RowRunBoundsMemo {
     // The normalised runs of a row's pixels, cut from fromX to toX and
     // scaled over span; runs of another row still hold their own row.
     struct NormalisedRuns {
+        // Held only for runs measured again on grey: plain runs are cut
+        // again from the bounds of the pixels, cheaper than a copy of every
+        // row's runs when few rows repeat.
         std::vector<SegmentInfo> runs;
+        bool held = false;
         bool valid = false;
         int fromX = 0;
         int toX = 0;
@@ -39,8 +43,11 @@ struct RowRunBoundsMemo {
     int count = 0;  // bounds the pixels give, 0 for none kept
     NormalisedRuns normalised;  // of pixels
 
-    // The last normalised runs of a row cut before, and that row's pixels.
+    // The last normalised runs of a row cut before, that row's pixels and
+    // their bounds.
     std::vector<unsigned char> olderPixels;
+    std::vector<int> olderBounds;
+    int olderCount = 0;
     NormalisedRuns older;
 
     // Counts the normalised runs kept.
@@ -58,16 +65,27 @@ struct RowRunBoundsMemo {
                std::memcmp(olderPixels.data(), row, static_cast<size_t>(n)) == 0;
     }
 
-    void Keep(const unsigned char* row, int n, int boundCount)
+    // Takes row's pixels as the ones bounds is to hold, the last normalised
+    // runs moved aside with theirs; count is set once bounds holds them.
+    void Keep(const unsigned char* row, int n)
     {
         if (normalised.valid) {
             olderPixels.swap(pixels);
+            olderBounds.swap(bounds);
+            olderCount = count;
             std::swap(older, normalised);
         }
         pixels.assign(row, row + n);
-        count = boundCount;
+        count = 0;
         normalised.valid = false;
     }
+
+    // The bounds of the pixels runs were kept of.
+    const int* BoundsOf(const NormalisedRuns& runs) const
+    {
+        return &runs == &older ? olderBounds.data() : bounds.data();
+    }
+    int CountOf(const NormalisedRuns& runs) const { return &runs == &older ? olderCount : count; }
 };
 
 }  // namespace kjq
