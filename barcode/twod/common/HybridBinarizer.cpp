@@ -1,8 +1,13 @@
 #include "twod/common/HybridBinarizer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zxing {
 
@@ -52,6 +57,53 @@ void foldInPlace(Sum* sums, unsigned char* minima, unsigned char* maxima, int co
         for (int x = 0; x < last; ++x)
             maxima[x] = std::max(maxima[x], maxima[x + step]);
     }
+}
+
+// Column sums and ranges down rows rows from first, 16 columns at a time
+// held in registers until the last row; returns the first column left for
+// the plain loop. 16-bit sums wrap as the plain ones do; the wide ones take
+// the plain loop throughout.
+int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int w, std::uint16_t* sums,
+                 unsigned char* minima, unsigned char* maxima)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= w; x += 16) {
+        const unsigned char* p = first + x;
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i low = v;
+        __m128i high = v;
+        __m128i left = _mm_unpacklo_epi8(v, zero);
+        __m128i right = _mm_unpackhi_epi8(v, zero);
+        for (int yy = 1; yy < rows; ++yy) {
+            p += step;
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            low = _mm_min_epu8(low, v);
+            high = _mm_max_epu8(high, v);
+            left = _mm_add_epi16(left, _mm_unpacklo_epi8(v, zero));
+            right = _mm_add_epi16(right, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), left);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 8), right);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(minima + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(maxima + x), high);
+    }
+#else
+    (void)first;
+    (void)step;
+    (void)rows;
+    (void)w;
+    (void)sums;
+    (void)minima;
+    (void)maxima;
+#endif
+    return x;
+}
+
+int gatherStrips(const unsigned char*, std::ptrdiff_t, int, int, int*, unsigned char*, unsigned char*)
+{
+    return 0;
 }
 
 template <typename Sum>
@@ -144,14 +196,16 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
         const unsigned char* first = sourceRow(yoffset);
         unsigned char* low = minima.data();
         unsigned char* high = maxima.data();
-        for (int x = 0; x < w; ++x) {
+        const std::ptrdiff_t step = rows > 1 ? sourceRow(yoffset + 1) - first : 0;
+        const int done = gatherStrips(first, step, rows, w, sum, low, high);
+        for (int x = done; x < w; ++x) {
             sum[x] = first[x];
             low[x] = first[x];
             high[x] = first[x];
         }
         for (int yy = 1; yy < rows; ++yy) {
             const unsigned char* row = sourceRow(yoffset + yy);
-            for (int x = 0; x < w; ++x) {
+            for (int x = done; x < w; ++x) {
                 sum[x] += row[x];
                 low[x] = std::min(low[x], row[x]);
                 high[x] = std::max(high[x], row[x]);
