@@ -106,10 +106,89 @@ int gatherStrips(const unsigned char*, std::ptrdiff_t, int, int, int*, unsigned 
     return 0;
 }
 
+#if defined(__SSE2__)
+// Blocks of 4 or 8 columns, 16 columns at a time while the blocks lie side
+// by side: each 64-bit lane folds its columns by halving within registers,
+// blocks of 8 adding their two lanes first. The 16-bit sums fold exactly
+// since whole blocks on this path fit 16 bits. Returns the blocks done; the
+// last one, moved back to fit the row, may be left.
+template <int Cols>
+int foldStrips(const std::uint16_t* sums, const unsigned char* minima, const unsigned char* maxima,
+               const int* offsets, int blocks, long long* totals, int* lows, int* highs)
+{
+    static_assert(Cols == 4 || Cols == 8, "blocks of 4 or 8 columns");
+    constexpr int strip = 16 / Cols;
+    int b = 0;
+    // Offsets rise by at most a block: a rise of strip - 1 blocks over the
+    // strip means every block in it starts where the one before ends.
+    for (; b + strip <= blocks && offsets[b + strip - 1] == offsets[b] + (strip - 1) * Cols; b += strip) {
+        const int o = offsets[b];
+        __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + o));
+        __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + o + 8));
+        if (Cols == 8) {
+            left = _mm_add_epi16(_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right));
+            right = left;
+        }
+        left = _mm_add_epi16(left, _mm_srli_epi64(left, 32));
+        left = _mm_add_epi16(left, _mm_srli_epi64(left, 16));
+        right = _mm_add_epi16(right, _mm_srli_epi64(right, 32));
+        right = _mm_add_epi16(right, _mm_srli_epi64(right, 16));
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(minima + o));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(maxima + o));
+        if (Cols == 8) {
+            low = _mm_min_epu8(low, _mm_srli_epi64(low, 32));
+            high = _mm_max_epu8(high, _mm_srli_epi64(high, 32));
+        }
+        low = _mm_min_epu8(low, _mm_srli_epi32(low, 16));
+        high = _mm_max_epu8(high, _mm_srli_epi32(high, 16));
+        low = _mm_min_epu8(low, _mm_srli_epi32(low, 8));
+        high = _mm_max_epu8(high, _mm_srli_epi32(high, 8));
+        // Block k of the strip ends up in the low byte or word of 16-bit lane 2k (4 columns) or 4k (8).
+        if (Cols == 8) {
+            totals[b] = _mm_extract_epi16(left, 0);
+            totals[b + 1] = _mm_extract_epi16(left, 4);
+            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
+            lows[b + 1] = _mm_extract_epi16(low, 4) & 0xFF;
+            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
+            highs[b + 1] = _mm_extract_epi16(high, 4) & 0xFF;
+        } else {
+            totals[b] = _mm_extract_epi16(left, 0);
+            totals[b + 1] = _mm_extract_epi16(left, 4);
+            totals[b + 2] = _mm_extract_epi16(right, 0);
+            totals[b + 3] = _mm_extract_epi16(right, 4);
+            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
+            lows[b + 1] = _mm_extract_epi16(low, 2) & 0xFF;
+            lows[b + 2] = _mm_extract_epi16(low, 4) & 0xFF;
+            lows[b + 3] = _mm_extract_epi16(low, 6) & 0xFF;
+            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
+            highs[b + 1] = _mm_extract_epi16(high, 2) & 0xFF;
+            highs[b + 2] = _mm_extract_epi16(high, 4) & 0xFF;
+            highs[b + 3] = _mm_extract_epi16(high, 6) & 0xFF;
+        }
+    }
+    return b;
+}
+
+template <int Cols>
+int foldStrips(const int*, const unsigned char*, const unsigned char*, const int*, int, long long*, int*, int*)
+{
+    return 0;
+}
+#endif
+
 template <typename Sum>
 void foldRow(Sum* sums, unsigned char* minima, unsigned char* maxima, const int* offsets, int blocks, int cols,
              long long* totals, int* lows, int* highs, bool halve)
 {
+#if defined(__SSE2__)
+    if (halve && (cols == 4 || cols == 8)) {
+        const int done = cols == 4 ? foldStrips<4>(sums, minima, maxima, offsets, blocks, totals, lows, highs)
+                                   : foldStrips<8>(sums, minima, maxima, offsets, blocks, totals, lows, highs);
+        foldBlocks<0>(sums, minima, maxima, offsets + done, blocks - done, cols, totals + done, lows + done,
+                      highs + done);
+        return;
+    }
+#endif
     if (halve) {
         foldInPlace(sums, minima, maxima, offsets[blocks - 1] + cols, cols);
         for (int b = 0; b < blocks; ++b) {
