@@ -393,6 +393,40 @@ inline void markDark(const unsigned char* pixels, const unsigned char* threshold
         markDarkRow<false>(pixels, thresholds, out, count, colorInvert);
 }
 
+// Blocks of 4 or 8 columns take their thresholds four blocks at a time: the
+// low byte of each (as the plain fill keeps) spread over its block. Returns
+// the blocks done.
+int spreadThresholds(const int* thresholds, int blocks, int power, unsigned char* columns)
+{
+    int b = 0;
+#if defined(__SSE2__)
+    if (power != 2 && power != 3)
+        return 0;
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    for (; b + 4 <= blocks; b += 4) {
+        __m128i t = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(thresholds + b)), lowByte);
+        // Bytes to words to bytes saturate nothing; then each byte four times over.
+        const __m128i words = _mm_packs_epi32(t, t);
+        t = _mm_packus_epi16(words, words);
+        t = _mm_unpacklo_epi8(t, t);
+        t = _mm_unpacklo_epi16(t, t);
+        __m128i* out = reinterpret_cast<__m128i*>(columns + (static_cast<std::size_t>(b) << power));
+        if (power == 2) {
+            _mm_storeu_si128(out, t);
+        } else {
+            _mm_storeu_si128(out, _mm_unpacklo_epi32(t, t));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(t, t));
+        }
+    }
+#else
+    (void)thresholds;
+    (void)blocks;
+    (void)power;
+    (void)columns;
+#endif
+    return b;
+}
+
 // ORs a row of 0/255 bytes into a bit-matrix row of 32-bit words.
 void packRow(const unsigned char* bytes, int count, std::uint32_t* words)
 {
@@ -443,8 +477,9 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         // A fill call per block costs more than the bytes of small blocks:
         // blocks of 4 or more take their threshold 4 bytes at a time.
         const int filled = (subWidth - 1) << m_blockSizePower;
+        const int spread = spreadThresholds(blockThresholds, subWidth - 1, m_blockSizePower, columns);
         if (m_blockSize >= 4) {
-            for (int b = 0; b + 1 < subWidth; ++b) {
+            for (int b = spread; b + 1 < subWidth; ++b) {
                 const std::uint32_t word =
                     0x01010101u * static_cast<std::uint32_t>(static_cast<unsigned char>(blockThresholds[b]));
                 unsigned char* block = columns + (static_cast<std::size_t>(b) << m_blockSizePower);
