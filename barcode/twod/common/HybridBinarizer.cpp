@@ -351,13 +351,21 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
         const long long* top = integral.data() + static_cast<std::size_t>(first) * stride;
         const long long* bottom = integral.data() + static_cast<std::size_t>(first + cellsDown) * stride;
         int* out = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
-        for (int x = 0; x < subWidth; ++x) {
-            int left = wide ? std::min(std::max(x, 2), subWidth - 3) - 2 : 0;
-            int right = left + cellsAcross;
-            int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
+        auto mean = [&](int left) {
+            const int right = left + cellsAcross;
+            const int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
             // The full window divides by a constant, which compiles to a multiply.
-            out[x] = cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
-        }
+            return cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
+        };
+        // The window is held inside the grid only at its two ends.
+        const int inner = wide ? subWidth - 2 : 0;
+        int x = 0;
+        for (; x < std::min(2, inner); ++x)
+            out[x] = mean(0);
+        for (; x < inner; ++x)
+            out[x] = mean(x - 2);
+        for (; x < subWidth; ++x)
+            out[x] = mean(wide ? subWidth - 5 : 0);
     }
     return thresholds;
 }
