@@ -292,6 +292,9 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
         }
         foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data(), halve);
     };
+    // Held apart from the members: stores to the black points could alias them.
+    const int flatRange = m_flat.range;
+    const int flatDrop = m_flat.drop;
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));
         if (narrow)
@@ -305,10 +308,10 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
             int minimum = lows[i];
             int average = countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
                                           : count > 0 ? static_cast<int>(totals[i] / count) : 0;
-            if (highs[i] - minimum <= m_flat.range) {
+            if (highs[i] - minimum <= flatRange) {
                 // A flat block: assume it is background, unless the blocks
                 // around it say it lies inside a dark area.
-                average = m_flat.drop < 0 ? minimum / 2 : std::max(0, minimum - m_flat.drop);
+                average = flatDrop < 0 ? minimum / 2 : std::max(0, minimum - flatDrop);
                 if (x > 0 && above) {
                     int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) / 4;
                     if (minimum < neighbours)
