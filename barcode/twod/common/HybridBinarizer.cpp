@@ -1,8 +1,13 @@
 #include "twod/common/HybridBinarizer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zxing {
 
@@ -54,10 +59,136 @@ void foldInPlace(Sum* sums, unsigned char* minima, unsigned char* maxima, int co
     }
 }
 
+// Column sums and ranges down rows rows from first, 16 columns at a time
+// held in registers until the last row; returns the first column left for
+// the plain loop. 16-bit sums wrap as the plain ones do; the wide ones take
+// the plain loop throughout.
+int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int w, std::uint16_t* sums,
+                 unsigned char* minima, unsigned char* maxima)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; x + 16 <= w; x += 16) {
+        const unsigned char* p = first + x;
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i low = v;
+        __m128i high = v;
+        __m128i left = _mm_unpacklo_epi8(v, zero);
+        __m128i right = _mm_unpackhi_epi8(v, zero);
+        for (int yy = 1; yy < rows; ++yy) {
+            p += step;
+            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            low = _mm_min_epu8(low, v);
+            high = _mm_max_epu8(high, v);
+            left = _mm_add_epi16(left, _mm_unpacklo_epi8(v, zero));
+            right = _mm_add_epi16(right, _mm_unpackhi_epi8(v, zero));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), left);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 8), right);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(minima + x), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(maxima + x), high);
+    }
+#else
+    (void)first;
+    (void)step;
+    (void)rows;
+    (void)w;
+    (void)sums;
+    (void)minima;
+    (void)maxima;
+#endif
+    return x;
+}
+
+int gatherStrips(const unsigned char*, std::ptrdiff_t, int, int, int*, unsigned char*, unsigned char*)
+{
+    return 0;
+}
+
+#if defined(__SSE2__)
+// Blocks of 4 or 8 columns, 16 columns at a time while the blocks lie side
+// by side: each 64-bit lane folds its columns by halving within registers,
+// blocks of 8 adding their two lanes first. The 16-bit sums fold exactly
+// since whole blocks on this path fit 16 bits. Returns the blocks done; the
+// last one, moved back to fit the row, may be left.
+template <int Cols>
+int foldStrips(const std::uint16_t* sums, const unsigned char* minima, const unsigned char* maxima,
+               const int* offsets, int blocks, long long* totals, int* lows, int* highs)
+{
+    static_assert(Cols == 4 || Cols == 8, "blocks of 4 or 8 columns");
+    constexpr int strip = 16 / Cols;
+    int b = 0;
+    // Offsets rise by at most a block: a rise of strip - 1 blocks over the
+    // strip means every block in it starts where the one before ends.
+    for (; b + strip <= blocks && offsets[b + strip - 1] == offsets[b] + (strip - 1) * Cols; b += strip) {
+        const int o = offsets[b];
+        __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + o));
+        __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + o + 8));
+        if (Cols == 8) {
+            left = _mm_add_epi16(_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right));
+            right = left;
+        }
+        left = _mm_add_epi16(left, _mm_srli_epi64(left, 32));
+        left = _mm_add_epi16(left, _mm_srli_epi64(left, 16));
+        right = _mm_add_epi16(right, _mm_srli_epi64(right, 32));
+        right = _mm_add_epi16(right, _mm_srli_epi64(right, 16));
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(minima + o));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(maxima + o));
+        if (Cols == 8) {
+            low = _mm_min_epu8(low, _mm_srli_epi64(low, 32));
+            high = _mm_max_epu8(high, _mm_srli_epi64(high, 32));
+        }
+        low = _mm_min_epu8(low, _mm_srli_epi32(low, 16));
+        high = _mm_max_epu8(high, _mm_srli_epi32(high, 16));
+        low = _mm_min_epu8(low, _mm_srli_epi32(low, 8));
+        high = _mm_max_epu8(high, _mm_srli_epi32(high, 8));
+        // Block k of the strip ends up in the low byte or word of 16-bit lane 2k (4 columns) or 4k (8).
+        if (Cols == 8) {
+            totals[b] = _mm_extract_epi16(left, 0);
+            totals[b + 1] = _mm_extract_epi16(left, 4);
+            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
+            lows[b + 1] = _mm_extract_epi16(low, 4) & 0xFF;
+            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
+            highs[b + 1] = _mm_extract_epi16(high, 4) & 0xFF;
+        } else {
+            totals[b] = _mm_extract_epi16(left, 0);
+            totals[b + 1] = _mm_extract_epi16(left, 4);
+            totals[b + 2] = _mm_extract_epi16(right, 0);
+            totals[b + 3] = _mm_extract_epi16(right, 4);
+            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
+            lows[b + 1] = _mm_extract_epi16(low, 2) & 0xFF;
+            lows[b + 2] = _mm_extract_epi16(low, 4) & 0xFF;
+            lows[b + 3] = _mm_extract_epi16(low, 6) & 0xFF;
+            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
+            highs[b + 1] = _mm_extract_epi16(high, 2) & 0xFF;
+            highs[b + 2] = _mm_extract_epi16(high, 4) & 0xFF;
+            highs[b + 3] = _mm_extract_epi16(high, 6) & 0xFF;
+        }
+    }
+    return b;
+}
+
+template <int Cols>
+int foldStrips(const int*, const unsigned char*, const unsigned char*, const int*, int, long long*, int*, int*)
+{
+    return 0;
+}
+#endif
+
 template <typename Sum>
 void foldRow(Sum* sums, unsigned char* minima, unsigned char* maxima, const int* offsets, int blocks, int cols,
              long long* totals, int* lows, int* highs, bool halve)
 {
+#if defined(__SSE2__)
+    if (halve && (cols == 4 || cols == 8)) {
+        const int done = cols == 4 ? foldStrips<4>(sums, minima, maxima, offsets, blocks, totals, lows, highs)
+                                   : foldStrips<8>(sums, minima, maxima, offsets, blocks, totals, lows, highs);
+        foldBlocks<0>(sums, minima, maxima, offsets + done, blocks - done, cols, totals + done, lows + done,
+                      highs + done);
+        return;
+    }
+#endif
     if (halve) {
         foldInPlace(sums, minima, maxima, offsets[blocks - 1] + cols, cols);
         for (int b = 0; b < blocks; ++b) {
@@ -144,14 +275,16 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
         const unsigned char* first = sourceRow(yoffset);
         unsigned char* low = minima.data();
         unsigned char* high = maxima.data();
-        for (int x = 0; x < w; ++x) {
+        const std::ptrdiff_t step = rows > 1 ? sourceRow(yoffset + 1) - first : 0;
+        const int done = gatherStrips(first, step, rows, w, sum, low, high);
+        for (int x = done; x < w; ++x) {
             sum[x] = first[x];
             low[x] = first[x];
             high[x] = first[x];
         }
         for (int yy = 1; yy < rows; ++yy) {
             const unsigned char* row = sourceRow(yoffset + yy);
-            for (int x = 0; x < w; ++x) {
+            for (int x = done; x < w; ++x) {
                 sum[x] += row[x];
                 low[x] = std::min(low[x], row[x]);
                 high[x] = std::max(high[x], row[x]);
@@ -159,6 +292,9 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
         }
         foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data(), halve);
     };
+    // Held apart from the members: stores to the black points could alias them.
+    const int flatRange = m_flat.range;
+    const int flatDrop = m_flat.drop;
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = std::min(y << m_blockSizePower, std::max(0, h - m_blockSize));
         if (narrow)
@@ -172,10 +308,10 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
             int minimum = lows[i];
             int average = countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
                                           : count > 0 ? static_cast<int>(totals[i] / count) : 0;
-            if (highs[i] - minimum <= m_flat.range) {
+            if (highs[i] - minimum <= flatRange) {
                 // A flat block: assume it is background, unless the blocks
                 // around it say it lies inside a dark area.
-                average = m_flat.drop < 0 ? minimum / 2 : std::max(0, minimum - m_flat.drop);
+                average = flatDrop < 0 ? minimum / 2 : std::max(0, minimum - flatDrop);
                 if (x > 0 && above) {
                     int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) / 4;
                     if (minimum < neighbours)
@@ -218,13 +354,21 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
         const long long* top = integral.data() + static_cast<std::size_t>(first) * stride;
         const long long* bottom = integral.data() + static_cast<std::size_t>(first + cellsDown) * stride;
         int* out = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
-        for (int x = 0; x < subWidth; ++x) {
-            int left = wide ? std::min(std::max(x, 2), subWidth - 3) - 2 : 0;
-            int right = left + cellsAcross;
-            int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
+        auto mean = [&](int left) {
+            const int right = left + cellsAcross;
+            const int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
             // The full window divides by a constant, which compiles to a multiply.
-            out[x] = cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
-        }
+            return cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
+        };
+        // The window is held inside the grid only at its two ends.
+        const int inner = wide ? subWidth - 2 : 0;
+        int x = 0;
+        for (; x < std::min(2, inner); ++x)
+            out[x] = mean(0);
+        for (; x < inner; ++x)
+            out[x] = mean(x - 2);
+        for (; x < subWidth; ++x)
+            out[x] = mean(wide ? subWidth - 5 : 0);
     }
     return thresholds;
 }
@@ -258,6 +402,40 @@ inline void markDark(const unsigned char* pixels, const unsigned char* threshold
         markDarkRow<true>(pixels, thresholds, out, count, colorInvert);
     else
         markDarkRow<false>(pixels, thresholds, out, count, colorInvert);
+}
+
+// Blocks of 4 or 8 columns take their thresholds four blocks at a time: the
+// low byte of each (as the plain fill keeps) spread over its block. Returns
+// the blocks done.
+int spreadThresholds(const int* thresholds, int blocks, int power, unsigned char* columns)
+{
+    int b = 0;
+#if defined(__SSE2__)
+    if (power != 2 && power != 3)
+        return 0;
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    for (; b + 4 <= blocks; b += 4) {
+        __m128i t = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(thresholds + b)), lowByte);
+        // Bytes to words to bytes saturate nothing; then each byte four times over.
+        const __m128i words = _mm_packs_epi32(t, t);
+        t = _mm_packus_epi16(words, words);
+        t = _mm_unpacklo_epi8(t, t);
+        t = _mm_unpacklo_epi16(t, t);
+        __m128i* out = reinterpret_cast<__m128i*>(columns + (static_cast<std::size_t>(b) << power));
+        if (power == 2) {
+            _mm_storeu_si128(out, t);
+        } else {
+            _mm_storeu_si128(out, _mm_unpacklo_epi32(t, t));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi32(t, t));
+        }
+    }
+#else
+    (void)thresholds;
+    (void)blocks;
+    (void)power;
+    (void)columns;
+#endif
+    return b;
 }
 
 // ORs a row of 0/255 bytes into a bit-matrix row of 32-bit words.
@@ -310,8 +488,9 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         // A fill call per block costs more than the bytes of small blocks:
         // blocks of 4 or more take their threshold 4 bytes at a time.
         const int filled = (subWidth - 1) << m_blockSizePower;
+        const int spread = spreadThresholds(blockThresholds, subWidth - 1, m_blockSizePower, columns);
         if (m_blockSize >= 4) {
-            for (int b = 0; b + 1 < subWidth; ++b) {
+            for (int b = spread; b + 1 < subWidth; ++b) {
                 const std::uint32_t word =
                     0x01010101u * static_cast<std::uint32_t>(static_cast<unsigned char>(blockThresholds[b]));
                 unsigned char* block = columns + (static_cast<std::size_t>(b) << m_blockSizePower);

@@ -123,6 +123,25 @@ std::vector<Crop> makeCrops()
     return crops;
 }
 
+// Both output forms of the binarizer against the plain form, pixel by pixel.
+void expectPlainForm(const cv::Mat& grey, int power, bool invert)
+{
+    const cv::Mat expected = referenceBinary(grey.clone(), power, invert);
+    VTRef<VTMatrix> source(new VTMatrix(grey));
+    zxing::HybridBinarizer image(source, power, invert, true);
+    ASSERT_TRUE(image.GetBinVTMatrix());
+    const cv::Mat& got = image.GetBinVTMatrix()->GetMat();
+    ASSERT_EQ(cv::countNonZero(got != expected), 0);
+    zxing::HybridBinarizer grid(source, power, invert, false);
+    VTRef<zxing::BitMatrix> bits = grid.getBlackMatrix();
+    ASSERT_TRUE(bits);
+    int mismatches = 0;
+    for (int y = 0; y < grey.rows; ++y)
+        for (int x = 0; x < grey.cols; ++x)
+            mismatches += bits->get(x, y) != (expected.at<unsigned char>(y, x) != 0);
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(HybridBinarizerReferenceTest, MatchesThePlainFormOnRealCrops)
 {
     const std::vector<Crop> crops = makeCrops();
@@ -131,20 +150,39 @@ TEST(HybridBinarizerReferenceTest, MatchesThePlainFormOnRealCrops)
         for (int power : {2, 3, 4, 5})
             for (bool invert : {false, true}) {
                 SCOPED_TRACE(crop.name + ", block power " + std::to_string(power) + (invert ? ", inverted" : ""));
-                const cv::Mat expected = referenceBinary(crop.grey, power, invert);
-                VTRef<VTMatrix> source(new VTMatrix(crop.grey));
-                zxing::HybridBinarizer image(source, power, invert, true);
-                ASSERT_TRUE(image.GetBinVTMatrix());
-                const cv::Mat& got = image.GetBinVTMatrix()->GetMat();
-                ASSERT_EQ(cv::countNonZero(got != expected), 0);
-                zxing::HybridBinarizer grid(source, power, invert, false);
-                VTRef<zxing::BitMatrix> bits = grid.getBlackMatrix();
-                ASSERT_TRUE(bits);
-                int mismatches = 0;
-                for (int y = 0; y < crop.grey.rows; ++y)
-                    for (int x = 0; x < crop.grey.cols; ++x)
-                        mismatches += bits->get(x, y) != (expected.at<unsigned char>(y, x) != 0);
-                EXPECT_EQ(mismatches, 0);
+                expectPlainForm(crop.grey, power, invert);
+            }
+}
+
+// Random greys in patches of three kinds: nearly flat light, nearly flat
+// dark and full range, so that blocks take both the flat and the ordinary
+// rule and flat ones meet dark neighbours. Widths fall on either side of
+// the 16 columns the binarizer takes at a time; views start off word bounds.
+TEST(HybridBinarizerReferenceTest, MatchesThePlainFormOnRandomImages)
+{
+    cv::RNG rng(20270102);
+    cv::Mat page(300, 300, CV_8UC1);
+    for (int y = 0; y < page.rows; ++y)
+        for (int x = 0; x < page.cols; ++x) {
+            const int kind = (x / 11 + y / 7) % 3;
+            const int noise = rng.uniform(0, 256);
+            page.at<unsigned char>(y, x) =
+                static_cast<unsigned char>(kind == 0 ? 200 + noise % 16 : kind == 1 ? 30 + noise % 16 : noise);
+        }
+    const struct {
+        int left, top, cols, rows;
+    } views[] = {{0, 0, 300, 300}, {0, 0, 97, 83}, {3, 5, 95, 41}, {1, 2, 41, 161}, {7, 1, 129, 33},
+                 {5, 9, 33, 97},   {2, 3, 16, 250}, {0, 4, 250, 8}, {11, 13, 81, 81}};
+    for (const auto& v : views)
+        for (int power : {1, 2, 3, 4})
+            for (bool invert : {false, true}) {
+                const cv::Mat view = page(cv::Rect(v.left, v.top, v.cols, v.rows));
+                if (std::max(view.cols, view.rows) < 5 << power)
+                    continue;  // the global histogram's case
+                SCOPED_TRACE(std::to_string(v.cols) + " x " + std::to_string(v.rows) + " at " +
+                             std::to_string(v.left) + ", " + std::to_string(v.top) + ", block power " +
+                             std::to_string(power) + (invert ? ", inverted" : ""));
+                expectPlainForm(view, power, invert);
             }
 }
 
