@@ -150,6 +150,9 @@ public:
     // the bounds kept with its pixels; not normalised.
     void CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
                              const RowRunBoundsMemo::NormalisedRuns& repeated, std::vector<SegmentInfo>& runs) const;
+    // Holds runs, normalised, as those of the repeated keeping they were cut
+    // again for (CutRepeatedImageRow).
+    void HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated, const std::vector<SegmentInfo>& runs);
     // Keeps a row decoder's runs normalised over span for the rows after it;
     // called right after ProbeRowRuns cut them with the same params. Runs
     // measured again on grey are held (measured); plain ones are cut again

@@ -320,6 +320,15 @@ void KJQOnedDecoderBase::CutRepeatedImageRow(const VT_BinaryImageProbeLine::Para
     CutRowRunsAt(params, left, n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs);
 }
 
+void KJQOnedDecoderBase::HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated,
+                                          const std::vector<SegmentInfo>& runs)
+{
+    RowRunBoundsMemo& memo = mRowRunBounds;
+    RowRunBoundsMemo::NormalisedRuns& kept = &repeated == &memo.older ? memo.older : memo.normalised;
+    kept.runs = runs;
+    kept.held = true;
+}
+
 unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
                                                    const std::vector<SegmentInfo>* measured)
 {

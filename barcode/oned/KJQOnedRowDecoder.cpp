@@ -256,6 +256,9 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
                 decoder->mGuardMatches.rowsRepeat = true;
                 keptRunsSerial = repeated->serial;
                 Normalise(span);
+                // A keeping that repeats once tends to repeat again: later
+                // rows copy its runs.
+                decoder->HoldRepeatedRuns(*repeated, segments);
                 InitUnits();
                 return;
             }

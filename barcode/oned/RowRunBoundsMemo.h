@@ -24,9 +24,10 @@ struct RowRunBoundsMemo {
     // The normalised runs of a row's pixels, cut from fromX to toX and
     // scaled over span; runs of another row still hold their own row.
     struct NormalisedRuns {
-        // Held only for runs measured again on grey: plain runs are cut
-        // again from the bounds of the pixels, cheaper than a copy of every
-        // row's runs when few rows repeat.
+        // Held for runs measured again on grey, and for plain runs once
+        // they repeat: until then plain runs are cut again from the bounds
+        // of the pixels, cheaper than a copy of every row's runs when few
+        // rows repeat.
         std::vector<SegmentInfo> runs;
         bool held = false;
         bool valid = false;
