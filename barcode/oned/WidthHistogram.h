@@ -61,6 +61,36 @@ struct WidthHistogram {
         total = 0;
     }
 
+    // Empty again, with bins for the widths 0..most.
+    void Reset(int most)
+    {
+        Clear();
+        BinsUpTo(most);
+    }
+
+    // The width at place k (from 0) of the counted widths in order; k < total,
+    // none of them negative.
+    int At(int k) const
+    {
+        int through = 0;
+        for (int width = 0;; ++width) {
+            through += counts[static_cast<std::size_t>(width)];
+            if (through > k)
+                return width;
+        }
+    }
+
+    // How many counted widths lie within from..to.
+    int CountWithin(int from, int to) const
+    {
+        from = std::max(from, 0);
+        to = std::min(to, static_cast<int>(counts.size()) - 1);
+        int n = 0;
+        for (int width = from; width <= to; ++width)
+            n += counts[static_cast<std::size_t>(width)];
+        return n;
+    }
+
     // Widest counted width; 0 when none is.
     int Widest() const { return counts.empty() ? 0 : static_cast<int>(counts.size()) - 1; }
 };

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "oned/WidthHistogram.h"
 #include "scanlocators/KJQDirectScanLocatorBase.h"
 #include "scanlocators/OneDBaseLineSegmentsInfo.h"
-#include "scanlocators/RunWidthCounts.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -89,9 +89,9 @@ public:
                                                 bool& searched);
     // The bar (0) and space (1) counts reset with room for the widths up to
     // threshold and the twelve core widths, which they then hold.
-    static void CountCoreWidths(const int widths[2][6], int threshold, RunWidthCounts counts[2], bool firstRunIsBar);
+    static void CountCoreWidths(const int widths[2][6], int threshold, WidthHistogram counts[2], bool firstRunIsBar);
     // Whether the bar and space widths are too regular for a code.
-    static bool CheckIsUnNormSegmentsLength(const RunWidthCounts counts[2]);
+    static bool CheckIsUnNormSegmentsLength(const WidthHistogram counts[2]);
 
     bool pdf417Enabled;
     bool dataBarEnabled;
@@ -107,7 +107,7 @@ public:
 private:
     // A candidate whose bar and space widths are too regular is counted, and
     // every one after the first of the scan is rejected.
-    bool RejectsUniformCandidate(const RunWidthCounts counts[2]);
+    bool RejectsUniformCandidate(const WidthHistogram counts[2]);
     // Whether both rows run into a space longer than threshold (or the
     // image border) beyond both ends of their ranges.
     bool EndsInQuietZones(const int ranges[2][2], const int rows[2], int threshold) const;
@@ -129,7 +129,7 @@ private:
     // each row's two sides, the bar and space widths and the runs on which
     // the two rows match.
     std::vector<int> m_extensionRuns[2][2];
-    RunWidthCounts m_extensionCounts[2];
+    WidthHistogram m_extensionCounts[2];
     std::vector<int> m_matchedRuns[2];
 };
 

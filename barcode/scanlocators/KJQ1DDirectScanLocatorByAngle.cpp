@@ -61,7 +61,7 @@ bool KJQ1DDirectScanLocator::ExtendOneDShortBoundaryByAngle(VTPoint_<int> corner
     const Segments* segs[2][2] = {{&lines[0][0].GetSegmentInfoVector(), &lines[0][1].GetSegmentInfoVector()},
                                   {&lines[1][0].GetSegmentInfoVector(), &lines[1][1].GetSegmentInfoVector()}};
 
-    RunWidthCounts counts[2];
+    WidthHistogram counts[2];
     CountCoreWidths(widths, threshold, counts, firstRunIsBar);
     int stops[2][2];
     for (int side = 0; side < 2; ++side)
@@ -89,7 +89,7 @@ bool KJQ1DDirectScanLocator::ExtendOneDShortBoundaryByAngle(VTPoint_<int> corner
 
     // Segments much wider than the narrow modules belong to the quiet zone;
     // the trim only ever shortens a line.
-    const int p = counts[0].At(counts[0].Size() * 2 / 5) + counts[1].At(counts[1].Size() * 2 / 5);
+    const int p = counts[0].At(counts[0].total * 2 / 5) + counts[1].At(counts[1].total * 2 / 5);
     const int limit = (p / 2) * 6;
     if (limit < threshold)
         for (int side = 0; side < 2; ++side)

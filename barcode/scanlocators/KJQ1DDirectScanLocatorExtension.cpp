@@ -88,7 +88,7 @@ bool AgreeSide(Side& a, Side& b, int t, bool& caseOne)
 
 }  // namespace
 
-void KJQ1DDirectScanLocator::CountCoreWidths(const int widths[2][6], int threshold, RunWidthCounts counts[2],
+void KJQ1DDirectScanLocator::CountCoreWidths(const int widths[2][6], int threshold, WidthHistogram counts[2],
                                              bool firstRunIsBar)
 {
     // The runs taken outward are at most threshold wide; a core run may be wider.
@@ -103,15 +103,15 @@ void KJQ1DDirectScanLocator::CountCoreWidths(const int widths[2][6], int thresho
             counts[((i % 2 == 0) == firstRunIsBar) ? 0 : 1].Add(widths[k][i]);
 }
 
-bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const RunWidthCounts counts[2])
+bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const WidthHistogram counts[2])
 {
     float score = 0.0f;
     for (int c = 0; c < 2; ++c) {
-        const RunWidthCounts& l = counts[c];
-        const int n = static_cast<int>(l.Size());
+        const WidthHistogram& l = counts[c];
+        const int n = l.total;
         if (n == 0)
             return false;
-        const int m = l.At(static_cast<size_t>(n / 2));
+        const int m = l.At(n / 2);
         const float t = std::max(1.0f, 0.1f * static_cast<float>(m));
         const int low = static_cast<int>(static_cast<float>(m) - t), high = static_cast<int>(static_cast<float>(m) + t);
         const int equal = l.CountWithin(m, m), close = l.CountWithin(low, high);
@@ -121,9 +121,9 @@ bool KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(const RunWidthCounts co
     return 100.0f * 0.25f * score > 70.5f;
 }
 
-bool KJQ1DDirectScanLocator::RejectsUniformCandidate(const RunWidthCounts counts[2])
+bool KJQ1DDirectScanLocator::RejectsUniformCandidate(const WidthHistogram counts[2])
 {
-    return counts[0].Size() >= 40 && counts[1].Size() >= 40 && CheckIsUnNormSegmentsLength(counts) &&
+    return counts[0].total >= 40 && counts[1].total >= 40 && CheckIsUnNormSegmentsLength(counts) &&
            ++uniformPatternCount >= 2;
 }
 
@@ -135,7 +135,7 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     const VTMatrix* bin = BinaryImage();
     const int width = bin->cols(), height = bin->rows();
     const size_t stride = bin->GetMat().step[0];
-    RunWidthCounts* counts = m_extensionCounts;
+    WidthHistogram* counts = m_extensionCounts;
     CountCoreWidths(widths, threshold, counts, firstRunIsBar);
     const bool noisy = threshold >= 40;
 
@@ -218,7 +218,7 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     }
 
     // Runs much wider than the narrow modules belong to the quiet zone.
-    const int p = counts[0].At(counts[0].Size() / 5) + counts[1].At(counts[1].Size() / 5);
+    const int p = counts[0].At(counts[0].total / 5) + counts[1].At(counts[1].total / 5);
     const int limit = (p / 2) * 6;
     if (limit < threshold && p > 9)
         for (auto& row : sides)

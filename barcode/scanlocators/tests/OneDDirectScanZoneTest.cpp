@@ -390,7 +390,7 @@ TEST(OneDDirectScanExtension, WidthCountsAnswerAsTheSortedList)
         for (const int most : {0, 1, 9, 60, 400}) {
             SCOPED_TRACE(::testing::Message() << n << " widths up to " << most);
             std::uniform_int_distribution<int> width(0, most);
-            RunWidthCounts counts;
+            WidthHistogram counts;
             counts.Reset(most);
             std::vector<int> sorted;
             for (int i = 0; i < n; ++i) {
@@ -398,7 +398,7 @@ TEST(OneDDirectScanExtension, WidthCountsAnswerAsTheSortedList)
                 counts.Add(sorted.back());
             }
             std::sort(sorted.begin(), sorted.end());
-            ASSERT_EQ(counts.Size(), sorted.size());
+            ASSERT_EQ(static_cast<size_t>(counts.total), sorted.size());
             for (size_t k = 0; k < sorted.size(); ++k)
                 ASSERT_EQ(counts.At(k), sorted[k]) << k;
             for (int from = -2; from <= most + 2; from += std::max(1, most / 7))
@@ -416,7 +416,7 @@ TEST(OneDDirectScanExtension, RegularListsCountWidthsWithinATenthOfTheMedian)
     // 11 are near it, 8 and 12 are not, and the nearest and the equal shares
     // settle the judgement.
     const auto widths = [](std::initializer_list<std::pair<int, int>> counts) {
-        RunWidthCounts list;
+        WidthHistogram list;
         list.Reset(40);
         for (const auto& [width, times] : counts)
             for (int i = 0; i < times; ++i)
@@ -425,7 +425,7 @@ TEST(OneDDirectScanExtension, RegularListsCountWidthsWithinATenthOfTheMedian)
     };
     struct Case {
         const char* name;
-        RunWidthCounts list;
+        WidthHistogram list;
         bool regular;
     };
     const Case cases[] = {
@@ -437,7 +437,7 @@ TEST(OneDDirectScanExtension, RegularListsCountWidthsWithinATenthOfTheMedian)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunWidthCounts lists[2] = {c.list, c.list};
+        const WidthHistogram lists[2] = {c.list, c.list};
         EXPECT_EQ(KJQ1DDirectScanLocator::CheckIsUnNormSegmentsLength(lists), c.regular);
     }
 }
