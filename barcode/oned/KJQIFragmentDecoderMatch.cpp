@@ -65,7 +65,8 @@ FragmentMatchLists& ThreadFragmentMatchLists()
 
 void KJQIFragmentDecoder::SortPatternsByScore(std::vector<OnedPattern>& patterns, size_t from)
 {
-    ShortStableSort(patterns, from, ComparePatternsScore);
+    // A closure, not the function's address: the sort then compares inline.
+    ShortStableSort(patterns, from, [](const OnedPattern& a, const OnedPattern& b) { return ComparePatternsScore(a, b); });
 }
 
 bool KJQIFragmentDecoder::ComparePatternsScore(const OnedPattern& a, const OnedPattern& b)

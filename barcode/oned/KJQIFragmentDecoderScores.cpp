@@ -146,9 +146,9 @@ bool PairWithinLimit(const PatternFormatInfo& f, float a, int measured, int h, i
 
 constexpr int kMaxScoredElements = 2 * OnedPattern::kMaxElements;
 
-// The scoring of ScoreAtModule, its elements judged.
-int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m,
-                    const int* deviations)
+// The scoring of ScoreAtModule, its elements judged: each deviation is
+// measured again, as keeping them costs more than the few operations.
+int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m)
 {
     const PatternFormatInfo* f = info.formatInfo;
     ElementTally tally;
@@ -160,7 +160,8 @@ int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count
         } else {
             coefficient = 8;
         }
-        ScoreElement(m, widths, count, reference, i, reference[i] * m, deviations[i], coefficient, tally);
+        const int e = reference[i] * m;
+        ScoreElement(m, widths, count, reference, i, e, std::abs(widths[i] - e), coefficient, tally);
     }
     const int result =
         CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
@@ -175,9 +176,7 @@ int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, 
                   bool checkSum)
 {
     const PatternFormatInfo* f = info.formatInfo;
-    // Every element is judged before any is scored: most calls reject. The
-    // deviations are kept for the scoring.
-    int deviations[kMaxScoredElements];
+    // Every element is judged before any is scored: most calls reject.
     bool spent = false;
     int referenceSum = 0;
     for (int i = 0; i < count; ++i) {
@@ -186,7 +185,6 @@ int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, 
         int unused = 0;
         KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, unused);
         const int d = std::abs(widths[i] - reference[i] * m);
-        deviations[i] = d;
         if (d <= tolerance)
             continue;
         if (!f->allowOneOutlier || spent || d > OnePixel(f))
@@ -195,7 +193,7 @@ int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, 
     }
     if (checkSum && referenceSum <= 0)
         return 0;
-    return ScoreDeviations(info, widths, count, reference, m, deviations);
+    return ScoreDeviations(info, widths, count, reference, m);
 }
 
 }  // namespace
@@ -205,10 +203,7 @@ int KJQIFragmentDecoder::ScoreFittingWidths(const DecodeFragmentInfo& info, cons
 {
     if (info.formatInfo == nullptr || count <= 0 || count > kMaxScoredElements || m <= 0)
         return 0;
-    int deviations[kMaxScoredElements];
-    for (int i = 0; i < count; ++i)
-        deviations[i] = std::abs(widths[i] - reference[i] * m);
-    return ScoreDeviations(info, widths, count, reference, m, deviations);
+    return ScoreDeviations(info, widths, count, reference, m);
 }
 
 int CalcPatternVarScore(unsigned v)

@@ -315,24 +315,39 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     const size_t room = static_cast<size_t>(std::max(total, 0));
     if (widths.size() < room)
         widths.resize(room);
-    if (distance.size() < room)
-        distance.resize(room);
     int* widthOut = widths.data();
-    int* distanceOut = distance.data();
     const VT_BinaryImageProbeLine::SegmentInfo* runData = runs->data();
+    const auto widthOf = [spread](const VT_BinaryImageProbeLine::SegmentInfo& s) {
+        return s.normalizedLength + (s.color == kBar ? spread : -spread);
+    };
     int kept = 0;
     // Every run is written at the next free entry, which is never past its
     // own place, and a width too narrow is not counted: the next run
     // overwrites it, or the lists are cut before it.
     for (int r = j; r <= i; ++r) {
-        const VT_BinaryImageProbeLine::SegmentInfo& s = runData[r];
-        const int w = s.normalizedLength + (s.color == kBar ? spread : -spread);
+        const int w = spread == 0 ? runData[r].normalizedLength : widthOf(runData[r]);
         widthOut[kept] = w;
-        distanceOut[kept] = r - j;
         kept += w >= 1 ? 1 : 0;
     }
+    // Mostly every run is kept, each width at its run's own place; only
+    // where one is left out are the places of the others listed.
+    const bool everyRunKept = kept == total;
+    if (!everyRunKept) {
+        if (distance.size() < room)
+            distance.resize(room);
+        int* distanceOut = distance.data();
+        kept = 0;
+        for (int r = j; r <= i; ++r) {
+            const int w = widthOf(runData[r]);
+            widthOut[kept] = w;
+            distanceOut[kept] = r - j;
+            kept += w >= 1 ? 1 : 0;
+        }
+        distance.erase(distance.begin() + kept, distance.end());
+    }
     widths.erase(widths.begin() + kept, widths.end());
-    distance.erase(distance.begin() + kept, distance.end());
+    // The run of kept width k.
+    const auto runOf = [&](int k) { return j + (everyRunKept ? k : distance[static_cast<size_t>(k)]); };
     if ((isStart && static_cast<int>(widths.size()) < total) || widths.empty())
         return false;
     const int count = static_cast<int>(widths.size());
@@ -357,7 +372,7 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     if (withBars) {
         const int nb = static_cast<int>(info.bars->size());
         for (int k = 0; k < count; ++k) {
-            const int pos = j + distance[static_cast<size_t>(k)];
+            const int pos = runOf(k);
             const int b = reversed ? nb - 1 - pos : pos;
             const DeblurResultBar* bar = b >= 0 && b < nb ? &(*info.bars)[static_cast<size_t>(b)] : nullptr;
             barWidths.push_back(bar != nullptr ? static_cast<int>((bar->rightEdge - bar->leftEdge) * 10.0f) : 0);
@@ -396,7 +411,7 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         places.assign(static_cast<size_t>(count), 1);
         const int runCount = static_cast<int>(runs->size());
         for (int q = isStart ? 0 : (count - 1) % 2; q < count; q += 2) {
-            const int at = j + distance[static_cast<size_t>(q)];
+            const int at = runOf(q);
             // The run outside the guard, and how many runs lie out there.
             const int outside = isStart ? at - 1 : at + 1;
             const int beyond = isStart ? at : runCount - outside;
@@ -431,8 +446,8 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
             continue;
         // Its elements turned into runs.
         OnedPattern& candidate = mapped.emplace_back(match);
-        candidate.startIdx = j + distance[static_cast<size_t>(match.startIdx)];
-        candidate.endIdx = j + distance[static_cast<size_t>(lastElement)];
+        candidate.startIdx = runOf(match.startIdx);
+        candidate.endIdx = runOf(lastElement);
     }
     return mapped.size() > before;
 }

@@ -636,6 +636,62 @@ TEST(OnedFindStartOrEnd, MatchesWithoutRecordsAreTheRecordsASearchMakes)
     }
 }
 
+TEST(OnedFindStartOrEnd, RunsOfNoWidthLeaveTheMatchesOnTheirOwnRuns)
+{
+    // A space and a bar of no width inside a row are left out of the widths
+    // a stop is searched in: the search finds what it finds without them,
+    // each match on its own runs, two runs on past the ones left out.
+    const struct {
+        int zintType;
+        const char* data;
+        std::uint64_t format;
+        KJQIFragmentDecoder* fragment;
+    } cases[] = {
+        {20, "Ab1234", BF_CODE_128, Code128FragmentDecoder},
+        {8, "AB12", BF_CODE_39, Code39FragmentDecoder},
+        {25, "XY93", BF_CODE_93, Code93FragmentDecoder},
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
+        const Segments row = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
+        PatternFormatInfo f;
+        if ((c.format & kTwoWidthFormats) != 0)
+            NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
+        const auto stops = [&](const Segments& runs) {
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            decoder.mBarcodeFormat = c.format;
+            Segments searched = runs;
+            PatternFormatInfo g = f;
+            FragmentCall call(*c.fragment, decoder, searched, g);
+            std::vector<int> none;
+            std::vector<OnedPattern> matches;
+            c.fragment->FindStartOrEndMatches(call.info, 0, static_cast<int>(searched.size()) - 1, none, false,
+                                              false, matches);
+            std::vector<std::vector<int>> out;
+            for (const OnedPattern& m : matches)
+                out.push_back({m.startIdx, m.endIdx, m.score, m.matchScore, m.charIdx, m.elementCount});
+            return out;
+        };
+        int bar = static_cast<int>(row.size()) / 2;
+        while (row[static_cast<size_t>(bar)].color != 255)
+            ++bar;
+        Segments thinned = row;
+        VT_BinaryImageProbeLine::SegmentInfo empty = row[static_cast<size_t>(bar)];
+        empty.length = 0;
+        empty.normalizedLength = 0;
+        thinned.insert(thinned.begin() + bar + 1, 2, empty);
+        thinned[static_cast<size_t>(bar) + 1].color = 0;
+
+        std::vector<std::vector<int>> expected = stops(row);
+        ASSERT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const std::vector<int>& m) { return m[0] > bar; }))
+            << c.data;
+        for (std::vector<int>& m : expected)
+            for (int e : {0, 1})
+                m[static_cast<size_t>(e)] += m[static_cast<size_t>(e)] > bar ? 2 : 0;
+        EXPECT_EQ(stops(thinned), expected) << c.data;
+    }
+}
+
 TEST(OnedWidthUnits, Code128RowMatchesAlikeInTenthsAndSpanUnits)
 {
     // Code 128 start B and stop found through the framework's guard search,
