@@ -17,6 +17,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "imaging/BilinearRowResampler.h"
 #include "imaging/VTOpenCvGuard.h"
 
 namespace veltrosan {
@@ -29,8 +30,6 @@ constexpr int kBlockRows = 16;
 constexpr int kPairedRun = 16;
 constexpr int kTabBits = 5;
 constexpr int kTabSize = 1 << kTabBits;
-// The remap's output stays below SHRT_MAX rows.
-constexpr int kMaxMapRows = 16384;
 constexpr double kIntMax = INT_MAX;
 constexpr double kIntMin = INT_MIN;
 #if defined(__SSE2__)
@@ -107,36 +106,14 @@ void MapBlockRow(const double* M, int x, int y, int bw, bool paired, short* xy, 
     }
 }
 
-// Resamples the block rows (x, y) given, all bw wide, into out.
-void ResampleBlockRows(const cv::Mat& src, cv::Mat& out, const double* M, const std::vector<cv::Point>& starts,
-                       int bw, bool paired, const cv::Scalar& border)
-{
-    for (size_t first = 0; first < starts.size(); first += kMaxMapRows) {
-        const int n = static_cast<int>(std::min<size_t>(kMaxMapRows, starts.size() - first));
-        // One map row per block row: the remap runs over each on its own,
-        // as over the rows of the warp's block.
-        cv::Mat xy(n, bw, CV_16SC2);
-        cv::Mat alpha(n, bw, CV_16UC1);
-        for (int k = 0; k < n; ++k) {
-            const cv::Point& s = starts[first + static_cast<size_t>(k)];
-            MapBlockRow(M, s.x, s.y, bw, paired, xy.ptr<short>(k), alpha.ptr<unsigned short>(k));
-        }
-        cv::Mat pixels;
-        cv::remap(src, pixels, xy, alpha, cv::INTER_LINEAR, cv::BORDER_CONSTANT, border);
-        for (int k = 0; k < n; ++k) {
-            const cv::Point& s = starts[first + static_cast<size_t>(k)];
-            std::copy_n(pixels.ptr<unsigned char>(k), bw, out.ptr<unsigned char>(s.y) + s.x);
-        }
-    }
-}
-
 }  // namespace
 
 bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
                                         const std::vector<int>& rows, int borderValue)
 {
     if (!src || !dst || !m || src->empty() || dst->empty() || src->type() != CV_8UC1 || dst->type() != CV_8UC1 ||
-        m->rows() != 3 || m->cols() != 3 || src->GetMat().data == dst->GetMat().data)
+        m->rows() != 3 || m->cols() != 3 || src->GetMat().data == dst->GetMat().data ||
+        !BilinearRowResampler::Serves(src->GetMat()))
         return false;
     cv::Mat& out = dst->GetMat();
     const int width = out.cols;
@@ -155,19 +132,18 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         m->GetMat().convertTo(inverse, inverse.type());
         cv::invert(inverse, inverse);
         const int blockWidth = std::min(kBlockArea / std::min(kBlockRows, height), width);
-        const int tail = width % blockWidth;
-        std::vector<cv::Point> full;
-        std::vector<cv::Point> last;
+        const BilinearRowResampler resampler(src->GetMat(), cv::saturate_cast<unsigned char>(borderValue));
+        std::vector<short> xy(2 * static_cast<size_t>(blockWidth));
+        std::vector<unsigned short> alpha(static_cast<size_t>(blockWidth));
+        // Each block row on its own, as the remap runs over each row of the
+        // warp's block.
         for (const int y : rows) {
-            for (int x = 0; x + blockWidth <= width; x += blockWidth)
-                full.emplace_back(x, y);
-            if (tail > 0)
-                last.emplace_back(width - tail, y);
+            for (int x = 0; x < width; x += blockWidth) {
+                const int bw = std::min(blockWidth, width - x);
+                MapBlockRow(M, x, y, bw, paired, xy.data(), alpha.data());
+                resampler.Row(xy.data(), alpha.data(), bw, out.ptr<unsigned char>(y) + x);
+            }
         }
-        const cv::Scalar border(borderValue, 0, 0, 0);
-        ResampleBlockRows(src->GetMat(), out, M, full, blockWidth, paired, border);
-        if (tail > 0)
-            ResampleBlockRows(src->GetMat(), out, M, last, tail, paired, border);
     });
 }
 
