@@ -14,7 +14,7 @@
 #include <opencv2/imgproc.hpp>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "imaging/BilinearRowResampler.h"
@@ -37,6 +37,15 @@ constexpr bool kPairsBuilt = true;
 #else
 constexpr bool kPairsBuilt = false;
 #endif
+// Four lanes at a time where the compiler can target AVX2 for one function.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIT_WIDE_PAIRS 1
+#else
+#define KIT_WIDE_PAIRS 0
+#endif
+// How the warp's two-at-a-time path is taken: not at all, or two or four
+// lanes at a time.
+enum class Pairs { kNone, kNarrow, kWide };
 // The sums and blocks repeated here are those of OpenCV 4.6's warp.
 constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
 
@@ -52,50 +61,93 @@ void StoreCell(int X, int Y, short* xy, unsigned short* alpha)
     *alpha = static_cast<unsigned short>((Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
 }
 
-// The map of bw pixels of row y from column x, a block's start; paired
-// tells whether the CPU takes the warp's two-at-a-time path.
-void MapBlockRow(const double* M, int x, int y, int bw, bool paired, short* xy, unsigned short* alpha)
+#if defined(__SSE2__)
+// The map cells of four pixels from their rounded source points.
+void StoreFourCells(__m128i xs, __m128i ys, short* xy, unsigned short* alpha)
+{
+    const __m128i fraction = _mm_set1_epi32(kTabSize - 1);
+    const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(xs, kTabBits), _mm_srai_epi32(ys, kTabBits));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(xy), _mm_unpacklo_epi16(whole, _mm_unpackhi_epi64(whole, whole)));
+    // Fractions below 1024 pack the same signed as unsigned.
+    const __m128i parts =
+        _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(ys, fraction), kTabBits), _mm_and_si128(xs, fraction));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha), _mm_packs_epi32(parts, parts));
+}
+
+// The warp's two-at-a-time sums over the first end pixels, end a multiple
+// of 16, four pixels a turn.
+void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* xy, unsigned short* alpha)
+{
+    const __m128d m0 = _mm_set1_pd(M[0]), m3 = _mm_set1_pd(M[3]), m6 = _mm_set1_pd(M[6]);
+    const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
+    const __m128d intMax = _mm_set1_pd(kIntMax);
+    const __m128d intMin = _mm_set1_pd(kIntMin);
+    const __m128d tab = _mm_set1_pd(kTabSize);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d two = _mm_set1_pd(2.0);
+    __m128d ats = _mm_set_pd(1.0, 0.0);
+    for (int x1 = 0; x1 < end; x1 += 4) {
+        __m128i X[2];
+        __m128i Y[2];
+        for (int half = 0; half < 2; ++half, ats = _mm_add_pd(ats, two)) {
+            __m128d w = _mm_add_pd(_mm_mul_pd(m6, ats), w0);
+            w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(tab, w));
+            const __m128d sx = _mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(m0, ats)), w);
+            const __m128d sy = _mm_mul_pd(_mm_add_pd(y0, _mm_mul_pd(m3, ats)), w);
+            X[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sx)));
+            Y[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sy)));
+        }
+        StoreFourCells(_mm_unpacklo_epi64(X[0], X[1]), _mm_unpacklo_epi64(Y[0], Y[1]), xy + 2 * x1, alpha + x1);
+    }
+}
+#endif
+
+#if KIT_WIDE_PAIRS
+// MapPairs four lanes wide: each lane's sums are the same operations on the
+// same values, so the same bits.
+__attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
+                                                   short* xy, unsigned short* alpha)
+{
+    const __m256d m0 = _mm256_set1_pd(M[0]), m3 = _mm256_set1_pd(M[3]), m6 = _mm256_set1_pd(M[6]);
+    const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
+    const __m256d intMax = _mm256_set1_pd(kIntMax);
+    const __m256d intMin = _mm256_set1_pd(kIntMin);
+    const __m256d tab = _mm256_set1_pd(kTabSize);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    for (int x1 = 0; x1 < end; x1 += 4, ats = _mm256_add_pd(ats, four)) {
+        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
+        w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
+        const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
+        const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
+        StoreFourCells(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
+                       _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy))), xy + 2 * x1,
+                       alpha + x1);
+    }
+}
+#endif
+
+// The map of bw pixels of row y from column x, a block's start; pairs tells
+// how the CPU takes the warp's two-at-a-time path, if it does.
+void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, unsigned short* alpha)
 {
     const double X0 = M[0] * x + M[1] * y + M[2];
     const double Y0 = M[3] * x + M[4] * y + M[5];
     const double W0 = M[6] * x + M[7] * y + M[8];
     int x1 = 0;
 #if defined(__SSE2__)
-    if (paired) {
-        const __m128d m0 = _mm_set1_pd(M[0]), m3 = _mm_set1_pd(M[3]), m6 = _mm_set1_pd(M[6]);
-        const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
-        const __m128d intMax = _mm_set1_pd(kIntMax);
-        const __m128d intMin = _mm_set1_pd(kIntMin);
-        const __m128d tab = _mm_set1_pd(kTabSize);
-        const __m128d zero = _mm_setzero_pd();
-        const __m128i fraction = _mm_set1_epi32(kTabSize - 1);
-        // Four pixels a turn: the paired part is a multiple of 16 long.
-        for (const int end = bw / kPairedRun * kPairedRun; x1 < end; x1 += 4) {
-            __m128i X[2];
-            __m128i Y[2];
-            for (int half = 0; half < 2; ++half) {
-                const int at = x1 + 2 * half;
-                const __m128d ats = _mm_set_pd(at + 1, at);
-                __m128d w = _mm_add_pd(_mm_mul_pd(m6, ats), w0);
-                w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(tab, w));
-                const __m128d sx = _mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(m0, ats)), w);
-                const __m128d sy = _mm_mul_pd(_mm_add_pd(y0, _mm_mul_pd(m3, ats)), w);
-                X[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sx)));
-                Y[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sy)));
-            }
-            const __m128i xs = _mm_unpacklo_epi64(X[0], X[1]);
-            const __m128i ys = _mm_unpacklo_epi64(Y[0], Y[1]);
-            const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(xs, kTabBits), _mm_srai_epi32(ys, kTabBits));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * x1),
-                             _mm_unpacklo_epi16(whole, _mm_unpackhi_epi64(whole, whole)));
-            // Fractions below 1024 pack the same signed as unsigned.
-            const __m128i parts = _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(ys, fraction), kTabBits),
-                                                _mm_and_si128(xs, fraction));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + x1), _mm_packs_epi32(parts, parts));
-        }
+    if (pairs != Pairs::kNone) {
+        x1 = bw / kPairedRun * kPairedRun;
+#if KIT_WIDE_PAIRS
+        if (pairs == Pairs::kWide) {
+            MapPairsWide(M, X0, Y0, W0, x1, xy, alpha);
+        } else
+#endif
+            MapPairs(M, X0, Y0, W0, x1, xy, alpha);
     }
 #else
-    (void)paired;
+    (void)pairs;
 #endif
     for (; x1 < bw; ++x1) {
         double W = W0 + M[6] * x1;
@@ -122,6 +174,9 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
     const bool paired = cv::checkHardwareSupport(CV_CPU_SSE4_1);
     if (!kKnownWarp || (paired && !kPairsBuilt))
         return false;
+    const Pairs pairs = !paired                                                 ? Pairs::kNone
+                        : KIT_WIDE_PAIRS && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
+                                                                                  : Pairs::kNarrow;
     for (const int y : rows)
         if (y < 0 || y >= height)
             return false;
@@ -140,7 +195,7 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         for (const int y : rows) {
             for (int x = 0; x < width; x += blockWidth) {
                 const int bw = std::min(blockWidth, width - x);
-                MapBlockRow(M, x, y, bw, paired, xy.data(), alpha.data());
+                MapBlockRow(M, x, y, bw, pairs, xy.data(), alpha.data());
                 resampler.Row(xy.data(), alpha.data(), bw, out.ptr<unsigned char>(y) + x);
             }
         }
