@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "VTOpenCvGuard.h"
+#include "imaging/GreyAffineWarp.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -474,16 +475,20 @@ void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int i
         return;
     RunOpenCvGuarded("Rotate", [&] {
         cv::Mat out;
-        cv::warpAffine(src->GetMat(), out, t->GetMat(), cv::Size(w, h), interpolation, borderMode,
-                       cv::Scalar(borderValue, 0, 0, 0));
+        if (borderMode != cv::BORDER_CONSTANT ||
+            !GreyAffineWarp::Warp(src->GetMat(), t->GetMat(), cv::Size(w, h), interpolation, borderValue, out))
+            cv::warpAffine(src->GetMat(), out, t->GetMat(), cv::Size(w, h), interpolation, borderMode,
+                           cv::Scalar(borderValue, 0, 0, 0));
         SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
         if (transform)
             transform->SetMat(t->GetMat());
         // 255 where the rotated image shows the source, 0 on the border fill.
         if (mask) {
             cv::Mat covered;
-            cv::warpAffine(cv::Mat(src->rows(), src->cols(), CV_8UC1, cv::Scalar(255)), covered, t->GetMat(),
-                           cv::Size(w, h), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+            const cv::Mat whole(src->rows(), src->cols(), CV_8UC1, cv::Scalar(255));
+            if (!GreyAffineWarp::Warp(whole, t->GetMat(), cv::Size(w, h), cv::INTER_NEAREST, 0, covered))
+                cv::warpAffine(whole, covered, t->GetMat(), cv::Size(w, h), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                               cv::Scalar(0));
             *mask = MakeRef<VTMatrix>(covered);
             (*mask)->SetBinaryImage(true);
         }
@@ -543,8 +548,9 @@ void VTTransform::VTWarpAffine(const VTMatrix* src, VTMatrix* dst, const VTMatri
         return;
     RunOpenCvGuarded("VTWarpAffine", [&] {
         cv::Mat out;
-        cv::warpAffine(src->GetMat(), out, m->GetMat(), cv::Size(width, height), interpolation,
-                       cv::BORDER_CONSTANT, cv::Scalar(0));
+        if (!GreyAffineWarp::Warp(src->GetMat(), m->GetMat(), cv::Size(width, height), interpolation, 0, out))
+            cv::warpAffine(src->GetMat(), out, m->GetMat(), cv::Size(width, height), interpolation,
+                           cv::BORDER_CONSTANT, cv::Scalar(0));
         SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
     });
 }

@@ -18,6 +18,7 @@
 #endif
 
 #include "imaging/BilinearRowResampler.h"
+#include "imaging/MapCells.h"
 #include "imaging/VTOpenCvGuard.h"
 
 namespace veltrosan {
@@ -62,18 +63,6 @@ void StoreCell(int X, int Y, short* xy, unsigned short* alpha)
 }
 
 #if defined(__SSE2__)
-// The map cells of four pixels from their rounded source points.
-void StoreFourCells(__m128i xs, __m128i ys, short* xy, unsigned short* alpha)
-{
-    const __m128i fraction = _mm_set1_epi32(kTabSize - 1);
-    const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(xs, kTabBits), _mm_srai_epi32(ys, kTabBits));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(xy), _mm_unpacklo_epi16(whole, _mm_unpackhi_epi64(whole, whole)));
-    // Fractions below 1024 pack the same signed as unsigned.
-    const __m128i parts =
-        _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(ys, fraction), kTabBits), _mm_and_si128(xs, fraction));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha), _mm_packs_epi32(parts, parts));
-}
-
 // The warp's two-at-a-time sums over the first end pixels, end a multiple
 // of 16, four pixels a turn.
 void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* xy, unsigned short* alpha)
@@ -97,7 +86,7 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
             X[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sx)));
             Y[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sy)));
         }
-        StoreFourCells(_mm_unpacklo_epi64(X[0], X[1]), _mm_unpacklo_epi64(Y[0], Y[1]), xy + 2 * x1, alpha + x1);
+        StoreFourMapCells(_mm_unpacklo_epi64(X[0], X[1]), _mm_unpacklo_epi64(Y[0], Y[1]), xy + 2 * x1, alpha + x1);
     }
 }
 #endif
@@ -121,7 +110,7 @@ __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, do
         w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
         const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
         const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
-        StoreFourCells(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
+        StoreFourMapCells(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
                        _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy))), xy + 2 * x1,
                        alpha + x1);
     }
