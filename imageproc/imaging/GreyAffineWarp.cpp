@@ -11,6 +11,7 @@
 
 #include "imaging/BilinearRowResampler.h"
 #include "imaging/MapCells.h"
+#include "imaging/NearestRowSampler.h"
 
 namespace veltrosan {
 
@@ -32,50 +33,47 @@ int WrappingSum(int a, int b)
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
-// A row of the nearest-pixel warp: the pixel at each whole source point, or
-// the border outside the image.
-void NearestRow(const cv::Mat& src, unsigned char fill, int X0, int Y0, const int* columnX, const int* columnY,
-                int width, unsigned char* out)
+// The whole source points of a row, from its part X0, Y0 and the columns'.
+void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int width, short* xy)
 {
-    const unsigned char* data = src.data;
-    const int step = static_cast<int>(src.step[0]);
     int x = 0;
 #if defined(__SSE2__)
     const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i limits = _mm_set1_epi32(src.rows << 16 | src.cols);
-    const __m128i toOffset = _mm_set1_epi32(step << 16 | 1);
-    alignas(16) int offsets[8];
-    for (; x + 8 <= width; x += 8) {
-        __m128i points[2];
-        for (int half = 0; half < 2; ++half) {
-            const int at = x + 4 * half;
-            const __m128i xs = _mm_srai_epi32(
-                _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnX + at))), kPointBits);
-            const __m128i ys = _mm_srai_epi32(
-                _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnY + at))), kPointBits);
-            // x, y pairs, saturated to 16 bits as the map holds them.
-            const __m128i pair = _mm_packs_epi32(xs, ys);
-            points[half] = _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair));
-        }
-        const __m128i in0 = _mm_andnot_si128(_mm_cmplt_epi16(points[0], zero), _mm_cmplt_epi16(points[0], limits));
-        const __m128i in1 = _mm_andnot_si128(_mm_cmplt_epi16(points[1], zero), _mm_cmplt_epi16(points[1], limits));
-        // Both halves of a pair inside: its 32-bit lane all ones.
-        const int inside = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(in0, _mm_set1_epi32(-1)))) |
-                           _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(in1, _mm_set1_epi32(-1)))) << 4;
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(points[0], toOffset));
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 4), _mm_madd_epi16(points[1], toOffset));
-        for (int k = 0; k < 8; ++k)
-            out[x + k] = inside >> k & 1 ? data[offsets[k]] : fill;
+    for (; x + 4 <= width; x += 4) {
+        const __m128i xs = _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnX + x)));
+        const __m128i ys = _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnY + x)));
+        // x, y pairs, saturated to 16 bits.
+        const __m128i pair = _mm_packs_epi32(_mm_srai_epi32(xs, kPointBits), _mm_srai_epi32(ys, kPointBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * x),
+                         _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair)));
     }
 #endif
     for (; x < width; ++x) {
-        const int sx = SaturateShort(WrappingSum(X0, columnX[x]) >> kPointBits);
-        const int sy = SaturateShort(WrappingSum(Y0, columnY[x]) >> kPointBits);
-        out[x] = static_cast<unsigned>(sx) < static_cast<unsigned>(src.cols) &&
-                         static_cast<unsigned>(sy) < static_cast<unsigned>(src.rows)
-                     ? data[static_cast<ptrdiff_t>(sy) * step + sx]
-                     : fill;
+        xy[2 * x] = SaturateShort(WrappingSum(X0, columnX[x]) >> kPointBits);
+        xy[2 * x + 1] = SaturateShort(WrappingSum(Y0, columnY[x]) >> kPointBits);
+    }
+}
+
+// The map cells of a row, from its part X0, Y0 and the columns'.
+void MapBilinearRow(int X0, int Y0, const int* columnX, const int* columnY, int width, short* xy,
+                    unsigned short* alpha)
+{
+    constexpr int kShift = kPointBits - kMapFractionBits;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i xs = _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnX + x)));
+        const __m128i ys = _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnY + x)));
+        StoreFourMapCells(_mm_srai_epi32(xs, kShift), _mm_srai_epi32(ys, kShift), xy + 2 * x, alpha + x);
+    }
+#endif
+    for (; x < width; ++x) {
+        const int X = WrappingSum(X0, columnX[x]) >> kShift;
+        const int Y = WrappingSum(Y0, columnY[x]) >> kShift;
+        xy[2 * x] = SaturateShort(X >> kMapFractionBits);
+        xy[2 * x + 1] = SaturateShort(Y >> kMapFractionBits);
+        alpha[x] = static_cast<unsigned short>((Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
     }
 }
 
@@ -114,6 +112,7 @@ bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size s
     const int roundDelta = nearest ? (1 << kPointBits) / 2 : (1 << kPointBits) / kTabSize / 2;
     const unsigned char fill = cv::saturate_cast<unsigned char>(border);
     const BilinearRowResampler resampler(src, fill);
+    const NearestRowSampler sampler(src, fill);
     std::vector<short> xy(2 * static_cast<size_t>(width));
     std::vector<unsigned short> alpha(static_cast<size_t>(width));
     cv::Mat warped(size, CV_8UC1);
@@ -122,28 +121,12 @@ bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size s
         const int Y0 = cvRound((M[4] * y + M[5]) * kPointScale) + roundDelta;
         unsigned char* row = warped.ptr<unsigned char>(y);
         if (nearest) {
-            NearestRow(src, fill, X0, Y0, columnX.data(), columnY.data(), width, row);
-            continue;
+            MapNearestRow(X0, Y0, columnX.data(), columnY.data(), width, xy.data());
+            sampler.Row(xy.data(), width, row);
+        } else {
+            MapBilinearRow(X0, Y0, columnX.data(), columnY.data(), width, xy.data(), alpha.data());
+            resampler.Row(xy.data(), alpha.data(), width, row);
         }
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
-        for (; x + 4 <= width; x += 4) {
-            const __m128i xs = _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnX[x])));
-            const __m128i ys = _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(&columnY[x])));
-            StoreFourMapCells(_mm_srai_epi32(xs, kPointBits - kMapFractionBits),
-                              _mm_srai_epi32(ys, kPointBits - kMapFractionBits), &xy[2 * x], &alpha[x]);
-        }
-#endif
-        for (; x < width; ++x) {
-            const int X = WrappingSum(X0, columnX[static_cast<size_t>(x)]) >> (kPointBits - kMapFractionBits);
-            const int Y = WrappingSum(Y0, columnY[static_cast<size_t>(x)]) >> (kPointBits - kMapFractionBits);
-            xy[2 * static_cast<size_t>(x)] = SaturateShort(X >> kMapFractionBits);
-            xy[2 * static_cast<size_t>(x) + 1] = SaturateShort(Y >> kMapFractionBits);
-            alpha[static_cast<size_t>(x)] = static_cast<unsigned short>(
-                (Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
-        }
-        resampler.Row(xy.data(), alpha.data(), width, row);
     }
     out = warped;
     return true;

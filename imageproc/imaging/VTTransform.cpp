@@ -562,14 +562,15 @@ void VTTransform::VTWarpPerspective(const VTMatrix* src, VTMatrix* dst, const VT
     const int start = LogClockMs();
     if (!src || !dst || !m || width <= 0 || height <= 0)
         return;
-    if (interpolation == cv::INTER_LINEAR && src->type() == CV_8UC1 && !src->empty()) {
+    const bool nearest = interpolation == cv::INTER_NEAREST;
+    if ((nearest || interpolation == cv::INTER_LINEAR) && src->type() == CV_8UC1 && !src->empty()) {
         // The row warp makes each row as OpenCV's warp does, in about half the
         // instructions.
         VTMatrix whole(cv::Mat(height, width, CV_8UC1));
         std::vector<int> rows(static_cast<size_t>(height));
         std::iota(rows.begin(), rows.end(), 0);
-        if (VTWarpPerspectiveRows(src, &whole, m, rows, borderValue)) {
-            SetResult(dst, whole.GetMat(), src, false);
+        if (VTWarpPerspectiveRows(src, &whole, m, rows, borderValue, nearest)) {
+            SetResult(dst, whole.GetMat(), src, nearest);
             VTLog::m_instance.WriteFuncEndLog(1, "VTWarpPerspective", LogClockMs() - start);
             return;
         }

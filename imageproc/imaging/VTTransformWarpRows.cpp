@@ -1,5 +1,6 @@
-// Some rows of a bilinear perspective warp, each pixel the very one the whole
-// warp has there. OpenCV's warp maps its output in blocks: the source point
+// Some rows of a bilinear or nearest-pixel perspective warp, each pixel the
+// very one the whole warp has there. OpenCV's warp maps its output in
+// blocks: the source point
 // of a pixel is summed from the start of its block, two pixels at a time in
 // the block's first multiple of 16 and one at a time after, and the block
 // map is resampled as a whole. The same sums over the same blocks, resampled
@@ -19,6 +20,7 @@
 
 #include "imaging/BilinearRowResampler.h"
 #include "imaging/MapCells.h"
+#include "imaging/NearestRowSampler.h"
 #include "imaging/VTOpenCvGuard.h"
 
 namespace veltrosan {
@@ -55,23 +57,50 @@ short SaturateShort(int v)
     return static_cast<short>(std::clamp(v, SHRT_MIN, SHRT_MAX));
 }
 
+// The nearest-pixel warp's point scale, or the bilinear one's with its
+// fractions.
+template <bool kNearest>
+constexpr double kScale = kNearest ? 1.0 : kTabSize;
+
+// A pixel's map cell from its rounded source point: the whole point for the
+// nearest pixel, else the point and its fractions.
+template <bool kNearest>
 void StoreCell(int X, int Y, short* xy, unsigned short* alpha)
 {
+    if (kNearest) {
+        xy[0] = SaturateShort(X);
+        xy[1] = SaturateShort(Y);
+        return;
+    }
     xy[0] = SaturateShort(X >> kTabBits);
     xy[1] = SaturateShort(Y >> kTabBits);
     *alpha = static_cast<unsigned short>((Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
 }
 
 #if defined(__SSE2__)
+template <bool kNearest>
+void StoreFourCells(__m128i xs, __m128i ys, short* xy, unsigned short* alpha)
+{
+    if (kNearest) {
+        const __m128i pair = _mm_packs_epi32(xs, ys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xy), _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair)));
+        return;
+    }
+    StoreFourMapCells(xs, ys, xy, alpha);
+}
+#endif
+
+#if defined(__SSE2__)
 // The warp's two-at-a-time sums over the first end pixels, end a multiple
 // of 16, four pixels a turn.
+template <bool kNearest>
 void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* xy, unsigned short* alpha)
 {
     const __m128d m0 = _mm_set1_pd(M[0]), m3 = _mm_set1_pd(M[3]), m6 = _mm_set1_pd(M[6]);
     const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
     const __m128d intMax = _mm_set1_pd(kIntMax);
     const __m128d intMin = _mm_set1_pd(kIntMin);
-    const __m128d tab = _mm_set1_pd(kTabSize);
+    const __m128d tab = _mm_set1_pd(kScale<kNearest>);
     const __m128d zero = _mm_setzero_pd();
     const __m128d two = _mm_set1_pd(2.0);
     __m128d ats = _mm_set_pd(1.0, 0.0);
@@ -86,7 +115,8 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
             X[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sx)));
             Y[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sy)));
         }
-        StoreFourMapCells(_mm_unpacklo_epi64(X[0], X[1]), _mm_unpacklo_epi64(Y[0], Y[1]), xy + 2 * x1, alpha + x1);
+        StoreFourCells<kNearest>(_mm_unpacklo_epi64(X[0], X[1]), _mm_unpacklo_epi64(Y[0], Y[1]), xy + 2 * x1,
+                                 alpha + x1);
     }
 }
 #endif
@@ -94,6 +124,7 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
 #if KIT_WIDE_PAIRS
 // MapPairs four lanes wide: each lane's sums are the same operations on the
 // same values, so the same bits.
+template <bool kNearest>
 __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
                                                    short* xy, unsigned short* alpha)
 {
@@ -101,7 +132,7 @@ __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, do
     const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
     const __m256d intMax = _mm256_set1_pd(kIntMax);
     const __m256d intMin = _mm256_set1_pd(kIntMin);
-    const __m256d tab = _mm256_set1_pd(kTabSize);
+    const __m256d tab = _mm256_set1_pd(kScale<kNearest>);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d four = _mm256_set1_pd(4.0);
     __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
@@ -110,15 +141,16 @@ __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, do
         w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
         const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
         const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
-        StoreFourMapCells(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
-                       _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy))), xy + 2 * x1,
-                       alpha + x1);
+        StoreFourCells<kNearest>(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
+                                 _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy))), xy + 2 * x1,
+                                 alpha + x1);
     }
 }
 #endif
 
 // The map of bw pixels of row y from column x, a block's start; pairs tells
 // how the CPU takes the warp's two-at-a-time path, if it does.
+template <bool kNearest>
 void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, unsigned short* alpha)
 {
     const double X0 = M[0] * x + M[1] * y + M[2];
@@ -130,27 +162,27 @@ void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, 
         x1 = bw / kPairedRun * kPairedRun;
 #if KIT_WIDE_PAIRS
         if (pairs == Pairs::kWide) {
-            MapPairsWide(M, X0, Y0, W0, x1, xy, alpha);
+            MapPairsWide<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
         } else
 #endif
-            MapPairs(M, X0, Y0, W0, x1, xy, alpha);
+            MapPairs<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
     }
 #else
     (void)pairs;
 #endif
     for (; x1 < bw; ++x1) {
         double W = W0 + M[6] * x1;
-        W = W != 0.0 ? kTabSize / W : 0.0;
+        W = W != 0.0 ? kScale<kNearest> / W : 0.0;
         const double fx = std::max(kIntMin, std::min(kIntMax, (X0 + M[0] * x1) * W));
         const double fy = std::max(kIntMin, std::min(kIntMax, (Y0 + M[3] * x1) * W));
-        StoreCell(cvRound(fx), cvRound(fy), xy + 2 * x1, alpha + x1);
+        StoreCell<kNearest>(cvRound(fx), cvRound(fy), xy + 2 * x1, alpha + x1);
     }
 }
 
 }  // namespace
 
 bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
-                                        const std::vector<int>& rows, int borderValue)
+                                        const std::vector<int>& rows, int borderValue, bool nearest)
 {
     if (!src || !dst || !m || src->empty() || dst->empty() || src->type() != CV_8UC1 || dst->type() != CV_8UC1 ||
         m->rows() != 3 || m->cols() != 3 || src->GetMat().data == dst->GetMat().data ||
@@ -176,7 +208,9 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         m->GetMat().convertTo(inverse, inverse.type());
         cv::invert(inverse, inverse);
         const int blockWidth = std::min(kBlockArea / std::min(kBlockRows, height), width);
-        const BilinearRowResampler resampler(src->GetMat(), cv::saturate_cast<unsigned char>(borderValue));
+        const unsigned char border = cv::saturate_cast<unsigned char>(borderValue);
+        const BilinearRowResampler resampler(src->GetMat(), border);
+        const NearestRowSampler sampler(src->GetMat(), border);
         std::vector<short> xy(2 * static_cast<size_t>(blockWidth));
         std::vector<unsigned short> alpha(static_cast<size_t>(blockWidth));
         // Each block row on its own, as the remap runs over each row of the
@@ -184,8 +218,14 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         for (const int y : rows) {
             for (int x = 0; x < width; x += blockWidth) {
                 const int bw = std::min(blockWidth, width - x);
-                MapBlockRow(M, x, y, bw, pairs, xy.data(), alpha.data());
-                resampler.Row(xy.data(), alpha.data(), bw, out.ptr<unsigned char>(y) + x);
+                unsigned char* row = out.ptr<unsigned char>(y) + x;
+                if (nearest) {
+                    MapBlockRow<true>(M, x, y, bw, pairs, xy.data(), alpha.data());
+                    sampler.Row(xy.data(), bw, row);
+                } else {
+                    MapBlockRow<false>(M, x, y, bw, pairs, xy.data(), alpha.data());
+                    resampler.Row(xy.data(), alpha.data(), bw, row);
+                }
             }
         }
     });

@@ -496,10 +496,10 @@ TEST(VTTransform, BrightnessAndContrast)
     EXPECT_FALSE(VTTransform::GetAdjustBrightnessMat(&gray, 0));
 }
 
-// The whole warp and rows warped on their own must be OpenCV's warp to the
-// bit: over the block widths the warp picks by output size (narrow, low,
-// exact multiples), a scale-up, a shrink, the border and a map whose
-// horizon crosses the output.
+// The whole warp and rows warped on their own, bilinear or nearest, must be
+// OpenCV's warp to the bit: over the block widths the warp picks by output
+// size (narrow, low, exact multiples), a scale-up, a shrink, the border and
+// a map whose horizon crosses the output.
 TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
 {
     struct Case {
@@ -511,24 +511,28 @@ TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
     const VTMatrix src(RandomImage(80, 180, CV_8UC1, 11));
     const auto check = [&](const cv::Mat& forward, int width, int height, int border) {
         const VTMatrix m(forward);
-        cv::Mat opencv;
-        cv::warpPerspective(src.GetMat(), opencv, forward, cv::Size(width, height), cv::INTER_LINEAR,
-                            cv::BORDER_CONSTANT, cv::Scalar(border));
-        VTMatrix whole;
-        VTTransform::VTWarpPerspective(&src, &whole, &m, width, height, cv::INTER_LINEAR, border);
-        ASSERT_TRUE(SameMat(whole.GetMat(), opencv));
-        std::vector<int> rows = {0, 1, 7, height - 1};
-        for (int y = 9; y < height - 1; y += 5)
-            rows.push_back(y);
-        VTMatrix some(cv::Mat(height, width, CV_8UC1, cv::Scalar(77)));
-        ASSERT_TRUE(VTTransform::VTWarpPerspectiveRows(&src, &some, &m, rows, border));
-        std::vector<bool> asked(static_cast<size_t>(height), false);
-        for (const int y : rows)
-            asked[static_cast<size_t>(y)] = true;
-        for (int y = 0; y < height; ++y) {
-            const cv::Mat expected = asked[static_cast<size_t>(y)] ? opencv.row(y)
-                                                                   : cv::Mat(1, width, CV_8UC1, cv::Scalar(77));
-            ASSERT_TRUE(SameMat(some.GetMat().row(y), expected)) << "row " << y;
+        for (const int interpolation : {cv::INTER_LINEAR, cv::INTER_NEAREST}) {
+            SCOPED_TRACE("interpolation " + std::to_string(interpolation));
+            cv::Mat opencv;
+            cv::warpPerspective(src.GetMat(), opencv, forward, cv::Size(width, height), interpolation,
+                                cv::BORDER_CONSTANT, cv::Scalar(border));
+            VTMatrix whole;
+            VTTransform::VTWarpPerspective(&src, &whole, &m, width, height, interpolation, border);
+            ASSERT_TRUE(SameMat(whole.GetMat(), opencv));
+            std::vector<int> rows = {0, 1, 7, height - 1};
+            for (int y = 9; y < height - 1; y += 5)
+                rows.push_back(y);
+            VTMatrix some(cv::Mat(height, width, CV_8UC1, cv::Scalar(77)));
+            ASSERT_TRUE(VTTransform::VTWarpPerspectiveRows(&src, &some, &m, rows, border,
+                                                           interpolation == cv::INTER_NEAREST));
+            std::vector<bool> asked(static_cast<size_t>(height), false);
+            for (const int y : rows)
+                asked[static_cast<size_t>(y)] = true;
+            for (int y = 0; y < height; ++y) {
+                const cv::Mat expected = asked[static_cast<size_t>(y)] ? opencv.row(y)
+                                                                       : cv::Mat(1, width, CV_8UC1, cv::Scalar(77));
+                ASSERT_TRUE(SameMat(some.GetMat().row(y), expected)) << "row " << y;
+            }
         }
     };
     // Scale-ups by 3 and 5 whose source points fall about the resampler's
