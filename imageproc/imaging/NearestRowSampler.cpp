@@ -15,6 +15,9 @@ NearestRowSampler::NearestRowSampler(const cv::Mat& src, unsigned char border)
 
 void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
 {
+    // Held apart from the members, which out might alias.
+    const unsigned char* const data = mData;
+    const unsigned char border = mBorder;
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -33,16 +36,21 @@ void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
                            _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(in1, all))) << 4;
         _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(xy0, toOffset));
         _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 4), _mm_madd_epi16(xy1, toOffset));
-        for (int k = 0; k < 8; ++k)
-            out[i + k] = inside >> k & 1 ? mData[offsets[k]] : mBorder;
+        if (inside == 0xFF) {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = data[offsets[k]];
+        } else {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = inside >> k & 1 ? data[offsets[k]] : border;
+        }
     }
 #endif
     for (; i < n; ++i) {
         const int x = xy[2 * i], y = xy[2 * i + 1];
         out[i] = static_cast<unsigned>(x) < static_cast<unsigned>(mCols) &&
                          static_cast<unsigned>(y) < static_cast<unsigned>(mRows)
-                     ? mData[static_cast<ptrdiff_t>(y) * mStep + x]
-                     : mBorder;
+                     ? data[static_cast<ptrdiff_t>(y) * mStep + x]
+                     : border;
     }
 }
 
