@@ -1,5 +1,6 @@
 #include "imaging/BilinearRowResampler.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -46,8 +47,9 @@ int Mix(int a, int b, int fraction)
 
 }  // namespace
 
-BilinearRowResampler::BilinearRowResampler(const cv::Mat& src, unsigned char border)
-    : mData(src.data), mStep(static_cast<int>(src.step[0])), mCols(src.cols), mRows(src.rows), mBorder(border)
+BilinearRowResampler::BilinearRowResampler(const cv::Mat& src, unsigned char border, bool replicate)
+    : mData(src.data), mStep(static_cast<int>(src.step[0])), mCols(src.cols), mRows(src.rows), mBorder(border),
+      mReplicate(replicate)
 {
 }
 
@@ -67,6 +69,12 @@ unsigned char BilinearRowResampler::Blend(int x, int y, int fraction) const
         static_cast<unsigned>(y) < static_cast<unsigned>(mRows - 1)) {
         const unsigned char* p = mData + static_cast<ptrdiff_t>(y) * mStep + x;
         v[0] = p[0], v[1] = p[1], v[2] = p[mStep], v[3] = p[mStep + 1];
+    } else if (mReplicate) {
+        for (int k = 0; k < 4; ++k) {
+            const int px = std::clamp(x + (k & 1), 0, mCols - 1);
+            const int py = std::clamp(y + (k >> 1), 0, mRows - 1);
+            v[k] = mData[static_cast<ptrdiff_t>(py) * mStep + px];
+        }
     } else {
         // Wholly outside is the border; partly outside, the pixels outside are.
         if (x >= mCols || x + 1 < 0 || y >= mRows || y + 1 < 0)

@@ -571,3 +571,40 @@ TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
     EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&colour, &out, &identity, {0}, 0));
     EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&src, &out, &identity, {10}, 0));
 }
+
+// A remapped row must be OpenCV's remap of the float points to the bit:
+// points inside, on the last row and column, outside where the edge pixels
+// repeat, and on the half steps of the fixed-point fractions, where the
+// rounding shows, in images from one pixel up and a part of a wider image.
+TEST(VTTransform, RemappedRowIsOpenCvsRemap)
+{
+    cv::RNG rng(17);
+    const cv::Size sizes[] = {{1, 1}, {1, 6}, {7, 1}, {2, 2}, {40, 30}, {257, 64}};
+    for (const cv::Size& size : sizes) {
+        const cv::Mat wide = RandomImage(size.height + 3, size.width + 5, CV_8UC1, 23);
+        const cv::Mat src = wide(cv::Rect(2, 1, size.width, size.height));
+        for (int trial = 0; trial < 30; ++trial) {
+            const int n = rng.uniform(1, 70);
+            cv::Mat mapX(1, n, CV_32FC1);
+            cv::Mat mapY(1, n, CV_32FC1);
+            for (int i = 0; i < n; ++i) {
+                const bool halfStep = rng.uniform(0, 3) == 0;
+                const auto coordinate = [&](int side) {
+                    const float at = static_cast<float>(rng.uniform(-3.0, side + 3.0));
+                    return halfStep ? std::floor(at) + static_cast<float>(rng.uniform(0, 32) * 2 + 1) / 64.0f : at;
+                };
+                mapX.at<float>(0, i) = coordinate(size.width);
+                mapY.at<float>(0, i) = coordinate(size.height);
+            }
+            cv::Mat expected;
+            cv::remap(src, expected, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+            cv::Mat out(1, n, CV_8UC1, cv::Scalar(0));
+            ASSERT_TRUE(VTTransform::RemapRowReplicated(src, mapX.ptr<float>(0), mapY.ptr<float>(0), n,
+                                                        out.ptr<unsigned char>(0)));
+            ASSERT_TRUE(SameMat(out, expected)) << size.width << " x " << size.height << " trial " << trial;
+        }
+    }
+    unsigned char pixel = 0;
+    const float at = 0.0f;
+    EXPECT_FALSE(VTTransform::RemapRowReplicated(cv::Mat(3, 3, CV_8UC3), &at, &at, 1, &pixel));
+}

@@ -71,6 +71,12 @@ public:
     // whole warp has there. False, dst's rows unknown, when this cannot run.
     static bool VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
                                       const std::vector<int>& rows, int borderValue, bool nearest = false);
+    // A row of OpenCV's bilinear remap of 8-bit grey src, its edge pixels
+    // repeated outside it, at the float source points (mapX[i], mapY[i]): n
+    // pixels into out, each the one the remap makes. False, out untouched,
+    // for an image this does not serve.
+    static bool RemapRowReplicated(const cv::Mat& src, const float* mapX, const float* mapY, int n,
+                                   unsigned char* out);
     static void MakeBorder(const VTMatrix* src, VTMatrix* dst, int top, int bottom, int left, int right,
                            int borderType, int value);
     static VTRef<VTMatrix> GetAdjustBrightnessMat(const VTMatrix* src, int delta);
