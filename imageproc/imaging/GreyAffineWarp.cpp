@@ -2,8 +2,6 @@
 // without floating-point contraction.
 #include "imaging/GreyAffineWarp.h"
 
-#include <algorithm>
-#include <climits>
 #include <vector>
 
 #include <opencv2/core/version.hpp>
@@ -21,11 +19,6 @@ constexpr int kPointBits = 10;
 constexpr double kPointScale = 1 << kPointBits;
 constexpr int kTabSize = 1 << kMapFractionBits;
 constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
-
-short SaturateShort(int v)
-{
-    return static_cast<short>(std::clamp(v, SHRT_MIN, SHRT_MAX));
-}
 
 // The warp's vector sums wrap.
 int WrappingSum(int a, int b)
@@ -49,8 +42,8 @@ void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int w
     }
 #endif
     for (; x < width; ++x) {
-        xy[2 * x] = SaturateShort(WrappingSum(X0, columnX[x]) >> kPointBits);
-        xy[2 * x + 1] = SaturateShort(WrappingSum(Y0, columnY[x]) >> kPointBits);
+        xy[2 * x] = SaturateToShort(WrappingSum(X0, columnX[x]) >> kPointBits);
+        xy[2 * x + 1] = SaturateToShort(WrappingSum(Y0, columnY[x]) >> kPointBits);
     }
 }
 
@@ -69,11 +62,8 @@ void MapBilinearRow(int X0, int Y0, const int* columnX, const int* columnY, int 
     }
 #endif
     for (; x < width; ++x) {
-        const int X = WrappingSum(X0, columnX[x]) >> kShift;
-        const int Y = WrappingSum(Y0, columnY[x]) >> kShift;
-        xy[2 * x] = SaturateShort(X >> kMapFractionBits);
-        xy[2 * x + 1] = SaturateShort(Y >> kMapFractionBits);
-        alpha[x] = static_cast<unsigned short>((Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
+        StoreMapCell(WrappingSum(X0, columnX[x]) >> kShift, WrappingSum(Y0, columnY[x]) >> kShift, xy + 2 * x,
+                     alpha + x);
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <climits>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,6 +13,20 @@ namespace veltrosan {
 // fractions: the whole point, saturated to 16 bits, and the fraction pair
 // as y * 32 + x.
 constexpr int kMapFractionBits = 5;
+
+inline short SaturateToShort(int v)
+{
+    return static_cast<short>(std::clamp(v, SHRT_MIN, SHRT_MAX));
+}
+
+// The cell of one point.
+inline void StoreMapCell(int X, int Y, short* xy, unsigned short* fractions)
+{
+    constexpr int kFractions = 1 << kMapFractionBits;
+    xy[0] = SaturateToShort(X >> kMapFractionBits);
+    xy[1] = SaturateToShort(Y >> kMapFractionBits);
+    *fractions = static_cast<unsigned short>((Y & (kFractions - 1)) * kFractions + (X & (kFractions - 1)));
+}
 
 #if defined(__SSE2__)
 // The cells of four points.

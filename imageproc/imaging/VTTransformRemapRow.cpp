@@ -1,8 +1,6 @@
 // Repeats the fixed-point points OpenCV's remap makes of float ones.
 #include "falvex/VTTransform.h"
 
-#include <algorithm>
-#include <climits>
 #include <vector>
 
 #include <opencv2/core/version.hpp>
@@ -16,11 +14,6 @@ namespace {
 
 constexpr int kFractions = 1 << kMapFractionBits;
 constexpr bool kKnownRemap = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
-
-short SaturateShort(int v)
-{
-    return static_cast<short>(std::clamp(v, SHRT_MIN, SHRT_MAX));
-}
 
 }  // namespace
 
@@ -38,14 +31,9 @@ bool VTTransform::RemapRowReplicated(const cv::Mat& src, const float* mapX, cons
         StoreFourMapCells(_mm_cvtps_epi32(_mm_mul_ps(scale, _mm_loadu_ps(mapX + i))),
                           _mm_cvtps_epi32(_mm_mul_ps(scale, _mm_loadu_ps(mapY + i))), &xy[2 * i], &fractions[i]);
 #endif
-    for (; i < n; ++i) {
-        const int X = cvRound(mapX[i] * kFractions);
-        const int Y = cvRound(mapY[i] * kFractions);
-        xy[2 * static_cast<size_t>(i)] = SaturateShort(X >> kMapFractionBits);
-        xy[2 * static_cast<size_t>(i) + 1] = SaturateShort(Y >> kMapFractionBits);
-        fractions[static_cast<size_t>(i)] =
-            static_cast<unsigned short>((Y & (kFractions - 1)) * kFractions + (X & (kFractions - 1)));
-    }
+    for (; i < n; ++i)
+        StoreMapCell(cvRound(mapX[i] * kFractions), cvRound(mapY[i] * kFractions), &xy[2 * static_cast<size_t>(i)],
+                     &fractions[static_cast<size_t>(i)]);
     BilinearRowResampler(src, 0, true).Row(xy.data(), fractions.data(), n, out);
     return true;
 }

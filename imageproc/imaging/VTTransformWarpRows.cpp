@@ -31,8 +31,7 @@ namespace {
 constexpr int kBlockArea = 32 * 32;
 constexpr int kBlockRows = 16;
 constexpr int kPairedRun = 16;
-constexpr int kTabBits = 5;
-constexpr int kTabSize = 1 << kTabBits;
+constexpr int kTabSize = 1 << kMapFractionBits;
 constexpr double kIntMax = INT_MAX;
 constexpr double kIntMin = INT_MIN;
 #if defined(__SSE2__)
@@ -52,11 +51,6 @@ enum class Pairs { kNone, kNarrow, kWide };
 // The sums and blocks repeated here are those of OpenCV 4.6's warp.
 constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
 
-short SaturateShort(int v)
-{
-    return static_cast<short>(std::clamp(v, SHRT_MIN, SHRT_MAX));
-}
-
 // The nearest-pixel warp's point scale, or the bilinear one's with its
 // fractions.
 template <bool kNearest>
@@ -68,13 +62,11 @@ template <bool kNearest>
 void StoreCell(int X, int Y, short* xy, unsigned short* alpha)
 {
     if (kNearest) {
-        xy[0] = SaturateShort(X);
-        xy[1] = SaturateShort(Y);
+        xy[0] = SaturateToShort(X);
+        xy[1] = SaturateToShort(Y);
         return;
     }
-    xy[0] = SaturateShort(X >> kTabBits);
-    xy[1] = SaturateShort(Y >> kTabBits);
-    *alpha = static_cast<unsigned short>((Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
+    StoreMapCell(X, Y, xy, alpha);
 }
 
 #if defined(__SSE2__)
