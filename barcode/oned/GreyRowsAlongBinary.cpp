@@ -55,8 +55,9 @@ const VTMatrix* GreyRowsAlongBinary::Row(const cv::Mat& gray, const VTMatrix& to
         toX[x] = p.x - 0.5f;
         toY[x] = p.y - 0.5f;
     }
-    cv::Mat row;
-    cv::remap(gray, row, mMapX, mMapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    cv::Mat row(1, cols, CV_8UC1);
+    if (!VTTransform::RemapRowReplicated(gray, toX, toY, cols, row.ptr<unsigned char>(0)))
+        cv::remap(gray, row, mMapX, mMapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     mRows[at].SetMat(row);
     mStates[at] = State::kMapped;
     return &mRows[at];

@@ -4,10 +4,13 @@
 #include <cfloat>
 #include <cmath>
 #include <ctime>
+#include <numeric>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
 #include "VTOpenCvGuard.h"
+#include "imaging/GreyAffineWarp.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -472,16 +475,20 @@ void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int i
         return;
     RunOpenCvGuarded("Rotate", [&] {
         cv::Mat out;
-        cv::warpAffine(src->GetMat(), out, t->GetMat(), cv::Size(w, h), interpolation, borderMode,
-                       cv::Scalar(borderValue, 0, 0, 0));
+        if (borderMode != cv::BORDER_CONSTANT ||
+            !GreyAffineWarp::Warp(src->GetMat(), t->GetMat(), cv::Size(w, h), interpolation, borderValue, out))
+            cv::warpAffine(src->GetMat(), out, t->GetMat(), cv::Size(w, h), interpolation, borderMode,
+                           cv::Scalar(borderValue, 0, 0, 0));
         SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
         if (transform)
             transform->SetMat(t->GetMat());
         // 255 where the rotated image shows the source, 0 on the border fill.
         if (mask) {
             cv::Mat covered;
-            cv::warpAffine(cv::Mat(src->rows(), src->cols(), CV_8UC1, cv::Scalar(255)), covered, t->GetMat(),
-                           cv::Size(w, h), cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+            const cv::Mat whole(src->rows(), src->cols(), CV_8UC1, cv::Scalar(255));
+            if (!GreyAffineWarp::Warp(whole, t->GetMat(), cv::Size(w, h), cv::INTER_NEAREST, 0, covered))
+                cv::warpAffine(whole, covered, t->GetMat(), cv::Size(w, h), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
+                               cv::Scalar(0));
             *mask = MakeRef<VTMatrix>(covered);
             (*mask)->SetBinaryImage(true);
         }
@@ -541,8 +548,9 @@ void VTTransform::VTWarpAffine(const VTMatrix* src, VTMatrix* dst, const VTMatri
         return;
     RunOpenCvGuarded("VTWarpAffine", [&] {
         cv::Mat out;
-        cv::warpAffine(src->GetMat(), out, m->GetMat(), cv::Size(width, height), interpolation,
-                       cv::BORDER_CONSTANT, cv::Scalar(0));
+        if (!GreyAffineWarp::Warp(src->GetMat(), m->GetMat(), cv::Size(width, height), interpolation, 0, out))
+            cv::warpAffine(src->GetMat(), out, m->GetMat(), cv::Size(width, height), interpolation,
+                           cv::BORDER_CONSTANT, cv::Scalar(0));
         SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
     });
 }
@@ -554,6 +562,19 @@ void VTTransform::VTWarpPerspective(const VTMatrix* src, VTMatrix* dst, const VT
     const int start = LogClockMs();
     if (!src || !dst || !m || width <= 0 || height <= 0)
         return;
+    const bool nearest = interpolation == cv::INTER_NEAREST;
+    if ((nearest || interpolation == cv::INTER_LINEAR) && src->type() == CV_8UC1 && !src->empty()) {
+        // The row warp makes each row as OpenCV's warp does, in about half the
+        // instructions.
+        VTMatrix whole(cv::Mat(height, width, CV_8UC1));
+        std::vector<int> rows(static_cast<size_t>(height));
+        std::iota(rows.begin(), rows.end(), 0);
+        if (VTWarpPerspectiveRows(src, &whole, m, rows, borderValue, nearest)) {
+            SetResult(dst, whole.GetMat(), src, nearest);
+            VTLog::m_instance.WriteFuncEndLog(1, "VTWarpPerspective", LogClockMs() - start);
+            return;
+        }
+    }
     const cv::Scalar border = src->channels() == 3 ? cv::Scalar(borderValue, borderValue, borderValue, 0)
                                                    : cv::Scalar(borderValue, 0, 0, 0);
     const bool warped = RunOpenCvGuarded("VTWarpPerspective", [&] {

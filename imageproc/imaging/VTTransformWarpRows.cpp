@@ -1,5 +1,6 @@
-// Some rows of a bilinear perspective warp, each pixel the very one the whole
-// warp has there. OpenCV's warp maps its output in blocks: the source point
+// Some rows of a bilinear or nearest-pixel perspective warp, each pixel the
+// very one the whole warp has there. OpenCV's warp maps its output in
+// blocks: the source point
 // of a pixel is summed from the start of its block, two pixels at a time in
 // the block's first multiple of 16 and one at a time after, and the block
 // map is resampled as a whole. The same sums over the same blocks, resampled
@@ -14,9 +15,12 @@
 #include <opencv2/imgproc.hpp>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
+#include "imaging/BilinearRowResampler.h"
+#include "imaging/MapCells.h"
+#include "imaging/NearestRowSampler.h"
 #include "imaging/VTOpenCvGuard.h"
 
 namespace veltrosan {
@@ -27,10 +31,7 @@ namespace {
 constexpr int kBlockArea = 32 * 32;
 constexpr int kBlockRows = 16;
 constexpr int kPairedRun = 16;
-constexpr int kTabBits = 5;
-constexpr int kTabSize = 1 << kTabBits;
-// The remap's output stays below SHRT_MAX rows.
-constexpr int kMaxMapRows = 16384;
+constexpr int kTabSize = 1 << kMapFractionBits;
 constexpr double kIntMax = INT_MAX;
 constexpr double kIntMin = INT_MIN;
 #if defined(__SSE2__)
@@ -38,105 +39,146 @@ constexpr bool kPairsBuilt = true;
 #else
 constexpr bool kPairsBuilt = false;
 #endif
+// Four lanes at a time where the compiler can target AVX2 for one function.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIT_WIDE_PAIRS 1
+#else
+#define KIT_WIDE_PAIRS 0
+#endif
+// How the warp's two-at-a-time path is taken: not at all, or two or four
+// lanes at a time.
+enum class Pairs { kNone, kNarrow, kWide };
 // The sums and blocks repeated here are those of OpenCV 4.6's warp.
 constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
 
-short SaturateShort(int v)
-{
-    return static_cast<short>(std::clamp(v, SHRT_MIN, SHRT_MAX));
-}
+// The nearest-pixel warp's point scale, or the bilinear one's with its
+// fractions.
+template <bool kNearest>
+constexpr double kScale = kNearest ? 1.0 : kTabSize;
 
+// A pixel's map cell from its rounded source point: the whole point for the
+// nearest pixel, else the point and its fractions.
+template <bool kNearest>
 void StoreCell(int X, int Y, short* xy, unsigned short* alpha)
 {
-    xy[0] = SaturateShort(X >> kTabBits);
-    xy[1] = SaturateShort(Y >> kTabBits);
-    *alpha = static_cast<unsigned short>((Y & (kTabSize - 1)) * kTabSize + (X & (kTabSize - 1)));
+    if (kNearest) {
+        xy[0] = SaturateToShort(X);
+        xy[1] = SaturateToShort(Y);
+        return;
+    }
+    StoreMapCell(X, Y, xy, alpha);
 }
 
-// The map of bw pixels of row y from column x, a block's start; paired
-// tells whether the CPU takes the warp's two-at-a-time path.
-void MapBlockRow(const double* M, int x, int y, int bw, bool paired, short* xy, unsigned short* alpha)
+#if defined(__SSE2__)
+template <bool kNearest>
+void StoreFourCells(__m128i xs, __m128i ys, short* xy, unsigned short* alpha)
+{
+    if (kNearest) {
+        const __m128i pair = _mm_packs_epi32(xs, ys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xy), _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair)));
+        return;
+    }
+    StoreFourMapCells(xs, ys, xy, alpha);
+}
+#endif
+
+#if defined(__SSE2__)
+// The warp's two-at-a-time sums over the first end pixels, end a multiple
+// of 16, four pixels a turn.
+template <bool kNearest>
+void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* xy, unsigned short* alpha)
+{
+    const __m128d m0 = _mm_set1_pd(M[0]), m3 = _mm_set1_pd(M[3]), m6 = _mm_set1_pd(M[6]);
+    const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
+    const __m128d intMax = _mm_set1_pd(kIntMax);
+    const __m128d intMin = _mm_set1_pd(kIntMin);
+    const __m128d tab = _mm_set1_pd(kScale<kNearest>);
+    const __m128d zero = _mm_setzero_pd();
+    const __m128d two = _mm_set1_pd(2.0);
+    __m128d ats = _mm_set_pd(1.0, 0.0);
+    for (int x1 = 0; x1 < end; x1 += 4) {
+        __m128i X[2];
+        __m128i Y[2];
+        for (int half = 0; half < 2; ++half, ats = _mm_add_pd(ats, two)) {
+            __m128d w = _mm_add_pd(_mm_mul_pd(m6, ats), w0);
+            w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(tab, w));
+            const __m128d sx = _mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(m0, ats)), w);
+            const __m128d sy = _mm_mul_pd(_mm_add_pd(y0, _mm_mul_pd(m3, ats)), w);
+            X[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sx)));
+            Y[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sy)));
+        }
+        StoreFourCells<kNearest>(_mm_unpacklo_epi64(X[0], X[1]), _mm_unpacklo_epi64(Y[0], Y[1]), xy + 2 * x1,
+                                 alpha + x1);
+    }
+}
+#endif
+
+#if KIT_WIDE_PAIRS
+// MapPairs four lanes wide: each lane's sums are the same operations on the
+// same values, so the same bits.
+template <bool kNearest>
+__attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
+                                                   short* xy, unsigned short* alpha)
+{
+    const __m256d m0 = _mm256_set1_pd(M[0]), m3 = _mm256_set1_pd(M[3]), m6 = _mm256_set1_pd(M[6]);
+    const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
+    const __m256d intMax = _mm256_set1_pd(kIntMax);
+    const __m256d intMin = _mm256_set1_pd(kIntMin);
+    const __m256d tab = _mm256_set1_pd(kScale<kNearest>);
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d four = _mm256_set1_pd(4.0);
+    __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    for (int x1 = 0; x1 < end; x1 += 4, ats = _mm256_add_pd(ats, four)) {
+        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
+        w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
+        const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
+        const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
+        StoreFourCells<kNearest>(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
+                                 _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy))), xy + 2 * x1,
+                                 alpha + x1);
+    }
+}
+#endif
+
+// The map of bw pixels of row y from column x, a block's start; pairs tells
+// how the CPU takes the warp's two-at-a-time path, if it does.
+template <bool kNearest>
+void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, unsigned short* alpha)
 {
     const double X0 = M[0] * x + M[1] * y + M[2];
     const double Y0 = M[3] * x + M[4] * y + M[5];
     const double W0 = M[6] * x + M[7] * y + M[8];
     int x1 = 0;
 #if defined(__SSE2__)
-    if (paired) {
-        const __m128d m0 = _mm_set1_pd(M[0]), m3 = _mm_set1_pd(M[3]), m6 = _mm_set1_pd(M[6]);
-        const __m128d x0 = _mm_set1_pd(X0), y0 = _mm_set1_pd(Y0), w0 = _mm_set1_pd(W0);
-        const __m128d intMax = _mm_set1_pd(kIntMax);
-        const __m128d intMin = _mm_set1_pd(kIntMin);
-        const __m128d tab = _mm_set1_pd(kTabSize);
-        const __m128d zero = _mm_setzero_pd();
-        const __m128i fraction = _mm_set1_epi32(kTabSize - 1);
-        // Four pixels a turn: the paired part is a multiple of 16 long.
-        for (const int end = bw / kPairedRun * kPairedRun; x1 < end; x1 += 4) {
-            __m128i X[2];
-            __m128i Y[2];
-            for (int half = 0; half < 2; ++half) {
-                const int at = x1 + 2 * half;
-                const __m128d ats = _mm_set_pd(at + 1, at);
-                __m128d w = _mm_add_pd(_mm_mul_pd(m6, ats), w0);
-                w = _mm_andnot_pd(_mm_cmpeq_pd(w, zero), _mm_div_pd(tab, w));
-                const __m128d sx = _mm_mul_pd(_mm_add_pd(x0, _mm_mul_pd(m0, ats)), w);
-                const __m128d sy = _mm_mul_pd(_mm_add_pd(y0, _mm_mul_pd(m3, ats)), w);
-                X[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sx)));
-                Y[half] = _mm_cvtpd_epi32(_mm_max_pd(intMin, _mm_min_pd(intMax, sy)));
-            }
-            const __m128i xs = _mm_unpacklo_epi64(X[0], X[1]);
-            const __m128i ys = _mm_unpacklo_epi64(Y[0], Y[1]);
-            const __m128i whole = _mm_packs_epi32(_mm_srai_epi32(xs, kTabBits), _mm_srai_epi32(ys, kTabBits));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * x1),
-                             _mm_unpacklo_epi16(whole, _mm_unpackhi_epi64(whole, whole)));
-            // Fractions below 1024 pack the same signed as unsigned.
-            const __m128i parts = _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(ys, fraction), kTabBits),
-                                                _mm_and_si128(xs, fraction));
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(alpha + x1), _mm_packs_epi32(parts, parts));
-        }
+    if (pairs != Pairs::kNone) {
+        x1 = bw / kPairedRun * kPairedRun;
+#if KIT_WIDE_PAIRS
+        if (pairs == Pairs::kWide) {
+            MapPairsWide<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
+        } else
+#endif
+            MapPairs<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
     }
 #else
-    (void)paired;
+    (void)pairs;
 #endif
     for (; x1 < bw; ++x1) {
         double W = W0 + M[6] * x1;
-        W = W != 0.0 ? kTabSize / W : 0.0;
+        W = W != 0.0 ? kScale<kNearest> / W : 0.0;
         const double fx = std::max(kIntMin, std::min(kIntMax, (X0 + M[0] * x1) * W));
         const double fy = std::max(kIntMin, std::min(kIntMax, (Y0 + M[3] * x1) * W));
-        StoreCell(cvRound(fx), cvRound(fy), xy + 2 * x1, alpha + x1);
-    }
-}
-
-// Resamples the block rows (x, y) given, all bw wide, into out.
-void ResampleBlockRows(const cv::Mat& src, cv::Mat& out, const double* M, const std::vector<cv::Point>& starts,
-                       int bw, bool paired, const cv::Scalar& border)
-{
-    for (size_t first = 0; first < starts.size(); first += kMaxMapRows) {
-        const int n = static_cast<int>(std::min<size_t>(kMaxMapRows, starts.size() - first));
-        // One map row per block row: the remap runs over each on its own,
-        // as over the rows of the warp's block.
-        cv::Mat xy(n, bw, CV_16SC2);
-        cv::Mat alpha(n, bw, CV_16UC1);
-        for (int k = 0; k < n; ++k) {
-            const cv::Point& s = starts[first + static_cast<size_t>(k)];
-            MapBlockRow(M, s.x, s.y, bw, paired, xy.ptr<short>(k), alpha.ptr<unsigned short>(k));
-        }
-        cv::Mat pixels;
-        cv::remap(src, pixels, xy, alpha, cv::INTER_LINEAR, cv::BORDER_CONSTANT, border);
-        for (int k = 0; k < n; ++k) {
-            const cv::Point& s = starts[first + static_cast<size_t>(k)];
-            std::copy_n(pixels.ptr<unsigned char>(k), bw, out.ptr<unsigned char>(s.y) + s.x);
-        }
+        StoreCell<kNearest>(cvRound(fx), cvRound(fy), xy + 2 * x1, alpha + x1);
     }
 }
 
 }  // namespace
 
 bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
-                                        const std::vector<int>& rows, int borderValue)
+                                        const std::vector<int>& rows, int borderValue, bool nearest)
 {
     if (!src || !dst || !m || src->empty() || dst->empty() || src->type() != CV_8UC1 || dst->type() != CV_8UC1 ||
-        m->rows() != 3 || m->cols() != 3 || src->GetMat().data == dst->GetMat().data)
+        m->rows() != 3 || m->cols() != 3 || src->GetMat().data == dst->GetMat().data ||
+        !BilinearRowResampler::Serves(src->GetMat()))
         return false;
     cv::Mat& out = dst->GetMat();
     const int width = out.cols;
@@ -145,6 +187,9 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
     const bool paired = cv::checkHardwareSupport(CV_CPU_SSE4_1);
     if (!kKnownWarp || (paired && !kPairsBuilt))
         return false;
+    const Pairs pairs = !paired                                                 ? Pairs::kNone
+                        : KIT_WIDE_PAIRS && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
+                                                                                  : Pairs::kNarrow;
     for (const int y : rows)
         if (y < 0 || y >= height)
             return false;
@@ -155,19 +200,26 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         m->GetMat().convertTo(inverse, inverse.type());
         cv::invert(inverse, inverse);
         const int blockWidth = std::min(kBlockArea / std::min(kBlockRows, height), width);
-        const int tail = width % blockWidth;
-        std::vector<cv::Point> full;
-        std::vector<cv::Point> last;
+        const unsigned char border = cv::saturate_cast<unsigned char>(borderValue);
+        const BilinearRowResampler resampler(src->GetMat(), border);
+        const NearestRowSampler sampler(src->GetMat(), border);
+        std::vector<short> xy(2 * static_cast<size_t>(blockWidth));
+        std::vector<unsigned short> alpha(static_cast<size_t>(blockWidth));
+        // Each block row on its own, as the remap runs over each row of the
+        // warp's block.
         for (const int y : rows) {
-            for (int x = 0; x + blockWidth <= width; x += blockWidth)
-                full.emplace_back(x, y);
-            if (tail > 0)
-                last.emplace_back(width - tail, y);
+            for (int x = 0; x < width; x += blockWidth) {
+                const int bw = std::min(blockWidth, width - x);
+                unsigned char* row = out.ptr<unsigned char>(y) + x;
+                if (nearest) {
+                    MapBlockRow<true>(M, x, y, bw, pairs, xy.data(), alpha.data());
+                    sampler.Row(xy.data(), bw, row);
+                } else {
+                    MapBlockRow<false>(M, x, y, bw, pairs, xy.data(), alpha.data());
+                    resampler.Row(xy.data(), alpha.data(), bw, row);
+                }
+            }
         }
-        const cv::Scalar border(borderValue, 0, 0, 0);
-        ResampleBlockRows(src->GetMat(), out, M, full, blockWidth, paired, border);
-        if (tail > 0)
-            ResampleBlockRows(src->GetMat(), out, M, last, tail, paired, border);
     });
 }
 

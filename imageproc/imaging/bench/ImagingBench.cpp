@@ -1,5 +1,6 @@
-// Speed of the adaptive threshold, the rotations and the column closing on a
-// full-HD frame, beside the OpenCV calls they stand in for.
+// Speed of the adaptive threshold, the rotations, the perspective warps and
+// the column closing on a full-HD frame, beside the OpenCV calls they stand
+// in for.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -138,6 +139,43 @@ void BM_OpenCvWarpAffine(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenCvWarpAffine)->Unit(benchmark::kMillisecond);
+
+// A zone's upright cut of the frame, bilinear (0) or nearest (1), beside
+// OpenCV's warp.
+cv::Mat CutTransform()
+{
+    const cv::Point2f zone[4] = {{400.0f, 300.0f}, {1500.0f, 380.0f}, {1460.0f, 900.0f}, {380.0f, 820.0f}};
+    const cv::Point2f upright[4] = {{0.0f, 0.0f}, {1099.0f, 0.0f}, {1099.0f, 519.0f}, {0.0f, 519.0f}};
+    return cv::getPerspectiveTransform(zone, upright);
+}
+
+int Resampling(const benchmark::State& state)
+{
+    return state.range(0) == 0 ? cv::INTER_LINEAR : cv::INTER_NEAREST;
+}
+
+void BM_WarpPerspective(benchmark::State& state)
+{
+    VTMatrix src(Frame());
+    const VTMatrix m(CutTransform());
+    VTMatrix dst;
+    for (auto _ : state) {
+        VTTransform::VTWarpPerspective(&src, &dst, &m, 1100, 520, Resampling(state), 0);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(BM_WarpPerspective)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_OpenCvWarpPerspective(benchmark::State& state)
+{
+    const cv::Mat m = CutTransform();
+    cv::Mat dst;
+    for (auto _ : state) {
+        cv::warpPerspective(Frame(), dst, m, cv::Size(1100, 520), Resampling(state), cv::BORDER_CONSTANT);
+        benchmark::DoNotOptimize(dst.data);
+    }
+}
+BENCHMARK(BM_OpenCvWarpPerspective)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Closing a binary frame by a one-column rectangle, as the linear decoders
 // close bands of bars.

@@ -496,10 +496,10 @@ TEST(VTTransform, BrightnessAndContrast)
     EXPECT_FALSE(VTTransform::GetAdjustBrightnessMat(&gray, 0));
 }
 
-// Rows warped on their own must be the whole warp's rows to the bit: over
-// the block widths the warp picks by output size (narrow, low, exact
-// multiples), a scale-up, a shrink, the border and a map whose horizon
-// crosses the output.
+// The whole warp and rows warped on their own, bilinear or nearest, must be
+// OpenCV's warp to the bit: over the block widths the warp picks by output
+// size (narrow, low, exact multiples), a scale-up, a shrink, the border and
+// a map whose horizon crosses the output.
 TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
 {
     struct Case {
@@ -511,21 +511,28 @@ TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
     const VTMatrix src(RandomImage(80, 180, CV_8UC1, 11));
     const auto check = [&](const cv::Mat& forward, int width, int height, int border) {
         const VTMatrix m(forward);
-        VTMatrix whole;
-        VTTransform::VTWarpPerspective(&src, &whole, &m, width, height, cv::INTER_LINEAR, border);
-        ASSERT_FALSE(whole.empty());
-        std::vector<int> rows = {0, 1, 7, height - 1};
-        for (int y = 9; y < height - 1; y += 5)
-            rows.push_back(y);
-        VTMatrix some(cv::Mat(height, width, CV_8UC1, cv::Scalar(77)));
-        ASSERT_TRUE(VTTransform::VTWarpPerspectiveRows(&src, &some, &m, rows, border));
-        std::vector<bool> asked(static_cast<size_t>(height), false);
-        for (const int y : rows)
-            asked[static_cast<size_t>(y)] = true;
-        for (int y = 0; y < height; ++y) {
-            const cv::Mat expected = asked[static_cast<size_t>(y)] ? whole.GetMat().row(y)
-                                                                   : cv::Mat(1, width, CV_8UC1, cv::Scalar(77));
-            ASSERT_TRUE(SameMat(some.GetMat().row(y), expected)) << "row " << y;
+        for (const int interpolation : {cv::INTER_LINEAR, cv::INTER_NEAREST}) {
+            SCOPED_TRACE("interpolation " + std::to_string(interpolation));
+            cv::Mat opencv;
+            cv::warpPerspective(src.GetMat(), opencv, forward, cv::Size(width, height), interpolation,
+                                cv::BORDER_CONSTANT, cv::Scalar(border));
+            VTMatrix whole;
+            VTTransform::VTWarpPerspective(&src, &whole, &m, width, height, interpolation, border);
+            ASSERT_TRUE(SameMat(whole.GetMat(), opencv));
+            std::vector<int> rows = {0, 1, 7, height - 1};
+            for (int y = 9; y < height - 1; y += 5)
+                rows.push_back(y);
+            VTMatrix some(cv::Mat(height, width, CV_8UC1, cv::Scalar(77)));
+            ASSERT_TRUE(VTTransform::VTWarpPerspectiveRows(&src, &some, &m, rows, border,
+                                                           interpolation == cv::INTER_NEAREST));
+            std::vector<bool> asked(static_cast<size_t>(height), false);
+            for (const int y : rows)
+                asked[static_cast<size_t>(y)] = true;
+            for (int y = 0; y < height; ++y) {
+                const cv::Mat expected = asked[static_cast<size_t>(y)] ? opencv.row(y)
+                                                                       : cv::Mat(1, width, CV_8UC1, cv::Scalar(77));
+                ASSERT_TRUE(SameMat(some.GetMat().row(y), expected)) << "row " << y;
+            }
         }
     };
     // Scale-ups by 3 and 5 whose source points fall about the resampler's
@@ -563,4 +570,41 @@ TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
     const VTMatrix identity(cv::Mat::eye(3, 3, CV_64F));
     EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&colour, &out, &identity, {0}, 0));
     EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&src, &out, &identity, {10}, 0));
+}
+
+// A remapped row must be OpenCV's remap of the float points to the bit:
+// points inside, on the last row and column, outside where the edge pixels
+// repeat, and on the half steps of the fixed-point fractions, where the
+// rounding shows, in images from one pixel up and a part of a wider image.
+TEST(VTTransform, RemappedRowIsOpenCvsRemap)
+{
+    cv::RNG rng(17);
+    const cv::Size sizes[] = {{1, 1}, {1, 6}, {7, 1}, {2, 2}, {40, 30}, {257, 64}};
+    for (const cv::Size& size : sizes) {
+        const cv::Mat wide = RandomImage(size.height + 3, size.width + 5, CV_8UC1, 23);
+        const cv::Mat src = wide(cv::Rect(2, 1, size.width, size.height));
+        for (int trial = 0; trial < 30; ++trial) {
+            const int n = rng.uniform(1, 70);
+            cv::Mat mapX(1, n, CV_32FC1);
+            cv::Mat mapY(1, n, CV_32FC1);
+            for (int i = 0; i < n; ++i) {
+                const bool halfStep = rng.uniform(0, 3) == 0;
+                const auto coordinate = [&](int side) {
+                    const float at = static_cast<float>(rng.uniform(-3.0, side + 3.0));
+                    return halfStep ? std::floor(at) + static_cast<float>(rng.uniform(0, 32) * 2 + 1) / 64.0f : at;
+                };
+                mapX.at<float>(0, i) = coordinate(size.width);
+                mapY.at<float>(0, i) = coordinate(size.height);
+            }
+            cv::Mat expected;
+            cv::remap(src, expected, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+            cv::Mat out(1, n, CV_8UC1, cv::Scalar(0));
+            ASSERT_TRUE(VTTransform::RemapRowReplicated(src, mapX.ptr<float>(0), mapY.ptr<float>(0), n,
+                                                        out.ptr<unsigned char>(0)));
+            ASSERT_TRUE(SameMat(out, expected)) << size.width << " x " << size.height << " trial " << trial;
+        }
+    }
+    unsigned char pixel = 0;
+    const float at = 0.0f;
+    EXPECT_FALSE(VTTransform::RemapRowReplicated(cv::Mat(3, 3, CV_8UC3), &at, &at, 1, &pixel));
 }

@@ -65,12 +65,18 @@ public:
                              int interpolation);
     static void VTWarpPerspective(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m, int width, int height,
                                   int interpolation, int borderValue);
-    // The given rows of VTWarpPerspective's bilinear warp of 8-bit grey src to
-    // dst's size, written into dst, which holds that size already; dst's other
-    // rows stay as they are. Each pixel is the one the whole warp has there.
-    // False, dst's rows unknown, when this cannot run.
+    // The given rows of VTWarpPerspective's bilinear (or nearest-pixel) warp
+    // of 8-bit grey src to dst's size, written into dst, which holds that size
+    // already; dst's other rows stay as they are. Each pixel is the one the
+    // whole warp has there. False, dst's rows unknown, when this cannot run.
     static bool VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
-                                      const std::vector<int>& rows, int borderValue);
+                                      const std::vector<int>& rows, int borderValue, bool nearest = false);
+    // A row of OpenCV's bilinear remap of 8-bit grey src, its edge pixels
+    // repeated outside it, at the float source points (mapX[i], mapY[i]): n
+    // pixels into out, each the one the remap makes. False, out untouched,
+    // for an image this does not serve.
+    static bool RemapRowReplicated(const cv::Mat& src, const float* mapX, const float* mapY, int n,
+                                   unsigned char* out);
     static void MakeBorder(const VTMatrix* src, VTMatrix* dst, int top, int bottom, int left, int right,
                            int borderType, int value);
     static VTRef<VTMatrix> GetAdjustBrightnessMat(const VTMatrix* src, int delta);

@@ -1,0 +1,144 @@
+#include "imaging/BilinearRowResampler.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veltrosan {
+
+namespace {
+
+constexpr int kFractionBits = 5;
+constexpr int kFractions = 1 << kFractionBits;
+constexpr int kFractionPairs = kFractions * kFractions;
+constexpr int kShortLimit = 32768;
+// The products of two fractions sum to 1024; half of that rounds.
+constexpr int kSumBits = 2 * kFractionBits;
+constexpr int kHalf = 1 << (kSumBits - 1);
+
+#if defined(__SSE2__)
+// A source pixel and its right neighbour as one 16-bit lane, the left low.
+int Pair(const unsigned char* p)
+{
+    std::uint16_t pair;
+    std::memcpy(&pair, p, sizeof pair);
+    return pair;
+}
+
+template <int... k>
+void Gather(const unsigned char* data, int step, const int* offsets, __m128i& top, __m128i& bottom,
+            std::integer_sequence<int, k...>)
+{
+    ((top = _mm_insert_epi16(top, Pair(data + offsets[k]), k),
+      bottom = _mm_insert_epi16(bottom, Pair(data + offsets[k] + step), k)),
+     ...);
+}
+#endif
+
+int Mix(int a, int b, int fraction)
+{
+    return a * (kFractions - fraction) + b * fraction;
+}
+
+}  // namespace
+
+BilinearRowResampler::BilinearRowResampler(const cv::Mat& src, unsigned char border, bool replicate)
+    : mData(src.data), mStep(static_cast<int>(src.step[0])), mCols(src.cols), mRows(src.rows), mBorder(border),
+      mReplicate(replicate)
+{
+}
+
+bool BilinearRowResampler::Serves(const cv::Mat& src)
+{
+    return src.type() == CV_8UC1 && src.dims == 2 && src.cols < kShortLimit && src.rows < kShortLimit &&
+           src.step[0] < static_cast<size_t>(kShortLimit);
+}
+
+unsigned char BilinearRowResampler::Blend(int x, int y, int fraction) const
+{
+    fraction &= kFractionPairs - 1;
+    const int fx = fraction & (kFractions - 1);
+    const int fy = fraction >> kFractionBits;
+    int v[4];
+    if (static_cast<unsigned>(x) < static_cast<unsigned>(mCols - 1) &&
+        static_cast<unsigned>(y) < static_cast<unsigned>(mRows - 1)) {
+        const unsigned char* p = mData + static_cast<ptrdiff_t>(y) * mStep + x;
+        v[0] = p[0], v[1] = p[1], v[2] = p[mStep], v[3] = p[mStep + 1];
+    } else if (mReplicate) {
+        for (int k = 0; k < 4; ++k) {
+            const int px = std::clamp(x + (k & 1), 0, mCols - 1);
+            const int py = std::clamp(y + (k >> 1), 0, mRows - 1);
+            v[k] = mData[static_cast<ptrdiff_t>(py) * mStep + px];
+        }
+    } else {
+        // Wholly outside is the border; partly outside, the pixels outside are.
+        if (x >= mCols || x + 1 < 0 || y >= mRows || y + 1 < 0)
+            return mBorder;
+        for (int k = 0; k < 4; ++k) {
+            const int px = x + (k & 1);
+            const int py = y + (k >> 1);
+            const bool inside = px >= 0 && px < mCols && py >= 0 && py < mRows;
+            v[k] = inside ? mData[static_cast<ptrdiff_t>(py) * mStep + px] : mBorder;
+        }
+    }
+    const int top = Mix(v[0], v[1], fx);
+    const int bottom = Mix(v[2], v[3], fx);
+    return static_cast<unsigned char>((Mix(top, bottom, fy) + kHalf) >> kSumBits);
+}
+
+void BilinearRowResampler::Row(const short* xy, const unsigned short* fractions, int n, unsigned char* out) const
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    // Inside is 0 <= x < cols - 1 and 0 <= y < rows - 1, as x, y pairs.
+    const __m128i limits = _mm_set1_epi32((mRows - 1) << 16 | ((mCols - 1) & 0xFFFF));
+    const __m128i toOffset = _mm_set1_epi32(mStep << 16 | 1);
+    const __m128i low = _mm_set1_epi16(0xFF);
+    const __m128i fractionMask = _mm_set1_epi16(kFractions - 1);
+    const __m128i whole = _mm_set1_epi16(kFractions);
+    const __m128i half = _mm_set1_epi32(kHalf);
+    alignas(16) int offsets[8];
+    for (; i + 8 <= n; i += 8) {
+        const __m128i xy0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i));
+        const __m128i xy1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i + 8));
+        const __m128i in0 = _mm_andnot_si128(_mm_cmplt_epi16(xy0, zero), _mm_cmplt_epi16(xy0, limits));
+        const __m128i in1 = _mm_andnot_si128(_mm_cmplt_epi16(xy1, zero), _mm_cmplt_epi16(xy1, limits));
+        if (_mm_movemask_epi8(_mm_and_si128(in0, in1)) != 0xFFFF) {
+            for (int k = i; k < i + 8; ++k)
+                out[k] = Blend(xy[2 * k], xy[2 * k + 1], fractions[k]);
+            continue;
+        }
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(xy0, toOffset));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 4), _mm_madd_epi16(xy1, toOffset));
+        __m128i top = zero;
+        __m128i bottom = zero;
+        Gather(mData, mStep, offsets, top, bottom, std::make_integer_sequence<int, 8>());
+        const __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fractions + i));
+        const __m128i fx = _mm_and_si128(f, fractionMask);
+        const __m128i fy = _mm_and_si128(_mm_srli_epi16(f, kFractionBits), fractionMask);
+        const __m128i gx = _mm_sub_epi16(whole, fx);
+        const __m128i gy = _mm_sub_epi16(whole, fy);
+        // top * (32 - fx) + right * fx stays below 8161: 16 bits hold it.
+        const __m128i a0 = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(top, low), gx),
+                                         _mm_mullo_epi16(_mm_srli_epi16(top, 8), fx));
+        const __m128i a1 = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(bottom, low), gx),
+                                         _mm_mullo_epi16(_mm_srli_epi16(bottom, 8), fx));
+        const __m128i s0 = _mm_madd_epi16(_mm_unpacklo_epi16(a0, a1), _mm_unpacklo_epi16(gy, fy));
+        const __m128i s1 = _mm_madd_epi16(_mm_unpackhi_epi16(a0, a1), _mm_unpackhi_epi16(gy, fy));
+        const __m128i v0 = _mm_srai_epi32(_mm_add_epi32(s0, half), kSumBits);
+        const __m128i v1 = _mm_srai_epi32(_mm_add_epi32(s1, half), kSumBits);
+        const __m128i v = _mm_packs_epi32(v0, v1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; i < n; ++i)
+        out[i] = Blend(xy[2 * i], xy[2 * i + 1], fractions[i]);
+}
+
+}  // namespace veltrosan

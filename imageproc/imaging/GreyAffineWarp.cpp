@@ -1,0 +1,125 @@
+// Repeats OpenCV 4.6's warp operation for operation: the file is built
+// without floating-point contraction.
+#include "imaging/GreyAffineWarp.h"
+
+#include <vector>
+
+#include <opencv2/core/version.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "imaging/BilinearRowResampler.h"
+#include "imaging/MapCells.h"
+#include "imaging/NearestRowSampler.h"
+
+namespace veltrosan {
+
+namespace {
+
+constexpr int kPointBits = 10;
+constexpr double kPointScale = 1 << kPointBits;
+constexpr int kTabSize = 1 << kMapFractionBits;
+constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
+
+// The warp's vector sums wrap.
+int WrappingSum(int a, int b)
+{
+    return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
+}
+
+// The whole source points of a row, from its part X0, Y0 and the columns'.
+void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int width, short* xy)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i xs = _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnX + x)));
+        const __m128i ys = _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnY + x)));
+        // x, y pairs, saturated to 16 bits.
+        const __m128i pair = _mm_packs_epi32(_mm_srai_epi32(xs, kPointBits), _mm_srai_epi32(ys, kPointBits));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * x),
+                         _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair)));
+    }
+#endif
+    for (; x < width; ++x) {
+        xy[2 * x] = SaturateToShort(WrappingSum(X0, columnX[x]) >> kPointBits);
+        xy[2 * x + 1] = SaturateToShort(WrappingSum(Y0, columnY[x]) >> kPointBits);
+    }
+}
+
+// The map cells of a row, from its part X0, Y0 and the columns'.
+void MapBilinearRow(int X0, int Y0, const int* columnX, const int* columnY, int width, short* xy,
+                    unsigned short* alpha)
+{
+    constexpr int kShift = kPointBits - kMapFractionBits;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i xs = _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnX + x)));
+        const __m128i ys = _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnY + x)));
+        StoreFourMapCells(_mm_srai_epi32(xs, kShift), _mm_srai_epi32(ys, kShift), xy + 2 * x, alpha + x);
+    }
+#endif
+    for (; x < width; ++x) {
+        StoreMapCell(WrappingSum(X0, columnX[x]) >> kShift, WrappingSum(Y0, columnY[x]) >> kShift, xy + 2 * x,
+                     alpha + x);
+    }
+}
+
+}  // namespace
+
+bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size size, int interpolation, int border,
+                          cv::Mat& out)
+{
+    const bool nearest = interpolation == cv::INTER_NEAREST;
+    if (!kKnownWarp || !BilinearRowResampler::Serves(src) || (!nearest && interpolation != cv::INTER_LINEAR) ||
+        forward.rows != 2 || forward.cols != 3 || forward.channels() != 1 || size.width <= 0 || size.height <= 0)
+        return false;
+    // The warp's own inverse of forward.
+    double M[6];
+    cv::Mat matrix(2, 3, CV_64F, M);
+    forward.convertTo(matrix, matrix.type());
+    double D = M[0] * M[4] - M[1] * M[3];
+    D = D != 0 ? 1. / D : 0;
+    const double A11 = M[4] * D, A22 = M[0] * D;
+    M[0] = A11;
+    M[1] *= -D;
+    M[3] *= -D;
+    M[4] = A22;
+    const double b1 = -M[0] * M[2] - M[1] * M[5];
+    const double b2 = -M[3] * M[2] - M[4] * M[5];
+    M[2] = b1;
+    M[5] = b2;
+
+    const int width = size.width;
+    std::vector<int> columnX(static_cast<size_t>(width));
+    std::vector<int> columnY(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        columnX[static_cast<size_t>(x)] = cvRound(M[0] * x * kPointScale);
+        columnY[static_cast<size_t>(x)] = cvRound(M[3] * x * kPointScale);
+    }
+    const int roundDelta = nearest ? (1 << kPointBits) / 2 : (1 << kPointBits) / kTabSize / 2;
+    const unsigned char fill = cv::saturate_cast<unsigned char>(border);
+    const BilinearRowResampler resampler(src, fill);
+    const NearestRowSampler sampler(src, fill);
+    std::vector<short> xy(2 * static_cast<size_t>(width));
+    std::vector<unsigned short> alpha(static_cast<size_t>(width));
+    cv::Mat warped(size, CV_8UC1);
+    for (int y = 0; y < size.height; ++y) {
+        const int X0 = cvRound((M[1] * y + M[2]) * kPointScale) + roundDelta;
+        const int Y0 = cvRound((M[4] * y + M[5]) * kPointScale) + roundDelta;
+        unsigned char* row = warped.ptr<unsigned char>(y);
+        if (nearest) {
+            MapNearestRow(X0, Y0, columnX.data(), columnY.data(), width, xy.data());
+            sampler.Row(xy.data(), width, row);
+        } else {
+            MapBilinearRow(X0, Y0, columnX.data(), columnY.data(), width, xy.data(), alpha.data());
+            resampler.Row(xy.data(), alpha.data(), width, row);
+        }
+    }
+    out = warped;
+    return true;
+}
+
+}  // namespace veltrosan

@@ -1,0 +1,57 @@
+#include "imaging/NearestRowSampler.h"
+
+#include <cstddef>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veltrosan {
+
+NearestRowSampler::NearestRowSampler(const cv::Mat& src, unsigned char border)
+    : mData(src.data), mStep(static_cast<int>(src.step[0])), mCols(src.cols), mRows(src.rows), mBorder(border)
+{
+}
+
+void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
+{
+    // Held apart from the members, which out might alias.
+    const unsigned char* const data = mData;
+    const unsigned char border = mBorder;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i all = _mm_set1_epi32(-1);
+    // Inside is 0 <= x < cols and 0 <= y < rows, as x, y pairs.
+    const __m128i limits = _mm_set1_epi32(mRows << 16 | mCols);
+    const __m128i toOffset = _mm_set1_epi32(mStep << 16 | 1);
+    alignas(16) int offsets[8];
+    for (; i + 8 <= n; i += 8) {
+        const __m128i xy0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i));
+        const __m128i xy1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i + 8));
+        const __m128i in0 = _mm_andnot_si128(_mm_cmplt_epi16(xy0, zero), _mm_cmplt_epi16(xy0, limits));
+        const __m128i in1 = _mm_andnot_si128(_mm_cmplt_epi16(xy1, zero), _mm_cmplt_epi16(xy1, limits));
+        // A point is inside when both its halves are.
+        const int inside = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(in0, all))) |
+                           _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(in1, all))) << 4;
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(xy0, toOffset));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets + 4), _mm_madd_epi16(xy1, toOffset));
+        if (inside == 0xFF) {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = data[offsets[k]];
+        } else {
+            for (int k = 0; k < 8; ++k)
+                out[i + k] = inside >> k & 1 ? data[offsets[k]] : border;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        const int x = xy[2 * i], y = xy[2 * i + 1];
+        out[i] = static_cast<unsigned>(x) < static_cast<unsigned>(mCols) &&
+                         static_cast<unsigned>(y) < static_cast<unsigned>(mRows)
+                     ? data[static_cast<ptrdiff_t>(y) * mStep + x]
+                     : border;
+    }
+}
+
+}  // namespace veltrosan
