@@ -222,4 +222,45 @@ TEST(OnedGreyRowRuns, KeptGreyRowsMeasureAsFreshOnes)
     }
 }
 
+// A row measured once is not taken as measured when measured again: its
+// grey pixels may have changed in place since, the same runs then crossing
+// edges a pixel further on, as a fresh image of those pixels shows them.
+TEST(OnedGreyRowRuns, GreyChangedInPlaceMeasuresAfresh)
+{
+    for (const bool rightwards : {true, false}) {
+        SCOPED_TRACE(rightwards ? "rightwards" : "leftwards");
+        VTMatrix gray(BlurredRows(1));
+        const int cols = gray.cols();
+        std::vector<int> cut{kMargin - 1};
+        for (int m : kUpcE)
+            cut.push_back(m * kModule);
+        cut[1] += 1;
+        cut.push_back(cols - std::accumulate(cut.begin(), cut.end(), 0));
+        const std::vector<SegmentInfo> asCut = RowRuns(cut, 2, rightwards);
+
+        std::vector<SegmentInfo> before = asCut;
+        ASSERT_TRUE(MeasureRowRunsOnGrey(gray, nullptr, cols, before));
+        // The symbol moved a pixel to the right, in the same buffer.
+        cv::Mat moved(gray.rows(), cols, CV_8UC1, cv::Scalar(255));
+        gray.GetMat().colRange(0, cols - 1).copyTo(moved.colRange(1, cols));
+        const unsigned char* const buffer = gray.GetMat().data;
+        cv::Mat inPlace = gray.GetMat();
+        moved.copyTo(inPlace);
+        ASSERT_EQ(buffer, gray.GetMat().data);
+        std::vector<SegmentInfo> after = asCut;
+        ASSERT_TRUE(MeasureRowRunsOnGrey(gray, nullptr, cols, after));
+        const VTMatrix fresh(moved.clone());
+        std::vector<SegmentInfo> expected = asCut;
+        ASSERT_TRUE(MeasureRowRunsOnGrey(fresh, nullptr, cols, expected));
+
+        EXPECT_NE(WidthsFromLeft(before, 2), WidthsFromLeft(expected, 2));
+        ASSERT_EQ(expected.size(), after.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(expected[k].length, after[k].length) << "run " << k;
+            EXPECT_EQ(expected[k].startPixel.x, after[k].startPixel.x) << "run " << k;
+            EXPECT_EQ(expected[k].endPixel.x, after[k].endPixel.x) << "run " << k;
+        }
+    }
+}
+
 }  // namespace
