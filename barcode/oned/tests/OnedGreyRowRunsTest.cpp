@@ -263,4 +263,51 @@ TEST(OnedGreyRowRuns, GreyChangedInPlaceMeasuresAfresh)
     }
 }
 
+// Another row set's mapping of a row is taken only while the grey pixels
+// the row was sampled from are as they were: changed in place, in the same
+// buffer, the row is mapped afresh, as a fresh image of those pixels maps it.
+TEST(OnedGreyRowRuns, GreyRowsOfAnotherRowSetFollowTheGreyPixels)
+{
+    VTRef<VTMatrix> twice = VTTransform::GetIdentityMatrix();
+    VTTransform::AddScaleTimeToOperateMat(twice.get(), 0.5, 0.5);
+    // Binary row 4 samples between grey rows 1 and 2.
+    constexpr int kRow = 4;
+    const struct {
+        const char* name;
+        void (*change)(cv::Mat& grey);
+    } cases[] = {
+        {"the symbol moved a pixel",
+         [](cv::Mat& grey) {
+             cv::Mat moved(grey.size(), CV_8UC1, cv::Scalar(255));
+             grey.colRange(0, grey.cols - 1).copyTo(moved.colRange(1, grey.cols));
+             moved.copyTo(grey);
+         }},
+        {"one pixel of the lower grey row sampled",
+         [](cv::Mat& grey) { grey.at<unsigned char>(2, kMargin + 1) ^= 0x80; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTMatrix gray(BlurredRows(1));
+        const int cols = 2 * gray.cols();
+        GreyRowsAlongBinary first;
+        const VTMatrix* mapped = first.Row(gray.GetMat(), *twice, cols, kRow);
+        ASSERT_NE(nullptr, mapped);
+        const cv::Mat before = mapped->GetMat().clone();
+
+        const unsigned char* const buffer = gray.GetMat().data;
+        c.change(gray.GetMat());
+        ASSERT_EQ(buffer, gray.GetMat().data);
+        GreyRowsAlongBinary second;
+        const VTMatrix* again = second.Row(gray.GetMat(), *twice, cols, kRow);
+        ASSERT_NE(nullptr, again);
+        GreyRowsAlongBinary fresh;
+        const cv::Mat copy = gray.GetMat().clone();
+        const VTMatrix* expected = fresh.Row(copy, *twice, cols, kRow);
+        ASSERT_NE(nullptr, expected);
+
+        EXPECT_GT(cv::norm(before, expected->GetMat(), cv::NORM_INF), 0.0);
+        EXPECT_EQ(0.0, cv::norm(again->GetMat(), expected->GetMat(), cv::NORM_INF));
+    }
+}
+
 }  // namespace
