@@ -14,7 +14,8 @@ namespace kjq {
 // shows them, through the transform that maps the binary image's points
 // onto the grey one: one grey level per binary pixel, sampled at the pixel's
 // centre. Each row is mapped once; a decode cuts its probe rows again for
-// every pass and direction.
+// every pass and direction. A row another set of the thread mapped last from
+// the same transform and grey pixels is taken from that set.
 class GreyRowsAlongBinary {
 public:
     // Row y of a binary image cols pixels wide, held until the next call, or

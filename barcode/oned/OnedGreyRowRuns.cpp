@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "falvex/VTMatrix.h"
@@ -19,11 +20,70 @@ using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 
 namespace {
 
+// A row's widths as the grey image measured them, kept with all the
+// measure read: the widths as cut, where they start and the grey pixels
+// from the quiet zone before them to the one after.
+struct MeasuredWidths {
+    int x0 = 0;
+    std::vector<int> cut;
+    std::vector<unsigned char> grey;
+    bool measured = false;
+    std::vector<int> widths;
+    int start = 0;
+};
+
 // A decode re-measures every probe row: the lists live with the thread.
+// It also builds its rows again for every pass and direction over the same
+// images, and a row measures alike read either way: the rows measured last
+// are kept, each replaced in turn.
 struct GreyRowLists {
+    static constexpr size_t kKeptRows = 64;
     std::vector<int> bounds;
     std::vector<int> widths;
+    std::vector<MeasuredWidths> kept;
+    size_t next = 0;
 };
+
+// RefineRunWidthsOnGray of the widths from x0 on row y, first a bar. Its
+// result depends on the widths, x0 and the grey pixels it reads alone, so a
+// row with those of a kept row takes that row's result.
+bool RefineKeptWidths(GreyRowLists& lists, const VTMatrix& gray, int y, int x0, std::vector<int>& widths, int* start)
+{
+    const cv::Mat& mat = gray.GetMat();
+    long long end = x0;
+    for (int w : widths)
+        end += w;
+    const long long from = static_cast<long long>(x0) - kGrayRunQuietPixels;
+    const long long to = end + kGrayRunQuietPixels;
+    // A row it reads nothing of is refused at once.
+    if (mat.type() != CV_8UC1 || y < 0 || y >= mat.rows || from < 0 || to > mat.cols || to <= from)
+        return RefineRunWidthsOnGray(gray, y, x0, true, widths, start);
+    const unsigned char* grey = mat.ptr<unsigned char>(y) + from;
+    const size_t pixels = static_cast<size_t>(to - from);
+    for (const MeasuredWidths& k : lists.kept) {
+        if (k.x0 != x0 || k.grey.size() != pixels || k.cut != widths ||
+            std::memcmp(k.grey.data(), grey, pixels) != 0)
+            continue;
+        if (!k.measured)
+            return false;
+        widths = k.widths;
+        *start = k.start;
+        return true;
+    }
+    if (lists.kept.size() < GreyRowLists::kKeptRows)
+        lists.kept.emplace_back();
+    MeasuredWidths& k = lists.kept[lists.next];
+    lists.next = (lists.next + 1) % GreyRowLists::kKeptRows;
+    k.x0 = x0;
+    k.cut = widths;
+    k.grey.assign(grey, grey + pixels);
+    k.measured = RefineRunWidthsOnGray(gray, y, x0, true, widths, start);
+    if (k.measured) {
+        k.widths = widths;
+        k.start = *start;
+    }
+    return k.measured;
+}
 
 }  // namespace
 
@@ -79,7 +139,7 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     for (int k = firstBar; k <= lastBar; ++k)
         widths.push_back(leftToRight(k).length);
     int start = 0;
-    if (!RefineRunWidthsOnGray(*along, row, bounds[static_cast<size_t>(firstBar)], true, widths, &start))
+    if (!RefineKeptWidths(lists, *along, row, bounds[static_cast<size_t>(firstBar)], widths, &start))
         return false;
     // The bounds move in place: only the row's two ends are read from them after.
     const int first = bounds[0];

@@ -8,8 +8,6 @@ namespace kjq {
 
 namespace {
 
-// How far past an outer bar the quiet zone's light level is taken.
-constexpr int kQuietPixels = 3;
 // A blurred narrow run keeps its edges at about three quarters of its own
 // depth; the full-contrast midpoint would make it narrower still, or lose it.
 constexpr float kNarrowDepth = 0.75f;
@@ -21,7 +19,7 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
 {
     const int n = static_cast<int>(runs.size());
     const cv::Mat& mat = gray.GetMat();
-    if (n == 0 || mat.type() != CV_8UC1 || y < 0 || y >= mat.rows || x0 < kQuietPixels)
+    if (n == 0 || mat.type() != CV_8UC1 || y < 0 || y >= mat.rows || x0 < kGrayRunQuietPixels)
         return false;
     const auto isBar = [firstIsBar](int i) { return (i % 2 == 0) == firstIsBar; };
     if (!isBar(0) || !isBar(n - 1))
@@ -39,7 +37,7 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
             return false;
         edges[i + 1] = edges[i] + runs[static_cast<size_t>(i)];
     }
-    if (edges[n] + kQuietPixels > mat.cols)
+    if (edges[n] + kGrayRunQuietPixels > mat.cols)
         return false;
     const unsigned char* g = mat.ptr<unsigned char>(y);
 
@@ -50,8 +48,8 @@ bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar,
     int dark = 255;
     int light = 0;
     for (int s = 0; s <= n + 1; ++s) {
-        const int from = s == 0 ? x0 - kQuietPixels : edges[s - 1] - 1;
-        const int to = s == n + 1 ? edges[n] + kQuietPixels : std::min(mat.cols, edges[s] + 1);
+        const int from = s == 0 ? x0 - kGrayRunQuietPixels : edges[s - 1] - 1;
+        const int to = s == n + 1 ? edges[n] + kGrayRunQuietPixels : std::min(mat.cols, edges[s] + 1);
         const bool bar = s >= 1 && s <= n && isBar(s - 1);
         const unsigned char* at = bar ? std::min_element(g + from, g + to) : std::max_element(g + from, g + to);
         level[s] = *at;

@@ -22,5 +22,10 @@ namespace kjq {
 bool RefineRunWidthsOnGray(const VTMatrix& gray, int y, int x0, bool firstIsBar, std::vector<int>& runs,
                            int* firstEdge = nullptr);
 
+// How far past the runs' two ends the quiet zones' light level is taken:
+// the refinement reads no pixel of the row but those from x0 - kGrayRunQuietPixels
+// to the runs' end plus as many.
+constexpr int kGrayRunQuietPixels = 3;
+
 }  // namespace kjq
 }  // namespace veltrosan

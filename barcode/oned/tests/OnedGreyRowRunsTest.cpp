@@ -222,4 +222,92 @@ TEST(OnedGreyRowRuns, KeptGreyRowsMeasureAsFreshOnes)
     }
 }
 
+// A row measured once is not taken as measured when measured again: its
+// grey pixels may have changed in place since, the same runs then crossing
+// edges a pixel further on, as a fresh image of those pixels shows them.
+TEST(OnedGreyRowRuns, GreyChangedInPlaceMeasuresAfresh)
+{
+    for (const bool rightwards : {true, false}) {
+        SCOPED_TRACE(rightwards ? "rightwards" : "leftwards");
+        VTMatrix gray(BlurredRows(1));
+        const int cols = gray.cols();
+        std::vector<int> cut{kMargin - 1};
+        for (int m : kUpcE)
+            cut.push_back(m * kModule);
+        cut[1] += 1;
+        cut.push_back(cols - std::accumulate(cut.begin(), cut.end(), 0));
+        const std::vector<SegmentInfo> asCut = RowRuns(cut, 2, rightwards);
+
+        std::vector<SegmentInfo> before = asCut;
+        ASSERT_TRUE(MeasureRowRunsOnGrey(gray, nullptr, cols, before));
+        // The symbol moved a pixel to the right, in the same buffer.
+        cv::Mat moved(gray.rows(), cols, CV_8UC1, cv::Scalar(255));
+        gray.GetMat().colRange(0, cols - 1).copyTo(moved.colRange(1, cols));
+        const unsigned char* const buffer = gray.GetMat().data;
+        cv::Mat inPlace = gray.GetMat();
+        moved.copyTo(inPlace);
+        ASSERT_EQ(buffer, gray.GetMat().data);
+        std::vector<SegmentInfo> after = asCut;
+        ASSERT_TRUE(MeasureRowRunsOnGrey(gray, nullptr, cols, after));
+        const VTMatrix fresh(moved.clone());
+        std::vector<SegmentInfo> expected = asCut;
+        ASSERT_TRUE(MeasureRowRunsOnGrey(fresh, nullptr, cols, expected));
+
+        EXPECT_NE(WidthsFromLeft(before, 2), WidthsFromLeft(expected, 2));
+        ASSERT_EQ(expected.size(), after.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(expected[k].length, after[k].length) << "run " << k;
+            EXPECT_EQ(expected[k].startPixel.x, after[k].startPixel.x) << "run " << k;
+            EXPECT_EQ(expected[k].endPixel.x, after[k].endPixel.x) << "run " << k;
+        }
+    }
+}
+
+// Another row set's mapping of a row is taken only while the grey pixels
+// the row was sampled from are as they were: changed in place, in the same
+// buffer, the row is mapped afresh, as a fresh image of those pixels maps it.
+TEST(OnedGreyRowRuns, GreyRowsOfAnotherRowSetFollowTheGreyPixels)
+{
+    VTRef<VTMatrix> twice = VTTransform::GetIdentityMatrix();
+    VTTransform::AddScaleTimeToOperateMat(twice.get(), 0.5, 0.5);
+    // Binary row 4 samples between grey rows 1 and 2.
+    constexpr int kRow = 4;
+    const struct {
+        const char* name;
+        void (*change)(cv::Mat& grey);
+    } cases[] = {
+        {"the symbol moved a pixel",
+         [](cv::Mat& grey) {
+             cv::Mat moved(grey.size(), CV_8UC1, cv::Scalar(255));
+             grey.colRange(0, grey.cols - 1).copyTo(moved.colRange(1, grey.cols));
+             moved.copyTo(grey);
+         }},
+        {"one pixel of the lower grey row sampled",
+         [](cv::Mat& grey) { grey.at<unsigned char>(2, kMargin + 1) ^= 0x80; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTMatrix gray(BlurredRows(1));
+        const int cols = 2 * gray.cols();
+        GreyRowsAlongBinary first;
+        const VTMatrix* mapped = first.Row(gray.GetMat(), *twice, cols, kRow);
+        ASSERT_NE(nullptr, mapped);
+        const cv::Mat before = mapped->GetMat().clone();
+
+        const unsigned char* const buffer = gray.GetMat().data;
+        c.change(gray.GetMat());
+        ASSERT_EQ(buffer, gray.GetMat().data);
+        GreyRowsAlongBinary second;
+        const VTMatrix* again = second.Row(gray.GetMat(), *twice, cols, kRow);
+        ASSERT_NE(nullptr, again);
+        GreyRowsAlongBinary fresh;
+        const cv::Mat copy = gray.GetMat().clone();
+        const VTMatrix* expected = fresh.Row(copy, *twice, cols, kRow);
+        ASSERT_NE(nullptr, expected);
+
+        EXPECT_GT(cv::norm(before, expected->GetMat(), cv::NORM_INF), 0.0);
+        EXPECT_EQ(0.0, cv::norm(again->GetMat(), expected->GetMat(), cv::NORM_INF));
+    }
+}
+
 }  // namespace
