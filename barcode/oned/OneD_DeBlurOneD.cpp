@@ -207,14 +207,10 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
                 m = refined;
         }
         fromWidths = m;
-        // Blurred narrow elements overstate the size; two-width codes keep
-        // it, their reading compares widths with the narrow ones. A size
-        // from DataBar finder hints spans 15 modules and is overstated less.
-        if (m > 0.0f && !formatTypeKinds && targetFormat != kDeblurCode39 && targetFormat != kDeblurItf)
-            m = HasDataBarHints() ? RefineModuleSizeByEdgeGrid(m, 0.8f) : RefineModuleSizeByEdgeGrid(m);
         return m;
     };
-    float m = globalModuleSize(deblurType == 3);
+    bool formatTypeKinds = deblurType == 3;
+    float m = globalModuleSize(formatTypeKinds);
     if (m <= 0.0f)
         return -1;
     if (deblurType == 3)
@@ -223,12 +219,21 @@ int OneD_Debluring::DeBlurOneD(KJQ_CodeArea* area, int& isWideNarrow, std::vecto
     // The width limit is scaled for the estimate from the widths.
     FilterInvalidWidthSegment(fromWidths);
     if (segments.size() != before) {
-        m = globalModuleSize(deblurType == 3 || deblurType == 5);
+        formatTypeKinds = deblurType == 3 || deblurType == 5;
+        m = globalModuleSize(formatTypeKinds);
         if (m <= 0.0f)
             return -1;
     }
     if (segments.empty())
         return -1;
+    // Blurred narrow elements overstate the size; two-width codes keep
+    // it, their reading compares widths with the narrow ones. A size
+    // from DataBar finder hints spans 15 modules and is overstated less.
+    // The grid search keeps a size positive, so only the size the segments
+    // keep is refined: a filter that keeps them all moves no edge, and the
+    // format it may guess is none of the two-width ones.
+    if (!formatTypeKinds && targetFormat != kDeblurCode39 && targetFormat != kDeblurItf)
+        m = HasDataBarHints() ? RefineModuleSizeByEdgeGrid(m, 0.8f) : RefineModuleSizeByEdgeGrid(m);
 
     const ModuleSizeModel onGrid(segments, targetFormat, guardModuleSizes, m);
     const ModuleSizeModel byWidths(segments, targetFormat, guardModuleSizes, fromWidths);

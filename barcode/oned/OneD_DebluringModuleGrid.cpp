@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -32,8 +34,30 @@ double EdgePosition(const double* g, int length, int e)
     return offset > -0.5 && offset < 0.5 ? pos + offset : pos;
 }
 
+// A search's inputs and what it found.
+struct GridSearch {
+    std::vector<double> edges;
+    float moduleSize = 0.0f;
+    float lowestRatio = 0.0f;
+    float found = 0.0f;
+
+    bool Holds(const std::vector<double>& x, float size, float ratio) const
+    {
+        return edges.size() == x.size() && SameBits(size, moduleSize) && SameBits(ratio, lowestRatio) &&
+               std::memcmp(edges.data(), x.data(), x.size() * sizeof(double)) == 0;
+    }
+    template <typename T>
+    static bool SameBits(T a, T b)
+    {
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
+    }
+};
+
 // Working lists of one grid search, kept per thread. A point's phase and
-// turn are held as (real, imaginary) pairs side by side.
+// turn are held as (real, imaginary) pairs side by side. The last two
+// searches are kept, newest first: a row deblurred for several target
+// formats asks the same again, and the search is a function of its edges,
+// estimate and ratio alone.
 struct GridLists {
     std::vector<double> edges;
     std::vector<double> centres;
@@ -41,6 +65,7 @@ struct GridLists {
     std::vector<double> phases;
     std::vector<double> turnReal;
     std::vector<double> turnImag;
+    GridSearch searches[2];
 };
 
 // Two doubles worked on as one: a phase or a sum as (real, imaginary).
@@ -132,28 +157,17 @@ void GridPower(const std::vector<double>& x, double fLow, double step, int harmo
     }
 }
 
-}  // namespace
-
-float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize, float lowestRatio) const
+// The module size of the strongest grid of the edges between lowestRatio
+// and 1.1 times the estimate moduleSize; the estimate when there is none.
+float GridModuleSize(float moduleSize, float lowestRatio, GridLists& lists)
 {
-    const int real = RealSegmentCount();
-    if (moduleSize <= 0.0f || real < 9 || !gradient)
-        return moduleSize;
-    GridLists& lists = PerThread<GridLists>();
-    // Transitions lie between a segment's first column and the one before.
-    std::vector<double>& edges = lists.edges;
-    edges.clear();
-    for (int i = 0; i < real; ++i)
-        edges.push_back(EdgePosition(gradient->data(), gradientLength, segments[static_cast<size_t>(i)].startPos - 1) -
-                        segments[0].startPos);
-    edges.push_back(EdgePosition(gradient->data(), gradientLength, segments[static_cast<size_t>(real - 1)].endPos) -
-                    segments[0].startPos);
+    const std::vector<double>& edges = lists.edges;
     const double span = edges.back() - edges.front();
     if (span <= 0.0)
         return moduleSize;
     // Element centres lie on the grid of half modules.
     std::vector<double>& centres = lists.centres;
-    centres.resize(static_cast<size_t>(real));
+    centres.resize(edges.size() - 1);
     for (size_t i = 0; i < centres.size(); ++i)
         centres[i] = 0.5 * (edges[i] + edges[i + 1]);
 
@@ -187,6 +201,37 @@ float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize, float lowestR
             f += 0.5 * (a - c) / curvature * step;
     }
     return static_cast<float>(1.0 / f);
+}
+
+}  // namespace
+
+float OneD_Debluring::RefineModuleSizeByEdgeGrid(float moduleSize, float lowestRatio) const
+{
+    const int real = RealSegmentCount();
+    if (moduleSize <= 0.0f || real < 9 || !gradient)
+        return moduleSize;
+    GridLists& lists = PerThread<GridLists>();
+    // Transitions lie between a segment's first column and the one before.
+    std::vector<double>& edges = lists.edges;
+    edges.clear();
+    for (int i = 0; i < real; ++i)
+        edges.push_back(EdgePosition(gradient->data(), gradientLength, segments[static_cast<size_t>(i)].startPos - 1) -
+                        segments[0].startPos);
+    edges.push_back(EdgePosition(gradient->data(), gradientLength, segments[static_cast<size_t>(real - 1)].endPos) -
+                    segments[0].startPos);
+    GridSearch* searches = lists.searches;
+    if (searches[0].Holds(edges, moduleSize, lowestRatio))
+        return searches[0].found;
+    // The older search becomes the newest, as it was or made anew.
+    std::swap(searches[0], searches[1]);
+    GridSearch& search = searches[0];
+    if (!search.Holds(edges, moduleSize, lowestRatio)) {
+        search.edges = edges;
+        search.moduleSize = moduleSize;
+        search.lowestRatio = lowestRatio;
+        search.found = GridModuleSize(moduleSize, lowestRatio, lists);
+    }
+    return search.found;
 }
 
 }  // namespace kjq

@@ -5,6 +5,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "VTOpenCvGuard.h"
 
 namespace veltrosan {
@@ -101,11 +105,170 @@ void ColumnPass(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst, int 
     }
 }
 
+#if defined(__SSE2__)
+template <bool Maximum>
+inline __m128i Extreme16(__m128i a, __m128i b)
+{
+    return Maximum ? _mm_max_epu8(a, b) : _mm_min_epu8(a, b);
+}
+
+// The extreme of the K rows of lane l.
+template <bool Maximum, int K, int L>
+inline __m128i LaneExtreme(const __m128i (&rows)[K][L], int l)
+{
+    __m128i v = rows[0][l];
+    for (int j = 1; j < K; ++j)
+        v = Extreme16<Maximum>(v, rows[j][l]);
+    return v;
+}
+
+// One row of a strip of L lanes in slot p: the source row in (the
+// identity when null) over the oldest source row, the first-pass row of
+// the window (the identity when not made) over the oldest first-pass row,
+// and the second pass's window to out (when not null). An extreme does not
+// depend on the order of its rows, so the oldest row is simply the one in
+// the slot the new row takes.
+template <bool First, int K, int L>
+inline void RollRow(__m128i (&s)[K][L], __m128i (&d)[K][L], int p, const unsigned char* in, bool made,
+                    unsigned char* out)
+{
+    const __m128i none1 = _mm_set1_epi8(static_cast<char>(First ? 0 : 255));
+    const __m128i none2 = _mm_set1_epi8(static_cast<char>(First ? 255 : 0));
+    for (int l = 0; l < L; ++l) {
+        s[p][l] = in != nullptr ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * l)) : none1;
+        d[p][l] = made ? LaneExtreme<First>(s, l) : none2;
+        if (out != nullptr)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * l), LaneExtreme<!First>(d, l));
+    }
+}
+
+// RollRow of a row that reads inside the reach and writes an output row.
+template <bool First, int K, int L>
+inline void RollInnerRow(__m128i (&s)[K][L], __m128i (&d)[K][L], int p, const unsigned char* in, unsigned char* out)
+{
+    for (int l = 0; l < L; ++l) {
+        s[p][l] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16 * l));
+        d[p][l] = LaneExtreme<First>(s, l);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * l), LaneExtreme<!First>(d, l));
+    }
+}
+
+// TwoColumnPasses over the 16 * L columns from x on, for a kernel of K
+// rows, walked down the rows: the last K source rows and the last K rows
+// of the first pass are held in K slots, row r in slot r % K. A row outside
+// the reach (or, for the second pass, outside the image) is the identity of
+// its pass, which leaves an extreme as the rows inside give it. The rows
+// that read inside the reach and write an output row go K at a time with
+// their slots known when compiled, in copies the registers can hold.
+template <bool First, int K, int L>
+void RollTwoPasses(const ColumnReach& reach, int rows, cv::Mat& dst, size_t x)
+{
+    const int all = reach.all.rows;
+    // First-pass row r reads source rows r + shift .. r + shift + K - 1;
+    // output row y reads first-pass rows y - K / 2 .. y - K / 2 + K - 1, so
+    // it is made with first-pass row y + lag.
+    const int shift = reach.above - K / 2;
+    const int lag = K - 1 - K / 2;
+    const auto sourceRow = [&](int t) {
+        return t >= 0 && t < all ? reach.all.ptr<unsigned char>(t) + x : nullptr;
+    };
+    __m128i s[K][L];
+    __m128i d[K][L];
+    // Slot j starts with what row j - K would have left there.
+    for (int j = 0; j < K; ++j)
+        RollRow<First, K, L>(s, d, j, sourceRow(shift - 1 + j), false, nullptr);
+    const auto edgeRow = [&](int r) {
+        const int y = r - lag;
+        RollRow<First, K, L>(s, d, r % K, sourceRow(r + shift + K - 1), r < rows,
+                             y >= 0 ? dst.ptr<unsigned char>(y) + x : nullptr);
+    };
+    const int end = rows + lag;
+    const int innerFrom = std::min(end, std::max(lag, -(shift + K - 1)));
+    const int innerTo = std::min(rows, all - shift - K + 1);
+    int r = 0;
+    for (; r < innerFrom; ++r)
+        edgeRow(r);
+    if (r + K <= innerTo) {
+        const int first = r % K;
+        __m128i is[K][L];
+        __m128i id[K][L];
+        for (int j = 0; j < K; ++j)
+            for (int l = 0; l < L; ++l) {
+                is[j][l] = s[(first + j) % K][l];
+                id[j][l] = d[(first + j) % K][l];
+            }
+        const size_t inStep = reach.all.step[0];
+        const size_t outStep = dst.step[0];
+        const unsigned char* in = reach.all.ptr<unsigned char>(r + shift + K - 1) + x;
+        unsigned char* out = dst.ptr<unsigned char>(r - lag) + x;
+        for (; r + K <= innerTo; r += K) {
+#pragma GCC unroll 8
+            for (int j = 0; j < K; ++j) {
+                RollInnerRow<First, K, L>(is, id, j, in, out);
+                // Stepped only while a row follows: no pointer past the rows.
+                if (r + j + 1 < innerTo) {
+                    in += inStep;
+                    out += outStep;
+                }
+            }
+        }
+        for (int j = 0; j < K; ++j)
+            for (int l = 0; l < L; ++l) {
+                s[(first + j) % K][l] = is[j][l];
+                d[(first + j) % K][l] = id[j][l];
+            }
+    }
+    for (; r < end; ++r)
+        edgeRow(r);
+}
+
+// RollTwoPasses over a width of at least 16: L lanes at a time, then one
+// lane at a time, the last one overlapping the one before (it writes those
+// columns again as they were).
+template <bool First, int K, int L>
+void RollColumns(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst)
+{
+    const size_t width = static_cast<size_t>(src.cols);
+    size_t x = 0;
+    for (; x + 16 * L <= width; x += 16 * L)
+        RollTwoPasses<First, K, L>(reach, src.rows, dst, x);
+    for (; x < width; x += 16)
+        RollTwoPasses<First, K, 1>(reach, src.rows, dst, std::min(x, width - 16));
+}
+
+// RollColumns for the short kernels the linear decoders close bars by, on
+// images tall enough for the walk to pay; false for others. The lanes are
+// as many as the registers hold beside a kernel's rows.
+template <bool First>
+bool RollColumnsOf(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst, int k)
+{
+    if (src.cols < 16 || src.rows <= 4 * k)
+        return false;
+    switch (k) {
+    case 3:
+        RollColumns<First, 3, 2>(src, reach, dst);
+        return true;
+    case 4:
+        RollColumns<First, 4, 2>(src, reach, dst);
+        return true;
+    case 5:
+        RollColumns<First, 5, 1>(src, reach, dst);
+        return true;
+    case 6:
+        RollColumns<First, 6, 1>(src, reach, dst);
+        return true;
+    default:
+        return false;
+    }
+}
+#endif
+
 // A column pass, then the opposite pass over its result: opening (First
 // false) or closing. A row of the second reads at most k rows of the first,
 // and those move down a row at a time: they are kept in a ring of k rows,
-// not in a whole intermediate image. The first pass's result is an image
-// of its own: the second reads nothing around it.
+// not in a whole intermediate image (short kernels keep them in registers,
+// strip by strip). The first pass's result is an image of its own: the
+// second reads nothing around it.
 template <bool First>
 void TwoColumnPasses(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst, int k)
 {
@@ -113,8 +276,12 @@ void TwoColumnPasses(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst,
     const int last = reach.all.rows - 1;
     const size_t width = static_cast<size_t>(src.cols);
     const int span = std::min(k, rows);
-    cv::Mat ring(span, src.cols, CV_8UC1);
     dst.create(src.rows, src.cols, CV_8UC1);
+#if defined(__SSE2__)
+    if (RollColumnsOf<First>(src, reach, dst, k))
+        return;
+#endif
+    cv::Mat ring(span, src.cols, CV_8UC1);
     const auto sourceRow = [&reach](int r) { return reach.all.ptr<unsigned char>(r); };
     const auto ringRow = [&ring, span](int r) { return ring.ptr<unsigned char>(r % span); };
     int made = 0;  // rows of the first pass in the ring: up to made - 1

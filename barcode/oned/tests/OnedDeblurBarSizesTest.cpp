@@ -227,6 +227,52 @@ TEST_F(OnedDeblurBarSizes, EdgeGridDoesNotDependOnTheRowSearchedBefore)
         }
 }
 
+// A thread keeps its last searches: asked again for the same edges,
+// estimate and ratio it answers as searched alone, and a search that
+// differs in any of them is made anew.
+TEST_F(OnedDeblurBarSizes, EdgeGridAskedAgainAnswersAsSearchedAlone)
+{
+    GreyRowOptions options;
+    options.pixelsPerModule = 4.0;
+    options.blurModules = 0.8;
+    options.noise = 0.3;
+    const GreyRow first = Render(20, "DEBLUR-42", options);
+    const GreyRow second = Render(13, "501234567890", options);
+    ASSERT_TRUE(first.grey && second.grey);
+    OneD_Debluring whole(first.grey), moved(first.grey), other(second.grey);
+    for (OneD_Debluring* d : {&whole, &moved, &other}) {
+        d->SplitBarSegments(false);
+        d->SplitBarSegments(true);
+        ASSERT_GE(RealSegments(*d), 11);
+    }
+    // The same row with one edge a pixel further on: as many edges, one elsewhere.
+    ++moved.segments[4].endPos;
+    ++moved.segments[5].startPos;
+    const float estimate = whole.StatisticModuleSizeBySegment(whole.segments, false, false, -1.0f, -1.0f);
+    struct Query {
+        const OneD_Debluring* row;
+        float moduleSize;
+        float lowestRatio;
+    };
+    const Query queries[] = {
+        {&whole, estimate, 0.7f},        {&whole, estimate, 0.8f}, {&whole, 0.9f * estimate, 0.7f},
+        {&moved, estimate, 0.7f},          {&other, estimate, 0.7f}, {&whole, estimate, 0.7f},
+        {&whole, 0.9f * estimate, 0.7f}, {&moved, estimate, 0.7f},   {&whole, estimate, 0.8f},
+    };
+    std::vector<float> alone;
+    for (const Query& q : queries)
+        std::thread([&] { alone.push_back(q.row->RefineModuleSizeByEdgeGrid(q.moduleSize, q.lowestRatio)); }).join();
+    // The fixture tells the inputs apart: each search finds its own size.
+    EXPECT_NE(alone[0], alone[1]);
+    EXPECT_NE(alone[0], alone[2]);
+    EXPECT_NE(alone[0], alone[3]);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < alone.size(); ++i)
+            EXPECT_EQ(queries[i].row->RefineModuleSizeByEdgeGrid(queries[i].moduleSize, queries[i].lowestRatio),
+                      alone[i])
+                << "query " << i << ", pass " << pass;
+}
+
 // A row halved for its wide modules reports its module size in the row's
 // own pixels, not in the halved image's.
 TEST_F(OnedDeblurBarSizes, HalvedRowReportsTheSourceModuleSize)

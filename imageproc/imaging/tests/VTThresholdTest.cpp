@@ -359,16 +359,19 @@ TEST(VTBlur, FiltersAndMorphology)
     EXPECT_FALSE(VTBlur::Morphology(&dot, VT_MORPH_DILATE, static_cast<VTEnumMorphShape>(2), -3, 3));
 }
 
-// A one-column rectangle takes its own road (row maxima and minima): it must
-// give what OpenCV's filter gives, at the borders, for even heights and
-// heights beyond the image; a matrix over a view into a larger image (whose
-// pixels around it OpenCV reads as its border) too.
+// A one-column rectangle takes its own road (row maxima and minima; for
+// short kernels on taller images strips of columns walked down the rows,
+// the last strip overlapping the one before): it must give what OpenCV's
+// filter gives, at the borders, for even heights and heights beyond the
+// image; a matrix over a view into a larger image (whose pixels around it
+// OpenCV reads as its border) too.
 TEST(VTBlur, ColumnMorphologyMatchesOpenCv)
 {
     struct Case {
         int rows, cols, height;
     } cases[] = {{1, 7, 3}, {5, 1, 1}, {9, 33, 2}, {17, 40, 3}, {24, 65, 6}, {31, 70, 9}, {6, 20, 13}, {40, 129, 14},
-                 {150, 9, 4}, {90, 17, 1}, {7, 12, 7}};
+                 {150, 9, 4}, {90, 17, 1}, {7, 12, 7}, {13, 16, 3}, {52, 95, 3}, {21, 47, 4}, {60, 130, 5},
+                 {25, 33, 6}, {12, 64, 3}};
     cv::RNG random(88);
     for (const Case& c : cases) {
         cv::Mat grey(c.rows, c.cols, CV_8UC1);
