@@ -78,25 +78,23 @@ void Scanner::UpdateBlackAndWhiteSegmentLengthFrequencyVector(const VT_BinaryIma
             AddSegLengthToStatisticInfo(run.length, 0, bases, frequencies, distinct, counts);
             continue;
         }
-        // A space crossing a pinched diagonal of bar pixels is two spaces.
-        int piece = 1;
-        for (int pos = run.startPosition + 1; pos <= run.endPosition; ++pos) {
-            const int qi = pos - offset, pi = qi - 1;
-            if (pi < 0 || qi >= pointCount) {
-                ++piece;
-                continue;
-            }
-            const VTPoint_<int>& p = points[pi];
+        // A space crossing a pinched diagonal of bar pixels is two spaces:
+        // the piece from the last cut to a step between sample points qi - 1
+        // and qi that passes between two bar pixels ends before qi. Only the
+        // steps between the line's own points can cut.
+        int cut = run.startPosition;
+        const int from = std::max(run.startPosition + 1 - offset, 1);
+        const int to = std::min(run.endPosition - offset, pointCount - 1);
+        for (int qi = from; qi <= to; ++qi) {
+            const VTPoint_<int>& p = points[qi - 1];
             const VTPoint_<int>& q = points[qi];
             if (std::abs(q.x - p.x) == 1 && std::abs(q.y - p.y) == 1 && IsBarPixel(image, q.x, p.y) &&
                 IsBarPixel(image, p.x, q.y)) {
-                AddSegLengthToStatisticInfo(piece, 1, bases, frequencies, distinct, counts);
-                piece = 1;
-            } else {
-                ++piece;
+                AddSegLengthToStatisticInfo(qi + offset - cut, 1, bases, frequencies, distinct, counts);
+                cut = qi + offset;
             }
         }
-        AddSegLengthToStatisticInfo(piece, 1, bases, frequencies, distinct, counts);
+        AddSegLengthToStatisticInfo(run.endPosition + 1 - cut, 1, bases, frequencies, distinct, counts);
     }
 }
 
