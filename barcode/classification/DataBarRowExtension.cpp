@@ -210,6 +210,13 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
             probeLine.emplace(params, 0);
         return *probeLine;
     };
+    auto take = [&probeLine](const VT_BinaryImageProbeLine& line) -> VT_BinaryImageProbeLine& {
+        if (probeLine)
+            *probeLine = line;
+        else
+            probeLine.emplace(line);
+        return *probeLine;
+    };
     for (size_t i = 0; i < rows.size(); ++i) {
         RowExtension& e = ext[i];
         if (!rows[i].line) {
@@ -226,7 +233,12 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
         }
         const VTPoint_<int> from = right ? s : t, to = right ? t : s;
         // Only its run ends are measured: no normalising, no shared copy.
-        VT_BinaryImageProbeLine& probe = lay(RowParameters(from, to, largeModules ? 1u : 0u));
+        // Toward the right this lay is the row's own line where that was laid
+        // in the same mode (rows are laid by the same parameters): a copy,
+        // whose runs differ only by their normalised values, is taken.
+        const unsigned mode = largeModules ? 1u : 0u;
+        VT_BinaryImageProbeLine& probe =
+            right && rows[i].line->GetProbeMode() == mode ? take(*rows[i].line) : lay(RowParameters(from, to, mode));
         const auto& runs = probe.GetSegmentInfoVector();
         const int r = static_cast<int>(runs.size());
         if (r > 0)

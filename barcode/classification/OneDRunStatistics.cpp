@@ -46,6 +46,48 @@ bool IsBarPixel(const VTMatrix* image, int x, int y)
     return image->data()[y * image->GetWidthStep() + x] == 255;
 }
 
+// The module size estimate over the runs of several lists; runsOf gives a
+// list's runs, so that lines are read in place.
+template <typename Lists, typename RunsOf>
+float ApproximateModuleSize(const Lists& lists, RunsOf runsOf)
+{
+    int n = 0, longest = 0;
+    for (const auto& list : lists)
+        for (const auto& run : runsOf(list)) {
+            ++n;
+            longest = std::max(longest, run.length);
+        }
+    if (n < 30)
+        return -1.0f;
+    std::vector<int> histogram(static_cast<size_t>(longest) + 1, 0);
+    for (const auto& list : lists)
+        for (const auto& run : runsOf(list))
+            if (run.length >= 0)
+                ++histogram[static_cast<size_t>(run.length)];
+    std::vector<int> share(histogram.size());
+    long long cumulative = 0;
+    for (size_t k = 0; k < histogram.size(); ++k) {
+        cumulative += histogram[k];
+        share[k] = static_cast<int>(100.0f * static_cast<float>(cumulative) / static_cast<float>(n));
+    }
+    // The narrow runs: lengths whose cumulative share crosses q % while the
+    // share before them is still at most (50 - q) %.
+    std::vector<bool> selected(histogram.size(), false);
+    long long selectedCount = 0, sum = 0;
+    for (int q : {15, 10, 5}) {
+        for (size_t k = 0; k < histogram.size(); ++k) {
+            if (selected[k] || share[k] < q || (k > 0 && share[k - 1] > 50 - q))
+                continue;
+            selected[k] = true;
+            selectedCount += histogram[k];
+            sum += static_cast<long long>(k) * histogram[k];
+        }
+        if (selectedCount > 10)
+            break;
+    }
+    return selectedCount > 0 ? static_cast<float>(sum) / static_cast<float>(selectedCount) : -1.0f;
+}
+
 }  // namespace
 
 void Scanner::UpdateBlackAndWhiteSegmentLengthFrequencyVector(const VT_BinaryImageProbeLine& line, Stats& white,
@@ -78,25 +120,23 @@ void Scanner::UpdateBlackAndWhiteSegmentLengthFrequencyVector(const VT_BinaryIma
             AddSegLengthToStatisticInfo(run.length, 0, bases, frequencies, distinct, counts);
             continue;
         }
-        // A space crossing a pinched diagonal of bar pixels is two spaces.
-        int piece = 1;
-        for (int pos = run.startPosition + 1; pos <= run.endPosition; ++pos) {
-            const int qi = pos - offset, pi = qi - 1;
-            if (pi < 0 || qi >= pointCount) {
-                ++piece;
-                continue;
-            }
-            const VTPoint_<int>& p = points[pi];
+        // A space crossing a pinched diagonal of bar pixels is two spaces:
+        // the piece from the last cut to a step between sample points qi - 1
+        // and qi that passes between two bar pixels ends before qi. Only the
+        // steps between the line's own points can cut.
+        int cut = run.startPosition;
+        const int from = std::max(run.startPosition + 1 - offset, 1);
+        const int to = std::min(run.endPosition - offset, pointCount - 1);
+        for (int qi = from; qi <= to; ++qi) {
+            const VTPoint_<int>& p = points[qi - 1];
             const VTPoint_<int>& q = points[qi];
             if (std::abs(q.x - p.x) == 1 && std::abs(q.y - p.y) == 1 && IsBarPixel(image, q.x, p.y) &&
                 IsBarPixel(image, p.x, q.y)) {
-                AddSegLengthToStatisticInfo(piece, 1, bases, frequencies, distinct, counts);
-                piece = 1;
-            } else {
-                ++piece;
+                AddSegLengthToStatisticInfo(qi + offset - cut, 1, bases, frequencies, distinct, counts);
+                cut = qi + offset;
             }
         }
-        AddSegLengthToStatisticInfo(piece, 1, bases, frequencies, distinct, counts);
+        AddSegLengthToStatisticInfo(run.endPosition + 1 - cut, 1, bases, frequencies, distinct, counts);
     }
 }
 
@@ -146,50 +186,13 @@ float Scanner::GetCloseSegmentLengthRatio(const Stats& s, int length, bool narro
 float OneDBarcodeClassifier::CalcApproximateModuleSize(
     const std::vector<std::vector<VT_BinaryImageProbeLine::SegmentInfo>>& runLists)
 {
-    int n = 0, longest = 0;
-    for (const auto& runs : runLists)
-        for (const auto& run : runs) {
-            ++n;
-            longest = std::max(longest, run.length);
-        }
-    if (n < 30)
-        return -1.0f;
-    std::vector<int> histogram(static_cast<size_t>(longest) + 1, 0);
-    for (const auto& runs : runLists)
-        for (const auto& run : runs)
-            if (run.length >= 0)
-                ++histogram[static_cast<size_t>(run.length)];
-    std::vector<int> share(histogram.size());
-    long long cumulative = 0;
-    for (size_t k = 0; k < histogram.size(); ++k) {
-        cumulative += histogram[k];
-        share[k] = static_cast<int>(100.0f * static_cast<float>(cumulative) / static_cast<float>(n));
-    }
-    // The narrow runs: lengths whose cumulative share crosses q % while the
-    // share before them is still at most (50 - q) %.
-    std::vector<bool> selected(histogram.size(), false);
-    long long selectedCount = 0, sum = 0;
-    for (int q : {15, 10, 5}) {
-        for (size_t k = 0; k < histogram.size(); ++k) {
-            if (selected[k] || share[k] < q || (k > 0 && share[k - 1] > 50 - q))
-                continue;
-            selected[k] = true;
-            selectedCount += histogram[k];
-            sum += static_cast<long long>(k) * histogram[k];
-        }
-        if (selectedCount > 10)
-            break;
-    }
-    return selectedCount > 0 ? static_cast<float>(sum) / static_cast<float>(selectedCount) : -1.0f;
+    return ApproximateModuleSize(runLists, [](const auto& runs) -> const auto& { return runs; });
 }
 
 float Scanner::StatisticApproximateModuleSize() const
 {
-    std::vector<std::vector<VT_BinaryImageProbeLine::SegmentInfo>> lists;
-    lists.reserve(probeLines.size());
-    for (const auto& line : probeLines)
-        lists.push_back(line.GetSegmentInfoVector());
-    return OneDBarcodeClassifier::CalcApproximateModuleSize(lists);
+    return ApproximateModuleSize(
+        probeLines, [](const VT_BinaryImageProbeLine& line) -> const auto& { return line.GetSegmentInfoVector(); });
 }
 
 int Scanner::CheckIsTexture(Stats& white, Stats& black, int n, float ms, OneDBarcodeScanner* scanner,

@@ -81,6 +81,7 @@ public:
     const std::vector<SegmentInfo>& GetSortedSegmentInfoVector() const;
     const std::vector<NoisePixelInfo>& GetNoisePixelInfoVector() const { return m_noise; }
     VT_Binary_Color GetFirstSegmentColor() const { return static_cast<VT_Binary_Color>(m_firstSegmentColor); }
+    unsigned GetProbeMode() const { return m_probeMode; }
 
     // Sample pixels [from, to) that are white; INT_MIN and INT_MAX mean the ends.
     int CountWhitePixelNumber(int from, int to) const;
