@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <poppler-document.h>
 #include <poppler-global.h>
 #include <poppler-image.h>
@@ -28,6 +29,21 @@ void QuietPoppler(const std::string&, void*) {}
 struct PopplerQuiet {
     PopplerQuiet() { poppler::set_debug_error_function(QuietPoppler, nullptr); }
 };
+
+// Poppler makes its shared colour profiles on the first page it draws, and
+// unguarded: pages drawn on several threads at once before then free them
+// twice. The first drawing runs alone; after it, pages draw side by side.
+poppler::image DrawPage(const poppler::page_renderer& renderer, const poppler::page* page, float dpi)
+{
+    static std::once_flag first;
+    poppler::image img;
+    bool drawn = false;
+    std::call_once(first, [&] {
+        img = renderer.render_page(page, dpi, dpi);
+        drawn = true;
+    });
+    return drawn ? img : renderer.render_page(page, dpi, dpi);
+}
 
 void PutU32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 void PutU16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
@@ -83,7 +99,7 @@ std::vector<unsigned char> RenderPageToDIB(poppler::document& document, int page
     renderer.set_render_hint(poppler::page_renderer::antialiasing, true);
     renderer.set_render_hint(poppler::page_renderer::text_antialiasing, true);
     renderer.set_image_format(poppler::image::format_argb32);
-    poppler::image img = renderer.render_page(p.get(), dpi, dpi);
+    poppler::image img = DrawPage(renderer, p.get(), dpi);
     if (!img.is_valid() || img.format() != poppler::image::format_argb32)
         return dib;
     width = img.width();
