@@ -96,3 +96,70 @@ TEST(VTContour, AreaFloodFillAndMinRect)
     EXPECT_EQ(image.GetMat().at<uint8_t>(9, 4), 77);
     EXPECT_EQ(image.GetMat().at<uint8_t>(0, 6), 0);  // the line stops the fill
 }
+
+namespace {
+
+// The kit's contours beside cv::findContours' on the same image: every
+// contour, point for point, in the same order, with the same hierarchy, and
+// nothing left of what the output lists held before.
+void ExpectTracedAsOpenCv(const cv::Mat& image, const std::string& name)
+{
+    std::vector<std::vector<cv::Point>> expected;
+    std::vector<cv::Vec4i> expectedHierarchy;
+    cv::findContours(image.clone(), expected, expectedHierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+    const VTMatrix matrix(image.clone());
+    Contours contours{{VTPoint_<int>(7, 7)}};
+    std::vector<cv::Vec4i> hierarchy{cv::Vec4i(9, 9, 9, 9)};
+    ASSERT_TRUE(VTContour::FindContours(&matrix, cv::RETR_TREE, cv::CHAIN_APPROX_NONE, contours, hierarchy)) << name;
+    ASSERT_EQ(contours.size(), expected.size()) << name;
+    EXPECT_EQ(hierarchy, expectedHierarchy) << name;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(contours[i].size(), expected[i].size()) << name << " contour " << i;
+        for (size_t k = 0; k < expected[i].size(); ++k)
+            ASSERT_TRUE(contours[i][k].x == expected[i][k].x && contours[i][k].y == expected[i][k].y)
+                << name << " contour " << i << " point " << k;
+    }
+}
+
+}  // namespace
+
+TEST(VTContour, TracesAsOpenCvDoes)
+{
+    // Noise of every density: single pixels, rings within rings, thousands of
+    // contours spread over many point blocks.
+    cv::RNG rng(37);
+    const struct {
+        int rows;
+        int cols;
+        int percent;
+    } noise[] = {{1, 1, 100}, {1, 40, 50}, {40, 1, 50}, {3, 3, 100}, {17, 33, 10},
+                 {64, 64, 30}, {100, 37, 50}, {120, 200, 60}, {300, 310, 45}, {257, 129, 80}};
+    for (const auto& n : noise) {
+        cv::Mat image(n.rows, n.cols, CV_8UC1);
+        for (int y = 0; y < n.rows; ++y)
+            for (int x = 0; x < n.cols; ++x)
+                image.at<uint8_t>(y, x) = rng.uniform(0, 100) < n.percent ? static_cast<uint8_t>(rng.uniform(1, 256)) : 0;
+        ExpectTracedAsOpenCv(image, "noise " + std::to_string(n.rows) + "x" + std::to_string(n.cols));
+    }
+    // Nested shapes and blobs, many of them touching the image edge.
+    cv::Mat shapes(480, 640, CV_8UC1, cv::Scalar(0));
+    for (int i = 0; i < 400; ++i) {
+        const cv::Point c(rng.uniform(-10, 650), rng.uniform(-10, 490));
+        const int r = rng.uniform(1, 40);
+        cv::circle(shapes, c, r, cv::Scalar(255), cv::FILLED);
+        cv::circle(shapes, c, r / 2, cv::Scalar(0), cv::FILLED);
+        cv::rectangle(shapes, cv::Rect(c.x, c.y, r / 4 + 1, r / 4 + 1), cv::Scalar(128), cv::FILLED);
+    }
+    ExpectTracedAsOpenCv(shapes, "shapes");
+    // Real symbols, thresholded as the kit's pages are.
+    cv::Mat page(400, 700, CV_8UC1, cv::Scalar(230));
+    for (int y = 0; y < page.rows; ++y)
+        for (int x = 0; x < page.cols; ++x)
+            if (((x / 3) % 4 == 0 && x < 300) || (((x / 7) ^ (y / 7)) & 1 && x >= 400))
+                page.at<uint8_t>(y, x) = static_cast<uint8_t>(20 + rng.uniform(0, 40));
+    cv::Mat binary;
+    cv::adaptiveThreshold(page, binary, 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31, 12);
+    ExpectTracedAsOpenCv(binary, "bars and checks");
+    ExpectTracedAsOpenCv(cv::Mat(50, 60, CV_8UC1, cv::Scalar(255)), "full");
+    ExpectTracedAsOpenCv(cv::Mat(50, 60, CV_8UC1, cv::Scalar(0)), "empty");
+}
