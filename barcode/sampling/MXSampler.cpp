@@ -10,6 +10,7 @@
 #include "falvex/VTTransform.h"
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/MathUtils.h"
+#include "sampling/MXWarpMemo.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/detector/WhiteRectangleDetector.h"
 
@@ -410,16 +411,15 @@ int MXSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMa
         VTTransform::AddShiftToOperateMat(operateMatrix.get(), rect.x, rect.y);
     };
     auto warp = [&](VTRef<VTMatrix> h, int width, int height) {
-        auto warpedBinary = MakeRef<VTMatrix>();
-        VTTransform::VTWarpPerspective(binary.get(), warpedBinary.get(), h.get(), width, height, 0, 0);
-        if (warpedBinary->empty())
+        // The corrections, and the grey image, repeat over the zone's binary images.
+        VTRef<VTMatrix> warpedBinary = MXWarpMemo::Warp(*binary, *h, width, height, 0, 0, false);
+        if (!warpedBinary)
             return;
         VTRef<VTMatrix> warpedGrey = warpedBinary;
         if (!greyIsBinary) {
-            warpedGrey = MakeRef<VTMatrix>();
-            VTTransform::VTWarpPerspective(grey.get(), warpedGrey.get(), h.get(), width, height,
-                                           interpolationFor(*grey, false), borderFor(false));
-            if (warpedGrey->empty())
+            warpedGrey = MXWarpMemo::Warp(*grey, *h, width, height, interpolationFor(*grey, false), borderFor(false),
+                                          true);
+            if (!warpedGrey)
                 return;
         }
         binary = warpedBinary;

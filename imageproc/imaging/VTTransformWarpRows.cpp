@@ -1,11 +1,11 @@
-// Some rows of a bilinear or nearest-pixel perspective warp, each pixel the
-// very one the whole warp has there. OpenCV's warp maps its output in
-// blocks: the source point
-// of a pixel is summed from the start of its block, two pixels at a time in
-// the block's first multiple of 16 and one at a time after, and the block
-// map is resampled as a whole. The same sums over the same blocks, resampled
-// block row by block row, give the same pixels for any set of rows. This file
-// is built without floating-point contraction for that reason.
+// Some rows of a bilinear or nearest-pixel perspective warp, and the maps of
+// a whole one, each pixel the very one the whole warp has there. OpenCV's
+// warp maps its output in blocks: the source point of a pixel is summed from
+// the start of its block, two pixels at a time in the block's first multiple
+// of 16 and one at a time after, and the block map is resampled as a whole.
+// The same sums over the same blocks, resampled block row by block row or
+// all at once, give the same pixels. This file is built without
+// floating-point contraction for that reason.
 #include "falvex/VTTransform.h"
 
 #include <algorithm>
@@ -171,6 +171,34 @@ void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, 
     }
 }
 
+// How this CPU takes the warp's two-at-a-time path, into pairs; false where
+// the warp is not the one repeated here.
+bool WarpPairs(Pairs& pairs)
+{
+    // The two-at-a-time path is the warp's where the CPU has SSE4.1.
+    const bool paired = cv::checkHardwareSupport(CV_CPU_SSE4_1);
+    if (!kKnownWarp || (paired && !kPairsBuilt))
+        return false;
+    pairs = !paired                                                 ? Pairs::kNone
+            : KIT_WIDE_PAIRS && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
+                                                                      : Pairs::kNarrow;
+    return true;
+}
+
+// The warp's own inverse of m, into M.
+void WarpInverse(const VTMatrix* m, double* M)
+{
+    cv::Mat inverse(3, 3, CV_64F, M);
+    m->GetMat().convertTo(inverse, inverse.type());
+    cv::invert(inverse, inverse);
+}
+
+// The width of the warp's blocks for an output of width x height.
+int BlockWidth(int width, int height)
+{
+    return std::min(kBlockArea / std::min(kBlockRows, height), width);
+}
+
 }  // namespace
 
 bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
@@ -183,23 +211,16 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
     cv::Mat& out = dst->GetMat();
     const int width = out.cols;
     const int height = out.rows;
-    // The two-at-a-time path is the warp's where the CPU has SSE4.1.
-    const bool paired = cv::checkHardwareSupport(CV_CPU_SSE4_1);
-    if (!kKnownWarp || (paired && !kPairsBuilt))
+    Pairs pairs = Pairs::kNone;
+    if (!WarpPairs(pairs))
         return false;
-    const Pairs pairs = !paired                                                 ? Pairs::kNone
-                        : KIT_WIDE_PAIRS && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
-                                                                                  : Pairs::kNarrow;
     for (const int y : rows)
         if (y < 0 || y >= height)
             return false;
     return RunOpenCvGuarded("VTWarpPerspectiveRows", [&] {
-        // The warp's own inverse of m.
         double M[9];
-        cv::Mat inverse(3, 3, CV_64F, M);
-        m->GetMat().convertTo(inverse, inverse.type());
-        cv::invert(inverse, inverse);
-        const int blockWidth = std::min(kBlockArea / std::min(kBlockRows, height), width);
+        WarpInverse(m, M);
+        const int blockWidth = BlockWidth(width, height);
         const unsigned char border = cv::saturate_cast<unsigned char>(borderValue);
         const BilinearRowResampler resampler(src->GetMat(), border);
         const NearestRowSampler sampler(src->GetMat(), border);
@@ -220,6 +241,67 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
                 }
             }
         }
+    });
+}
+
+bool VTTransform::VTWarpPerspectiveMaps(const VTMatrix* m, int width, int height, bool nearest, cv::Mat& xy,
+                                        cv::Mat& alpha)
+{
+    if (!m || m->rows() != 3 || m->cols() != 3 || width <= 0 || height <= 0)
+        return false;
+    Pairs pairs = Pairs::kNone;
+    if (!WarpPairs(pairs))
+        return false;
+    return RunOpenCvGuarded("VTWarpPerspectiveMaps", [&] {
+        double M[9];
+        WarpInverse(m, M);
+        const int blockWidth = BlockWidth(width, height);
+        xy.create(height, width, CV_16SC2);
+        // The nearest pixel's cells have no fractions.
+        std::vector<unsigned short> none;
+        if (nearest) {
+            alpha.release();
+            none.resize(static_cast<size_t>(width));
+        } else {
+            alpha.create(height, width, CV_16UC1);
+        }
+        for (int y = 0; y < height; ++y) {
+            unsigned short* fractions = nearest ? none.data() : alpha.ptr<unsigned short>(y);
+            for (int x = 0; x < width; x += blockWidth) {
+                const int bw = std::min(blockWidth, width - x);
+                if (nearest)
+                    MapBlockRow<true>(M, x, y, bw, pairs, xy.ptr<short>(y) + 2 * x, fractions + x);
+                else
+                    MapBlockRow<false>(M, x, y, bw, pairs, xy.ptr<short>(y) + 2 * x, fractions + x);
+            }
+        }
+    });
+}
+
+bool VTTransform::VTRemapByWarpMaps(const VTMatrix* src, VTMatrix* dst, const cv::Mat& xy, const cv::Mat& alpha,
+                                    int borderValue)
+{
+    const bool nearest = alpha.empty();
+    if (!src || !dst || src == dst || src->empty() || !BilinearRowResampler::Serves(src->GetMat()) ||
+        xy.empty() || xy.type() != CV_16SC2 ||
+        (!nearest && (alpha.type() != CV_16UC1 || alpha.size() != xy.size())))
+        return false;
+    return RunOpenCvGuarded("VTRemapByWarpMaps", [&] {
+        const unsigned char border = cv::saturate_cast<unsigned char>(borderValue);
+        const BilinearRowResampler resampler(src->GetMat(), border);
+        const NearestRowSampler sampler(src->GetMat(), border);
+        cv::Mat out(xy.rows, xy.cols, CV_8UC1);
+        for (int y = 0; y < xy.rows; ++y) {
+            unsigned char* row = out.ptr<unsigned char>(y);
+            if (nearest)
+                sampler.Row(xy.ptr<short>(y), xy.cols, row);
+            else
+                resampler.Row(xy.ptr<short>(y), alpha.ptr<unsigned short>(y), xy.cols, row);
+        }
+        dst->GetMat().release();
+        if (nearest)
+            dst->SetBinaryImage(src->IsBinaryImage());
+        dst->SetMat(out);
     });
 }
 

@@ -18,6 +18,7 @@
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
+#include "sampling/MXWarpMemo.h"
 #include "sampling/MXWindowExtremes.h"
 #include "sampling/MaxiCodeReferencePoints.h"
 #include "twod/maxicode/Decoder.h"
@@ -1005,6 +1006,98 @@ TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
                 << fromTo.first[0] << fromTo.first[1] << fromTo.first[2] << fromTo.first[3] << " -> "
                 << fromTo.second[0] << fromTo.second[1] << fromTo.second[2] << fromTo.second[3];
         }
+    }
+}
+
+// Every call of the memo must give the whole warp of its own arguments,
+// whatever was kept before it: repeats take the kept image or map, and any
+// change of pixels, matrix bits, size, border, interpolation or binary flag
+// warps anew.
+TEST(MXSampler, WarpMemoGivesTheWholeWarpOfEachCall)
+{
+    samplingtest::Degradation d;
+    d.blur = true;
+    const Symbol s = MakeSymbol(kText, "--mode=4", 5, d);
+    ASSERT_TRUE(s.image.ok());
+    const cv::Mat& grey = s.image.grey->GetMat();
+    const int w = grey.cols;
+    const int h = grey.rows;
+    const std::vector<cv::Point2f> to = {{3, 3}, {w - 4.0f, 3}, {3, h - 4.0f}, {w - 4.0f, h - 4.0f}};
+    const VTMatrix first(cv::getPerspectiveTransform(
+        std::vector<cv::Point2f>{{4, 7}, {w - 9.5f, 2}, {6, h - 3.0f}, {w - 1.0f, h - 8.0f}}, to));
+    const VTMatrix second(cv::getPerspectiveTransform(
+        std::vector<cv::Point2f>{{2, 1}, {w - 3.0f, 6}, {1, h - 7.0f}, {w - 5.0f, h - 2.0f}}, to));
+    // A map reaching past the source on every side, a pixel or a whole square out.
+    const VTMatrix past(cv::getPerspectiveTransform(
+        std::vector<cv::Point2f>{{-30, -20.5f}, {w + 25.0f, -10}, {-15.5f, h + 30.0f}, {w + 0.5f, h + 15.0f}}, to));
+    VTMatrix nudged(first.GetMat().clone());
+    nudged.GetMat().at<double>(2, 1) = std::nextafter(nudged.GetMat().at<double>(2, 1), 1.0);
+    // The grey source is changed in place between calls, as a caller's
+    // buffer may be; the binary ones are the symbol's and its inverse.
+    VTMatrix source(grey.clone());
+    VTMatrix binary(s.image.binary->GetMat().clone());
+    binary.SetBinaryImage(true);
+    VTMatrix inverse(255 - s.image.binary->GetMat());
+    const VTMatrix view(source, VTRect_<int>(3, 5, w - 10, h - 12), false);
+    VTMatrix flagged(source, VTRect_<int>(3, 5, w - 10, h - 12), false);
+    flagged.SetBinaryImage(true);
+    struct Call {
+        const VTMatrix* src;
+        const VTMatrix* m;
+        int width, height, interpolation, border;
+        bool keepImage;
+        int sameAs;  // the call whose kept image this one takes, or -1
+        const char* what;
+    };
+    const Call calls[] = {
+        {&source, &first, w, h, 1, 255, true, -1, "a first grey warp"},
+        {&source, &first, w, h, 1, 255, true, 0, "the same warp"},
+        {&binary, &first, w, h, 0, 0, false, -1, "a binary image between"},
+        {&source, &first, w, h, 1, 255, true, 0, "the grey warp kept across it"},
+        {&source, &second, w, h, 1, 255, true, -1, "another correction"},
+        {&source, &first, w, h, 1, 255, true, -1, "the first again"},
+        {nullptr, nullptr, 0, 0, 0, 0, false, -1, "one source pixel changed"},
+        {&source, &first, w, h, 1, 255, true, -1, "the changed pixels"},
+        {&source, &nudged, w, h, 1, 255, true, -1, "the last bit of one matrix entry"},
+        {&source, &nudged, w - 1, h, 1, 255, true, -1, "width"},
+        {&source, &nudged, w - 1, h + 2, 1, 255, true, -1, "height"},
+        {&source, &nudged, w - 1, h + 2, 1, 0, true, -1, "border"},
+        {&source, &nudged, w - 1, h + 2, 0, 0, true, -1, "interpolation"},
+        {&view, &nudged, w - 1, h + 2, 0, 0, true, -1, "a view of the source, the same map"},
+        {&view, &nudged, w - 1, h + 2, 0, 0, true, 13, "the view again"},
+        {&flagged, &nudged, w - 1, h + 2, 0, 0, true, -1, "the source's binary flag"},
+        {&binary, &first, w, h, 0, 0, false, -1, "a binary image"},
+        {&inverse, &first, w, h, 0, 0, false, -1, "another binary image, the same map"},
+        {&binary, &second, w, h, 0, 0, false, -1, "a binary image, another map"},
+        {&inverse, &first, w, h, 0, 0, false, -1, "the first map again"},
+        {&binary, &past, w + 3, h, 0, 0, false, -1, "a binary image past its edges"},
+        {&source, &past, w + 3, h, 0, 255, true, -1, "a grey image through that map, another border"},
+        {&source, &past, w + 3, h, 1, 255, true, -1, "a grey image past its edges, bilinear"},
+        {&source, &first, 800, 700, 1, 255, true, -1, "an output too large to keep"},
+        {&source, &first, 800, 700, 1, 255, true, -1, "and again"},
+    };
+    std::vector<VTRef<VTMatrix>> results;
+    for (const Call& c : calls) {
+        SCOPED_TRACE(c.what);
+        if (!c.src) {
+            source.GetMat().ptr<unsigned char>(h / 2)[w / 2] ^= 0x40;
+            results.emplace_back();
+            continue;
+        }
+        VTMatrix want;
+        VTTransform::VTWarpPerspective(c.src, &want, c.m, c.width, c.height, c.interpolation, c.border);
+        const VTRef<VTMatrix> got = MXWarpMemo::Warp(*c.src, *c.m, c.width, c.height, c.interpolation, c.border,
+                                                     c.keepImage);
+        ASSERT_TRUE(got);
+        ASSERT_TRUE(got->GetMat().size() == want.GetMat().size());
+        EXPECT_EQ(cv::countNonZero(got->GetMat() != want.GetMat()), 0);
+        EXPECT_EQ(got->IsBinaryImage(), want.IsBinaryImage());
+        if (c.sameAs >= 0) {
+            EXPECT_TRUE(got.get() == results[static_cast<std::size_t>(c.sameAs)].get()) << "a kept image";
+        } else if (!results.empty() && results.back()) {
+            EXPECT_FALSE(got.get() == results.back().get()) << "a fresh image";
+        }
+        results.push_back(got);
     }
 }
 

@@ -496,11 +496,11 @@ TEST(VTTransform, BrightnessAndContrast)
     EXPECT_FALSE(VTTransform::GetAdjustBrightnessMat(&gray, 0));
 }
 
-// The whole warp and rows warped on their own, bilinear or nearest, must be
-// OpenCV's warp to the bit: over the block widths the warp picks by output
+// The whole warp, rows warped on their own and remaps through the whole
+// maps, bilinear or nearest, must be OpenCV's warp to the bit: over the block widths the warp picks by output
 // size (narrow, low, exact multiples), a scale-up, a shrink, the border and
 // a map whose horizon crosses the output.
-TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
+TEST(VTTransform, WarpRowsAndMapsAreTheWholeWarps)
 {
     struct Case {
         cv::Point2f quad[4];
@@ -533,6 +533,22 @@ TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
                                                                        : cv::Mat(1, width, CV_8UC1, cv::Scalar(77));
                 ASSERT_TRUE(SameMat(some.GetMat().row(y), expected)) << "row " << y;
             }
+            // The whole maps are OpenCV's remap's, and the kit's remap through
+            // them is the warp, binary flag and all.
+            const bool nearest = interpolation == cv::INTER_NEAREST;
+            cv::Mat xy;
+            cv::Mat alpha(3, 3, CV_16UC1);
+            ASSERT_TRUE(VTTransform::VTWarpPerspectiveMaps(&m, width, height, nearest, xy, alpha));
+            ASSERT_EQ(alpha.empty(), nearest);
+            cv::Mat remapped;
+            cv::remap(src.GetMat(), remapped, xy, alpha, interpolation, cv::BORDER_CONSTANT, cv::Scalar(border));
+            ASSERT_TRUE(SameMat(remapped, opencv));
+            VTMatrix flagged(src.GetMat());
+            flagged.SetBinaryImage(true);
+            VTMatrix viaMaps;
+            ASSERT_TRUE(VTTransform::VTRemapByWarpMaps(&flagged, &viaMaps, xy, alpha, border));
+            ASSERT_TRUE(SameMat(viaMaps.GetMat(), opencv));
+            EXPECT_EQ(viaMaps.IsBinaryImage(), nearest);
         }
     };
     // Scale-ups by 3 and 5 whose source points fall about the resampler's
@@ -570,6 +586,17 @@ TEST(VTTransform, WarpRowsAreTheWholeWarpsRows)
     const VTMatrix identity(cv::Mat::eye(3, 3, CV_64F));
     EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&colour, &out, &identity, {0}, 0));
     EXPECT_FALSE(VTTransform::VTWarpPerspectiveRows(&src, &out, &identity, {10}, 0));
+    // So are maps of a matrix not 3 x 3 or of an empty output, and a remap of
+    // colour or through maps of another kind.
+    const VTMatrix affine(cv::Mat::eye(2, 3, CV_64F));
+    cv::Mat xy;
+    cv::Mat alpha;
+    EXPECT_FALSE(VTTransform::VTWarpPerspectiveMaps(&affine, 10, 10, false, xy, alpha));
+    EXPECT_FALSE(VTTransform::VTWarpPerspectiveMaps(&identity, 0, 10, false, xy, alpha));
+    ASSERT_TRUE(VTTransform::VTWarpPerspectiveMaps(&identity, 10, 10, false, xy, alpha));
+    EXPECT_FALSE(VTTransform::VTRemapByWarpMaps(&colour, &out, xy, alpha, 0));
+    EXPECT_FALSE(VTTransform::VTRemapByWarpMaps(&src, &out, cv::Mat(10, 10, CV_32FC2), cv::Mat(), 0));
+    EXPECT_FALSE(VTTransform::VTRemapByWarpMaps(&src, &out, xy, alpha.colRange(0, 5), 0));
 }
 
 // A remapped row must be OpenCV's remap of the float points to the bit:

@@ -71,6 +71,16 @@ public:
     // whole warp has there. False, dst's rows unknown, when this cannot run.
     static bool VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, const VTMatrix* m,
                                       const std::vector<int>& rows, int borderValue, bool nearest = false);
+    // The maps of VTWarpPerspective's nearest-pixel (xy alone, alpha
+    // released) or bilinear warp by m to width x height, for
+    // VTRemapByWarpMaps. False, the maps unknown, when this cannot run.
+    static bool VTWarpPerspectiveMaps(const VTMatrix* m, int width, int height, bool nearest, cv::Mat& xy,
+                                      cv::Mat& alpha);
+    // VTWarpPerspective's warp of 8-bit grey src with the maps given, into
+    // dst: the same pixels, and a nearest-pixel warp keeps src's binary flag.
+    // False, dst untouched, for an image or maps this does not serve.
+    static bool VTRemapByWarpMaps(const VTMatrix* src, VTMatrix* dst, const cv::Mat& xy, const cv::Mat& alpha,
+                                  int borderValue);
     // A row of OpenCV's bilinear remap of 8-bit grey src, its edge pixels
     // repeated outside it, at the float source points (mapX[i], mapY[i]): n
     // pixels into out, each the one the remap makes. False, out untouched,
