@@ -313,6 +313,11 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
 int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable,
                                                UnitMatchFormat* kept)
 {
+    // A record made only when none is kept: the kept one is the common case.
+    if (kept == nullptr) {
+        UnitMatchFormat fresh;
+        return MatchUnitAgainstPattern(unit, patternIndex, rightTable, &fresh);
+    }
     KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
     PatternTable* table = decoder->GetCurrentPatternTable(rightTable, 0, -1);
     const int count = unit.endIdx - unit.startIdx + 1;
@@ -320,8 +325,7 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
         unit.endIdx >= static_cast<int>(segments.size()) || count != table->elementCount ||
         count > OnedPattern::kMaxElements)
         return 0;
-    UnitMatchFormat fresh;
-    UnitMatchFormat& row = kept != nullptr ? *kept : fresh;
+    UnitMatchFormat& row = *kept;
     if (!row.filled) {
         FillPatternFormatInfo(row.info, format, &row.averModule);
         row.filled = true;
@@ -347,7 +351,8 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
     info.segments = &segments;
     info.formatInfo = &formatInfo;
     info.table = table;
-    decoder->SetNonStandardBarcodeInfo(info);
+    // The score reads the decoder, the format info and the table alone: the
+    // non-standard guard patterns, which only guard searches read, are left out.
     return fragment->GetPatternMatchScore(info, widths, patternIndex);
 }
 
