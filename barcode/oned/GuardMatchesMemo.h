@@ -90,11 +90,22 @@ struct GuardMatchesMemo {
         kept.valid = true;
     }
 
+    // The middle guard search made last: the widths of all its windows, and
+    // the window of its one match (-1 where it found none or several).
+    struct MiddleSearch {
+        State state;
+        std::vector<int> widths;
+        int window = -1;
+        OnedPattern match;
+        bool valid = false;
+    };
+
     // Per side (start, stop) the two searched last: a zone's rows are
     // searched over their whole length and, between them, over the few runs
     // beside a guard.
     Search searches[2][2];
     int newer[2] = {0, 0};  // per side, the one searched or found last
+    MiddleSearch middle;
     // Set once a row of the decoder repeats the pixels of the one before;
     // searches are kept only then, as on other zones the same widths seldom
     // come again and keeping them costs more than the few repeats save.

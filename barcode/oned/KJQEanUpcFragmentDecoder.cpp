@@ -73,18 +73,18 @@ struct DigitReading {
 };
 
 // What a digit is read with besides its widths and record: the decoder
-// reading it, its table (rows and keys in constant storage) and whether one
-// key decides (the search splits on no borderline element).
+// reading it, its table (rows and keys in constant storage) and whether the
+// zone's modules are large (no borderline element splits the search then).
 struct DigitTable {
     const void* fragment = nullptr;
     PatternTable table;
-    bool oneKey = false;
+    bool largeModules = false;
 
     bool operator==(const DigitTable& o) const
     {
         const PatternTable& a = table;
         const PatternTable& b = o.table;
-        return fragment == o.fragment && oneKey == o.oneKey && a.patterns == b.patterns &&
+        return fragment == o.fragment && largeModules == o.largeModules && a.patterns == b.patterns &&
                a.patternCount == b.patternCount && a.elementCount == b.elementCount &&
                a.tableFormat == b.tableFormat && a.keyFeature == b.keyFeature && a.posHash == b.posHash &&
                a.hash == b.hash && a.hexHash == b.hexHash;
@@ -137,20 +137,25 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
         return false;
 
     // One-module elements set the key; of the others, the one closest to a
-    // module (within 3.8 .. 3.9 modules of the rest) is borderline.
-    int key = 0;
-    int borderline = -1;
-    int bound = static_cast<int>(3.8f * module);
-    for (int i = 3; i >= 0; --i) {
-        const int s = sum - 2 * widths[i];
-        if (s > 3.9f * module) {
-            key |= 1 << i;
-        } else if (s > bound) {
-            borderline = i;
-            bound = s;
+    // module (within 3.8 .. 3.9 modules of the rest) is borderline and splits
+    // the search, on small modules of widths not deblurred.
+    const bool largeModules = averModule > 3.0f;
+    const auto match = [&](OnedUnit& into) {
+        int key = 0;
+        int borderline = -1;
+        int bound = static_cast<int>(3.8f * module);
+        for (int i = 3; i >= 0; --i) {
+            const int s = sum - 2 * widths[i];
+            if (s > 3.9f * module) {
+                key |= 1 << i;
+            } else if (s > bound) {
+                borderline = i;
+                bound = s;
+            }
         }
-    }
-    const int split = borderline < 0 || averModule > 3.0f || f->deblurred ? -1 : borderline;
+        const int split = borderline < 0 || largeModules || f->deblurred ? -1 : borderline;
+        return MatchDigit(info, barWidths, widths, key, split, into);
+    };
     // Deblurred widths score by the bars' widths: read each time. Only a
     // table of four-element rows scores the widths in place, which gives
     // every match a score.
@@ -158,15 +163,17 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
                           ? KeptDigit::For(info)
                           : nullptr;
     if (kept == nullptr) {
-        if (!MatchDigit(info, barWidths, widths, key, split, unit))
+        if (!match(unit))
             return false;
         ++charCount;
         return true;
     }
+    // The key and the borderline element follow from the widths and the
+    // module, both kept with the step.
     DigitReading& reading = kept->reading;
-    if (!kept->Holds(widths, info, DigitTable{this, *info.table, split < 0})) {
+    if (!kept->Holds(widths, info, DigitTable{this, *info.table, largeModules})) {
         OnedUnit read;
-        reading.read = MatchDigit(info, barWidths, widths, key, split, read);
+        reading.read = match(read);
         // The slots a match fills come first.
         reading.kept = 0;
         while (reading.read && reading.kept < DigitReading::kKept && read.candidates[reading.kept].score > 0) {

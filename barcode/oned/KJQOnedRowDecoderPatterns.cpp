@@ -132,6 +132,7 @@ struct CandidateLists {
 // The middle guard's matches, tried on every row at every half's end.
 struct MiddleGuardMatches {
     std::vector<OnedPattern> found;
+    std::vector<int> widths;  // of all windows, five each
 };
 
 // The units of list, best first candidate score first and list order among
@@ -774,29 +775,66 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
     guard.elementCount = 5;
     PerThreadLoan<MiddleGuardMatches> loan;
-    std::vector<OnedPattern>& found = loan.value.found;
-    found.clear();
-    int matchAt = -1;
-    for (int offset = 0; offset < (to - from) - 3 && from + offset + 4 <= to; offset += 2) {
-        int widths[5];
+    std::vector<int>& widths = loan.value.widths;
+    int windows = 0;
+    while (2 * windows < (to - from) - 3 && from + 2 * windows + 4 <= to)
+        ++windows;
+    widths.resize(5 * static_cast<size_t>(windows));
+    for (int w = 0; w < windows; ++w)
         for (int e = 0; e < 5; ++e) {
-            const auto& s = segments[static_cast<size_t>(from + offset + e)];
-            widths[e] = s.color == 255 ? s.normalizedLength + mean : s.normalizedLength - mean;
+            const auto& s = segments[static_cast<size_t>(from + 2 * w + e)];
+            widths[static_cast<size_t>(5 * w + e)] = s.color == 255 ? s.normalizedLength + mean
+                                                                    : s.normalizedLength - mean;
         }
-        const size_t before = found.size();
-        if (fragment->PatternMatch(info, widths, 5, 0, &guard, found, 2) && found.size() > before)
-            matchAt = matchAt == -1 ? from + offset : -2;
+    // The search reads nothing but its widths and the state kept with them.
+    GuardMatchesMemo::MiddleSearch& kept = decoder->mGuardMatches.middle;
+    const bool reusable = decoder->mGuardMatches.rowsRepeat && !pf.deblurred;
+    GuardMatchesMemo::State state;
+    if (reusable) {
+        state.fragment = fragment;
+        state.decoderFormat = decoder->mBarcodeFormat;
+        state.fromVectorData = decoder->mFromVectorData;
+        state.areaModule = decoder->mCodeArea != nullptr ? decoder->mCodeArea->moduleSize : -1.0f;
+        state.format = pf;
     }
-    if (matchAt < 0 || found.size() != 1)
+    // The window of the one match, when exactly one window holds one.
+    int window = -1;
+    const OnedPattern* match = nullptr;
+    if (reusable && kept.valid && kept.widths == widths && GuardMatchesMemo::Same(kept.state, state)) {
+        window = kept.window;
+        match = &kept.match;
+    } else {
+        // Kept as they are before the search, which may rework them.
+        if (reusable) {
+            kept.state = state;
+            kept.widths = widths;
+        }
+        std::vector<OnedPattern>& found = loan.value.found;
+        found.clear();
+        for (size_t w = 0; w + 5 <= widths.size(); w += 5)
+            if (fragment->PatternMatch(info, widths.data() + w, 5, 0, &guard, found, 2) && found.size() == 1)
+                window = static_cast<int>(w / 5);
+        if (found.size() != 1)
+            window = -1;
+        match = window >= 0 ? &found.front() : nullptr;
+        kept.valid = reusable;
+        if (reusable) {
+            kept.window = window;
+            if (match != nullptr)
+                kept.match = *match;
+        }
+    }
+    if (window < 0)
         return false;
+    const int matchAt = from + 2 * window;
     int index = -1;
     OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
     unit->status = OUS_MIDDLE;
-    unit->candidates[0] = found.front();
+    unit->candidates[0] = *match;
     unit->candidates[0].charIdx = kMiddleGuardCharIdx;
     unit->candidates[0].startIdx = matchAt;
     unit->candidates[0].endIdx = matchAt + 4;
-    unit->score = found.front().score;
+    unit->score = match->score;
     unit->startIdx = matchAt;
     unit->endIdx = matchAt + 4;
     unit->rowNumber = rowNo;

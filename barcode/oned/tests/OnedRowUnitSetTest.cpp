@@ -292,6 +292,71 @@ TEST(OnedRowUnitSet, MiddleGuardIsPlacedOnlyWhenItsWindowHoldsOneMatch)
     EXPECT_FALSE(twice->FindMiddleGuardPattern(nullptr, -1, -1));
 }
 
+// On a zone of repeating rows a middle guard search is taken from the one
+// made before only when it slides over the same widths from the same state:
+// each row, searched after the others on one decoder, places the guard a
+// decoder searching that row alone places.
+TEST(OnedRowUnitSet, KeptMiddleGuardSearchPlacesTheGuardOfAFreshOne)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    std::vector<int> ones = runs;
+    std::fill(ones.begin() + 25, ones.begin() + 34, 1);
+    KJQ_CodeArea smallModules(400, 4);
+    smallModules.moduleSize = 2.0f;
+    struct Case {
+        const char* name;
+        const std::vector<int>* runs;
+        int leading;  // copies of the first bar and space put in front
+        int blur;     // normalised width moved from the guard's second space to its first bar
+        int from;
+        int to;
+        const KJQ_CodeArea* area;
+        int guardStart;  // -1: no guard
+    };
+    const Case cases[] = {
+        {"first row", &runs, 0, 0, -1, -1, nullptr, 27},
+        {"same row again", &runs, 0, 0, -1, -1, nullptr, 27},
+        {"same widths two runs later", &runs, 1, 0, -1, -1, nullptr, 29},
+        {"guard held three times", &ones, 0, 0, 25, 33, nullptr, -1},
+        {"blurred guard", &runs, 0, 20, -1, -1, nullptr, 27},
+        {"blurred guard on small modules", &runs, 0, 20, -1, -1, &smallModules, 27},
+        {"same row after them", &runs, 0, 0, -1, -1, nullptr, 27},
+    };
+    const auto rowOf = [](KJQOnedDecoder& decoder, const Case& c) {
+        VTRef<KJQOnedRowDecoder> row = EanRow(decoder, *c.runs);
+        for (int k = 0; k < c.leading; ++k) {
+            const std::vector<VT_BinaryImageProbeLine::SegmentInfo> pair(row->segments.begin(),
+                                                                         row->segments.begin() + 2);
+            row->segments.insert(row->segments.begin(), pair.begin(), pair.end());
+        }
+        const size_t bar = static_cast<size_t>(28 + 2 * c.leading);
+        row->segments[bar].normalizedLength += c.blur;
+        row->segments[bar + 1].normalizedLength -= c.blur;
+        return row;
+    };
+    VTRef<KJQOnedDecoder> kept = onedtest::DecoderOver({}, BF_EAN_13);
+    kept->mFragmentDecoder = kept->GetFragmentDecoder(1);
+    kept->mGuardMatches.rowsRepeat = true;
+    for (const Case& c : cases) {
+        kept->mCodeArea = c.area;
+        VTRef<KJQOnedRowDecoder> row = rowOf(*kept, c);
+        VTRef<KJQOnedDecoder> fresh = onedtest::DecoderOver({}, BF_EAN_13);
+        fresh->mFragmentDecoder = fresh->GetFragmentDecoder(1);
+        fresh->mCodeArea = c.area;
+        VTRef<KJQOnedRowDecoder> alone = rowOf(*fresh, c);
+        const bool placed = row->FindMiddleGuardPattern(nullptr, c.from, c.to);
+        ASSERT_EQ(alone->FindMiddleGuardPattern(nullptr, c.from, c.to), c.guardStart >= 0) << c.name;
+        ASSERT_EQ(placed, c.guardStart >= 0) << c.name;
+        if (!placed)
+            continue;
+        const OnedUnit& guard = kept->mUnitPool[static_cast<size_t>(row->middleGuardUnitIdx)];
+        const OnedUnit& own = fresh->mUnitPool[static_cast<size_t>(alone->middleGuardUnitIdx)];
+        EXPECT_EQ(guard.startIdx, c.guardStart) << c.name;
+        EXPECT_EQ(GuardFields(guard), GuardFields(own)) << c.name;
+        EXPECT_EQ(guard.candidates[0].moduleSize, own.candidates[0].moduleSize) << c.name;
+    }
+}
+
 int PlaceUnit(KJQOnedDecoder& decoder, KJQOnedRowDecoder& row, int status, int first, int last, int score)
 {
     int index = -1;
