@@ -6,15 +6,10 @@
 #include <utility>
 
 #if defined(__SSE2__)
-#include <immintrin.h>
+#include <emmintrin.h>
 #endif
-// Sixteen pixels at a time where the compiler can target AVX2 for one
-// function.
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KIT_WIDE_BLEND 1
-#else
-#define KIT_WIDE_BLEND 0
-#endif
+
+#include "imaging/SixteenPointsInside.h"
 
 namespace veltrosan {
 
@@ -49,10 +44,10 @@ void Gather(const unsigned char* data, int step, const unsigned* offsets, __m128
 }
 #endif
 
-#if KIT_WIDE_BLEND
-// From pixel i, sixteen at a time while all sixteen blend pixels inside:
-// where the next sixteen do not, or fewer are left. Inside is x <= lastX and
-// y <= lastY as unsigned 16-bit values, both limits at least 0.
+#if KIT_SIXTEEN_POINTS
+// From pixel i, sixteen at a time while all sixteen blend pixels inside,
+// points in 0..lastX by 0..lastY: where the next sixteen do not, or fewer
+// are left.
 //
 // Each row pair blends as one multiply-add of bytes, a * (32 - fx) + b * fx,
 // below 8161. With d the bottom's sum less the top's, the rounded sum of the
@@ -70,15 +65,10 @@ __attribute__((target("avx2"))) int BlendInsideRuns(const unsigned char* data, i
     const __m256i spread = _mm256_set1_epi16(0xFF);
     const __m256i whole = _mm256_set1_epi16(kFractions);
     const __m256i half = _mm256_set1_epi16(kFractions / 2);
-    alignas(32) unsigned offsets[16];
+    unsigned offsets[16];
     for (; i + 16 <= n; i += 16) {
-        const __m256i xy0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xy + 2 * i));
-        const __m256i xy1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xy + 2 * i + 16));
-        const __m256i over = _mm256_or_si256(_mm256_subs_epu16(xy0, limits), _mm256_subs_epu16(xy1, limits));
-        if (!_mm256_testz_si256(over, over))
+        if (!SixteenPointsInside(xy + 2 * i, limits, toOffset, offsets))
             break;
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets), _mm256_madd_epi16(xy0, toOffset));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(offsets + 8), _mm256_madd_epi16(xy1, toOffset));
         __m128i pairs[4] = {};
         Gather(data, step, offsets, pairs[0], pairs[1], std::make_integer_sequence<int, 8>());
         Gather(data, step, offsets + 8, pairs[2], pairs[3], std::make_integer_sequence<int, 8>());
@@ -164,13 +154,13 @@ void BilinearRowResampler::Row(const short* xy, const unsigned short* fractions,
     const __m128i whole = _mm_set1_epi16(kFractions);
     const __m128i half = _mm_set1_epi32(kHalf);
     alignas(16) unsigned offsets[8];
-#if KIT_WIDE_BLEND
+#if KIT_SIXTEEN_POINTS
     static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
     // Without two columns and two rows no pixel blends inside.
     const bool runs = wide && mCols > 1 && mRows > 1;
 #endif
     for (; i + 8 <= n; i += 8) {
-#if KIT_WIDE_BLEND
+#if KIT_SIXTEEN_POINTS
         if (runs) {
             i = BlendInsideRuns(mData, mStep, mCols - 2, mRows - 2, xy, fractions, i, n, out);
             if (i + 8 > n)

@@ -1,0 +1,34 @@
+#pragma once
+
+// Sixteen map points at a time where the compiler can target AVX2 for one
+// function, chosen at run time beside the SSE2 forms.
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIT_SIXTEEN_POINTS 1
+#include <immintrin.h>
+#else
+#define KIT_SIXTEEN_POINTS 0
+#endif
+
+namespace veltrosan {
+
+#if KIT_SIXTEEN_POINTS
+// Whether the sixteen x, y pairs at xy all lie in 0..lastX by 0..lastY, the
+// limits lastY << 16 | lastX in each lane, both limits at least 0; if so,
+// their offsets y * step + x into offsets, which are then not negative (step
+// << 16 | 1 in each lane of toOffset).
+__attribute__((target("avx2"))) inline bool SixteenPointsInside(const short* xy, __m256i limits, __m256i toOffset,
+                                                                unsigned* offsets)
+{
+    const __m256i xy0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xy));
+    const __m256i xy1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xy + 16));
+    // Negative points are past the limits as unsigned values.
+    const __m256i over = _mm256_or_si256(_mm256_subs_epu16(xy0, limits), _mm256_subs_epu16(xy1, limits));
+    if (!_mm256_testz_si256(over, over))
+        return false;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsets), _mm256_madd_epi16(xy0, toOffset));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsets + 8), _mm256_madd_epi16(xy1, toOffset));
+    return true;
+}
+#endif
+
+}  // namespace veltrosan
