@@ -114,8 +114,29 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
 #endif
 
 #if KIT_WIDE_PAIRS
+// The cells of eight points, x and y in eight lanes each.
+template <bool kNearest>
+__attribute__((target("avx2"))) void StoreEightCells(__m256i xs, __m256i ys, short* xy, unsigned short* alpha)
+{
+    // Each half's four x, then four y, taken as x, y pairs.
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                            10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i wholeX = kNearest ? xs : _mm256_srai_epi32(xs, kMapFractionBits);
+    const __m256i wholeY = kNearest ? ys : _mm256_srai_epi32(ys, kMapFractionBits);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(xy),
+                        _mm256_shuffle_epi8(_mm256_packs_epi32(wholeX, wholeY), pairUp));
+    if (kNearest)
+        return;
+    const __m256i fraction = _mm256_set1_epi32(kTabSize - 1);
+    // Fractions below 1024 pack the same signed as unsigned.
+    const __m256i parts = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ys, fraction), kMapFractionBits),
+                                           _mm256_and_si256(xs, fraction));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(parts, parts), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm256_castsi256_si128(packed));
+}
+
 // MapPairs four lanes wide: each lane's sums are the same operations on the
-// same values, so the same bits.
+// same values, so the same bits. Eight pixels a turn, end a multiple of 16.
 template <bool kNearest>
 __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
                                                    short* xy, unsigned short* alpha)
@@ -128,14 +149,20 @@ __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, do
     const __m256d zero = _mm256_setzero_pd();
     const __m256d four = _mm256_set1_pd(4.0);
     __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    for (int x1 = 0; x1 < end; x1 += 4, ats = _mm256_add_pd(ats, four)) {
-        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
-        w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
-        const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
-        const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
-        StoreFourCells<kNearest>(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
-                                 _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy))), xy + 2 * x1,
-                                 alpha + x1);
+    for (int x1 = 0; x1 < end; x1 += 8) {
+        __m128i X[2];
+        __m128i Y[2];
+        for (int half = 0; half < 2; ++half, ats = _mm256_add_pd(ats, four)) {
+            __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
+            w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
+            const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
+            const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
+            X[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx)));
+            Y[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy)));
+        }
+        StoreEightCells<kNearest>(_mm256_inserti128_si256(_mm256_castsi128_si256(X[0]), X[1], 1),
+                                  _mm256_inserti128_si256(_mm256_castsi128_si256(Y[0]), Y[1], 1), xy + 2 * x1,
+                                  alpha + x1);
     }
 }
 #endif
