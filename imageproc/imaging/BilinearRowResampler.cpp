@@ -44,7 +44,7 @@ void Gather(const unsigned char* data, int step, const unsigned* offsets, __m128
 }
 #endif
 
-#if KIT_SIXTEEN_POINTS
+#if KIT_AVX2_TARGET
 // From pixel i, sixteen at a time while all sixteen blend pixels inside,
 // points in 0..lastX by 0..lastY: where the next sixteen do not, or fewer
 // are left.
@@ -154,13 +154,13 @@ void BilinearRowResampler::Row(const short* xy, const unsigned short* fractions,
     const __m128i whole = _mm_set1_epi16(kFractions);
     const __m128i half = _mm_set1_epi32(kHalf);
     alignas(16) unsigned offsets[8];
-#if KIT_SIXTEEN_POINTS
+#if KIT_AVX2_TARGET
     static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
     // Without two columns and two rows no pixel blends inside.
     const bool runs = wide && mCols > 1 && mRows > 1;
 #endif
     for (; i + 8 <= n; i += 8) {
-#if KIT_SIXTEEN_POINTS
+#if KIT_AVX2_TARGET
         if (runs) {
             i = BlendInsideRuns(mData, mStep, mCols - 2, mRows - 2, xy, fractions, i, n, out);
             if (i + 8 > n)

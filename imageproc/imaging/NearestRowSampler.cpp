@@ -11,7 +11,7 @@
 
 namespace veltrosan {
 
-#if KIT_SIXTEEN_POINTS
+#if KIT_AVX2_TARGET
 namespace {
 
 template <int... k>
@@ -58,12 +58,12 @@ void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
     const __m128i limits = _mm_set1_epi32(mRows << 16 | mCols);
     const __m128i toOffset = _mm_set1_epi32(mStep << 16 | 1);
     alignas(16) int offsets[8];
-#if KIT_SIXTEEN_POINTS
+#if KIT_AVX2_TARGET
     static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
     const bool runs = wide && mCols > 0 && mRows > 0;
 #endif
     for (; i + 8 <= n; i += 8) {
-#if KIT_SIXTEEN_POINTS
+#if KIT_AVX2_TARGET
         if (runs) {
             i = SampleInsideRuns(data, mStep, mCols - 1, mRows - 1, xy, i, n, out);
             if (i + 8 > n)

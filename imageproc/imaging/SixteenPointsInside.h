@@ -1,17 +1,10 @@
 #pragma once
 
-// Sixteen map points at a time where the compiler can target AVX2 for one
-// function, chosen at run time beside the SSE2 forms.
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KIT_SIXTEEN_POINTS 1
-#include <immintrin.h>
-#else
-#define KIT_SIXTEEN_POINTS 0
-#endif
+#include "imaging/Avx2Target.h"
 
 namespace veltrosan {
 
-#if KIT_SIXTEEN_POINTS
+#if KIT_AVX2_TARGET
 // Whether the sixteen x, y pairs at xy all lie in 0..lastX by 0..lastY, the
 // limits lastY << 16 | lastX in each lane, both limits at least 0; if so,
 // their offsets y * step + x into offsets, which are then not negative (step

@@ -39,12 +39,6 @@ constexpr bool kPairsBuilt = true;
 #else
 constexpr bool kPairsBuilt = false;
 #endif
-// Four lanes at a time where the compiler can target AVX2 for one function.
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KIT_WIDE_PAIRS 1
-#else
-#define KIT_WIDE_PAIRS 0
-#endif
 // How the warp's two-at-a-time path is taken: not at all, or two or four
 // lanes at a time.
 enum class Pairs { kNone, kNarrow, kWide };
@@ -113,28 +107,7 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
 }
 #endif
 
-#if KIT_WIDE_PAIRS
-// The cells of eight points, x and y in eight lanes each.
-template <bool kNearest>
-__attribute__((target("avx2"))) void StoreEightCells(__m256i xs, __m256i ys, short* xy, unsigned short* alpha)
-{
-    // Each half's four x, then four y, taken as x, y pairs.
-    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
-                                            10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m256i wholeX = kNearest ? xs : _mm256_srai_epi32(xs, kMapFractionBits);
-    const __m256i wholeY = kNearest ? ys : _mm256_srai_epi32(ys, kMapFractionBits);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(xy),
-                        _mm256_shuffle_epi8(_mm256_packs_epi32(wholeX, wholeY), pairUp));
-    if (kNearest)
-        return;
-    const __m256i fraction = _mm256_set1_epi32(kTabSize - 1);
-    // Fractions below 1024 pack the same signed as unsigned.
-    const __m256i parts = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ys, fraction), kMapFractionBits),
-                                           _mm256_and_si256(xs, fraction));
-    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(parts, parts), 0x08);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), _mm256_castsi256_si128(packed));
-}
-
+#if KIT_AVX2_TARGET
 // MapPairs four lanes wide: each lane's sums are the same operations on the
 // same values, so the same bits. Eight pixels a turn, end a multiple of 16.
 template <bool kNearest>
@@ -160,9 +133,12 @@ __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, do
             X[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx)));
             Y[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy)));
         }
-        StoreEightCells<kNearest>(_mm256_inserti128_si256(_mm256_castsi128_si256(X[0]), X[1], 1),
-                                  _mm256_inserti128_si256(_mm256_castsi128_si256(Y[0]), Y[1], 1), xy + 2 * x1,
-                                  alpha + x1);
+        const __m256i xs = _mm256_inserti128_si256(_mm256_castsi128_si256(X[0]), X[1], 1);
+        const __m256i ys = _mm256_inserti128_si256(_mm256_castsi128_si256(Y[0]), Y[1], 1);
+        if (kNearest)
+            StoreEightPoints(xs, ys, xy + 2 * x1);
+        else
+            StoreEightMapCells(xs, ys, xy + 2 * x1, alpha + x1);
     }
 }
 #endif
@@ -179,7 +155,7 @@ void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, 
 #if defined(__SSE2__)
     if (pairs != Pairs::kNone) {
         x1 = bw / kPairedRun * kPairedRun;
-#if KIT_WIDE_PAIRS
+#if KIT_AVX2_TARGET
         if (pairs == Pairs::kWide) {
             MapPairsWide<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
         } else
@@ -215,7 +191,7 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
     if (!kKnownWarp || (paired && !kPairsBuilt))
         return false;
     const Pairs pairs = !paired                                                 ? Pairs::kNone
-                        : KIT_WIDE_PAIRS && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
+                        : KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
                                                                                   : Pairs::kNarrow;
     for (const int y : rows)
         if (y < 0 || y >= height)
