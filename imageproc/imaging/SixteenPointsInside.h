@@ -5,10 +5,10 @@
 namespace veltrosan {
 
 #if KIT_AVX2_TARGET
-// Whether the sixteen x, y pairs at xy all lie in 0..lastX by 0..lastY, the
-// limits lastY << 16 | lastX in each lane, both limits at least 0; if so,
-// their offsets y * step + x into offsets, which are then not negative (step
-// << 16 | 1 in each lane of toOffset).
+// Whether the sixteen x, y pairs at xy all lie in 0..lastX by 0..lastY
+// (limits holds lastY << 16 | lastX in each lane, both at least 0); if so,
+// their offsets y * step + x, not negative, into offsets (toOffset holds
+// step << 16 | 1).
 __attribute__((target("avx2"))) inline bool SixteenPointsInside(const short* xy, __m256i limits, __m256i toOffset,
                                                                 unsigned* offsets)
 {

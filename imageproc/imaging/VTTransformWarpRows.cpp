@@ -190,9 +190,9 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
     const bool paired = cv::checkHardwareSupport(CV_CPU_SSE4_1);
     if (!kKnownWarp || (paired && !kPairsBuilt))
         return false;
-    const Pairs pairs = !paired                                                 ? Pairs::kNone
+    const Pairs pairs = !paired                                                  ? Pairs::kNone
                         : KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
-                                                                                  : Pairs::kNarrow;
+                                                                                   : Pairs::kNarrow;
     for (const int y : rows)
         if (y < 0 || y >= height)
             return false;
