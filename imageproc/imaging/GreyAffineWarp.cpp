@@ -26,10 +26,48 @@ int WrappingSum(int a, int b)
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
-// The whole source points of a row, from its part X0, Y0 and the columns'.
-void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int width, short* xy)
+#if KIT_AVX2_TARGET
+// MapNearestRow eight points at a time: where fewer are left.
+__attribute__((target("avx2"))) int MapNearestEights(int X0, int Y0, const int* columnX, const int* columnY,
+                                                     int width, short* xy)
+{
+    const __m256i x0 = _mm256_set1_epi32(X0), y0 = _mm256_set1_epi32(Y0);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i xs = _mm256_add_epi32(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnX + x)));
+        const __m256i ys = _mm256_add_epi32(y0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnY + x)));
+        StoreEightPoints(_mm256_srai_epi32(xs, kPointBits), _mm256_srai_epi32(ys, kPointBits), xy + 2 * x);
+    }
+    return x;
+}
+
+// MapBilinearRow eight cells at a time: where fewer are left.
+__attribute__((target("avx2"))) int MapBilinearEights(int X0, int Y0, const int* columnX, const int* columnY,
+                                                      int width, short* xy, unsigned short* alpha)
+{
+    constexpr int kShift = kPointBits - kMapFractionBits;
+    const __m256i x0 = _mm256_set1_epi32(X0), y0 = _mm256_set1_epi32(Y0);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256i xs = _mm256_add_epi32(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnX + x)));
+        const __m256i ys = _mm256_add_epi32(y0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnY + x)));
+        StoreEightMapCells(_mm256_srai_epi32(xs, kShift), _mm256_srai_epi32(ys, kShift), xy + 2 * x, alpha + x);
+    }
+    return x;
+}
+#endif
+
+// The whole source points of a row, from its part X0, Y0 and the columns';
+// wide when the CPU has AVX2.
+void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int width, bool wide, short* xy)
 {
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (wide)
+        x = MapNearestEights(X0, Y0, columnX, columnY, width, xy);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
     for (; x + 4 <= width; x += 4) {
@@ -47,12 +85,19 @@ void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int w
     }
 }
 
-// The map cells of a row, from its part X0, Y0 and the columns'.
-void MapBilinearRow(int X0, int Y0, const int* columnX, const int* columnY, int width, short* xy,
+// The map cells of a row, from its part X0, Y0 and the columns'; wide when
+// the CPU has AVX2.
+void MapBilinearRow(int X0, int Y0, const int* columnX, const int* columnY, int width, bool wide, short* xy,
                     unsigned short* alpha)
 {
     constexpr int kShift = kPointBits - kMapFractionBits;
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (wide)
+        x = MapBilinearEights(X0, Y0, columnX, columnY, width, xy, alpha);
+#else
+    (void)wide;
+#endif
 #if defined(__SSE2__)
     const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
     for (; x + 4 <= width; x += 4) {
@@ -105,16 +150,17 @@ bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size s
     const NearestRowSampler sampler(src, fill);
     std::vector<short> xy(2 * static_cast<size_t>(width));
     std::vector<unsigned short> alpha(static_cast<size_t>(width));
+    const bool wide = KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2);
     cv::Mat warped(size, CV_8UC1);
     for (int y = 0; y < size.height; ++y) {
         const int X0 = cvRound((M[1] * y + M[2]) * kPointScale) + roundDelta;
         const int Y0 = cvRound((M[4] * y + M[5]) * kPointScale) + roundDelta;
         unsigned char* row = warped.ptr<unsigned char>(y);
         if (nearest) {
-            MapNearestRow(X0, Y0, columnX.data(), columnY.data(), width, xy.data());
+            MapNearestRow(X0, Y0, columnX.data(), columnY.data(), width, wide, xy.data());
             sampler.Row(xy.data(), width, row);
         } else {
-            MapBilinearRow(X0, Y0, columnX.data(), columnY.data(), width, xy.data(), alpha.data());
+            MapBilinearRow(X0, Y0, columnX.data(), columnY.data(), width, wide, xy.data(), alpha.data());
             resampler.Row(xy.data(), alpha.data(), width, row);
         }
     }

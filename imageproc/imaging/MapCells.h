@@ -7,6 +7,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "imaging/Avx2Target.h"
+
 namespace veltrosan {
 
 // A bilinear remap's map cells from source points in fixed point with 5-bit
@@ -40,6 +42,31 @@ inline void StoreFourMapCells(__m128i xs, __m128i ys, short* xy, unsigned short*
     const __m128i parts = _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(ys, fraction), kMapFractionBits),
                                         _mm_and_si128(xs, fraction));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(fractions), _mm_packs_epi32(parts, parts));
+}
+#endif
+
+#if KIT_AVX2_TARGET
+// Eight points, x and y in eight lanes each, saturated to 16 bits as x, y
+// pairs.
+__attribute__((target("avx2"))) inline void StoreEightPoints(__m256i xs, __m256i ys, short* xy)
+{
+    // Each half's four x, then four y, taken as x, y pairs.
+    const __m256i pairUp = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3,
+                                            10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(xy), _mm256_shuffle_epi8(_mm256_packs_epi32(xs, ys), pairUp));
+}
+
+// The cells of eight points.
+__attribute__((target("avx2"))) inline void StoreEightMapCells(__m256i xs, __m256i ys, short* xy,
+                                                               unsigned short* fractions)
+{
+    const __m256i fraction = _mm256_set1_epi32((1 << kMapFractionBits) - 1);
+    StoreEightPoints(_mm256_srai_epi32(xs, kMapFractionBits), _mm256_srai_epi32(ys, kMapFractionBits), xy);
+    // Fractions below 1024 pack the same signed as unsigned.
+    const __m256i parts = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ys, fraction), kMapFractionBits),
+                                           _mm256_and_si256(xs, fraction));
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(parts, parts), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fractions), _mm256_castsi256_si128(packed));
 }
 #endif
 

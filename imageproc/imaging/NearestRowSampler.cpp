@@ -1,12 +1,44 @@
 #include "imaging/NearestRowSampler.h"
 
 #include <cstddef>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "imaging/SixteenPointsInside.h"
+
 namespace veltrosan {
+
+#if KIT_AVX2_TARGET
+namespace {
+
+template <int... k>
+__attribute__((target("avx2"))) __m128i GatherSixteen(const unsigned char* data, const unsigned* offsets,
+                                                      std::integer_sequence<int, k...>)
+{
+    __m128i pixels = _mm_setzero_si128();
+    ((pixels = _mm_insert_epi8(pixels, data[offsets[k]], k)), ...);
+    return pixels;
+}
+
+// From pixel i, sixteen at a time while all sixteen points lie in 0..lastX
+// by 0..lastY: where the next sixteen do not, or fewer are left.
+__attribute__((target("avx2"))) int SampleInsideRuns(const unsigned char* data, int step, int lastX, int lastY,
+                                                     const short* xy, int i, int n, unsigned char* out)
+{
+    const __m256i limits = _mm256_set1_epi32(lastY << 16 | lastX);
+    const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
+    unsigned offsets[16];
+    for (; i + 16 <= n && SixteenPointsInside(xy + 2 * i, limits, toOffset, offsets); i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
+                         GatherSixteen(data, offsets, std::make_integer_sequence<int, 16>()));
+    return i;
+}
+
+}  // namespace
+#endif
 
 NearestRowSampler::NearestRowSampler(const cv::Mat& src, unsigned char border)
     : mData(src.data), mStep(static_cast<int>(src.step[0])), mCols(src.cols), mRows(src.rows), mBorder(border)
@@ -26,7 +58,18 @@ void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
     const __m128i limits = _mm_set1_epi32(mRows << 16 | mCols);
     const __m128i toOffset = _mm_set1_epi32(mStep << 16 | 1);
     alignas(16) int offsets[8];
+#if KIT_AVX2_TARGET
+    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool runs = wide && mCols > 0 && mRows > 0;
+#endif
     for (; i + 8 <= n; i += 8) {
+#if KIT_AVX2_TARGET
+        if (runs) {
+            i = SampleInsideRuns(data, mStep, mCols - 1, mRows - 1, xy, i, n, out);
+            if (i + 8 > n)
+                break;
+        }
+#endif
         const __m128i xy0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i));
         const __m128i xy1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i + 8));
         const __m128i in0 = _mm_andnot_si128(_mm_cmplt_epi16(xy0, zero), _mm_cmplt_epi16(xy0, limits));

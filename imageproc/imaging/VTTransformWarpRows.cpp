@@ -39,12 +39,6 @@ constexpr bool kPairsBuilt = true;
 #else
 constexpr bool kPairsBuilt = false;
 #endif
-// Four lanes at a time where the compiler can target AVX2 for one function.
-#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define KIT_WIDE_PAIRS 1
-#else
-#define KIT_WIDE_PAIRS 0
-#endif
 // How the warp's two-at-a-time path is taken: not at all, or two or four
 // lanes at a time.
 enum class Pairs { kNone, kNarrow, kWide };
@@ -113,9 +107,9 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
 }
 #endif
 
-#if KIT_WIDE_PAIRS
+#if KIT_AVX2_TARGET
 // MapPairs four lanes wide: each lane's sums are the same operations on the
-// same values, so the same bits.
+// same values, so the same bits. Eight pixels a turn, end a multiple of 16.
 template <bool kNearest>
 __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
                                                    short* xy, unsigned short* alpha)
@@ -128,14 +122,23 @@ __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, do
     const __m256d zero = _mm256_setzero_pd();
     const __m256d four = _mm256_set1_pd(4.0);
     __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    for (int x1 = 0; x1 < end; x1 += 4, ats = _mm256_add_pd(ats, four)) {
-        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
-        w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
-        const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
-        const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
-        StoreFourCells<kNearest>(_mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx))),
-                                 _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy))), xy + 2 * x1,
-                                 alpha + x1);
+    for (int x1 = 0; x1 < end; x1 += 8) {
+        __m128i X[2];
+        __m128i Y[2];
+        for (int half = 0; half < 2; ++half, ats = _mm256_add_pd(ats, four)) {
+            __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
+            w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
+            const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
+            const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
+            X[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx)));
+            Y[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy)));
+        }
+        const __m256i xs = _mm256_inserti128_si256(_mm256_castsi128_si256(X[0]), X[1], 1);
+        const __m256i ys = _mm256_inserti128_si256(_mm256_castsi128_si256(Y[0]), Y[1], 1);
+        if (kNearest)
+            StoreEightPoints(xs, ys, xy + 2 * x1);
+        else
+            StoreEightMapCells(xs, ys, xy + 2 * x1, alpha + x1);
     }
 }
 #endif
@@ -152,7 +155,7 @@ void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, 
 #if defined(__SSE2__)
     if (pairs != Pairs::kNone) {
         x1 = bw / kPairedRun * kPairedRun;
-#if KIT_WIDE_PAIRS
+#if KIT_AVX2_TARGET
         if (pairs == Pairs::kWide) {
             MapPairsWide<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
         } else
@@ -179,9 +182,9 @@ bool WarpPairs(Pairs& pairs)
     const bool paired = cv::checkHardwareSupport(CV_CPU_SSE4_1);
     if (!kKnownWarp || (paired && !kPairsBuilt))
         return false;
-    pairs = !paired                                                 ? Pairs::kNone
-            : KIT_WIDE_PAIRS && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
-                                                                      : Pairs::kNarrow;
+    pairs = !paired                                                  ? Pairs::kNone
+            : KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2) ? Pairs::kWide
+                                                                       : Pairs::kNarrow;
     return true;
 }
 

@@ -102,3 +102,30 @@ TEST(BilinearRowResampler, BorderAndEdgesAsOpenCv)
     EXPECT_FALSE(BilinearRowResampler::Serves(cv::Mat(4, 4, CV_8UC3)));
     EXPECT_FALSE(BilinearRowResampler::Serves(cv::Mat(2, 40000, CV_8UC1)));
 }
+
+// Long runs of points inside, on the last column and row that blend inside
+// among them, broken by one point just outside at each place in turn: the
+// runs blend many pixels at a time and must stop short of the point outside
+// and pick up after it.
+TEST(BilinearRowResampler, RunsInsideBrokenAsOpenCv)
+{
+    cv::RNG rng(13);
+    cv::Mat wide(40, 60, CV_8UC1);
+    rng.fill(wide, cv::RNG::UNIFORM, 0, 256);
+    const cv::Mat src = wide(cv::Rect(3, 2, 50, 30));
+    constexpr int kRun = 70;
+    const cv::Vec2s outside[] = {{49, 5}, {7, 29}, {-1, 3}, {4, -1}, {-3000, 20000}};
+    for (int at = 0; at < kRun; ++at) {
+        cv::Mat xy(1, kRun, CV_16SC2);
+        cv::Mat fractions(1, kRun, CV_16UC1);
+        for (int i = 0; i < kRun; ++i) {
+            const int corner = rng.uniform(0, 4);
+            xy.at<cv::Vec2s>(0, i) = cv::Vec2s(static_cast<short>(corner & 1 ? 48 : rng.uniform(0, 49)),
+                                               static_cast<short>(corner & 2 ? 28 : rng.uniform(0, 29)));
+            fractions.at<unsigned short>(0, i) = static_cast<unsigned short>(rng.uniform(0, 1024));
+        }
+        xy.at<cv::Vec2s>(0, at) = outside[at % 5];
+        SCOPED_TRACE("outside at " + std::to_string(at));
+        ExpectRemapOf(src, xy, fractions, rng.uniform(0, 256));
+    }
+}
