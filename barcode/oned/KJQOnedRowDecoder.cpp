@@ -12,6 +12,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
 #include "oned/KeptRunsAnchoring.h"
+#include "ostrune/KeptLists.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -170,37 +171,18 @@ struct KeptRowLists {
     std::vector<std::vector<int>> unitSets;
 };
 
-// A kept list, or an empty one; its old contents are left for the caller to
-// replace.
-template <typename T>
-std::vector<T> TakeKept(std::vector<std::vector<T>>& kept)
-{
-    if (kept.empty())
-        return {};
-    std::vector<T> list = std::move(kept.back());
-    kept.pop_back();
-    return list;
-}
-
-template <typename T>
-void Keep(std::vector<std::vector<T>>& kept, std::vector<T>& list)
-{
-    if (list.capacity() != 0 && kept.size() < KeptRowLists::kMaxKept)
-        kept.push_back(std::move(list));
-}
-
 }  // namespace
 
 std::vector<SegmentInfo> TakeKeptRowRuns()
 {
-    return TakeKept(PerThread<KeptRowLists>().runs);
+    return TakeKeptList(PerThread<KeptRowLists>().runs);
 }
 
 KJQOnedRowDecoder::~KJQOnedRowDecoder()
 {
     KeptRowLists& kept = PerThread<KeptRowLists>();
-    Keep(kept.runs, segments);
-    Keep(kept.unitSets, unitSet);
+    KeepList(kept.runs, segments, KeptRowLists::kMaxKept);
+    KeepList(kept.unitSets, unitSet, KeptRowLists::kMaxKept);
 }
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,
@@ -221,7 +203,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const VTPoint_<int> from = reversed ? pts[1] : pts[0];
     const VTPoint_<int> to = reversed ? pts[0] : pts[1];
     const VTMatrix* image = decoder->GetCodeAreaBinImage();
-    segments = TakeKept(PerThread<KeptRowLists>().runs);
+    segments = TakeKeptList(PerThread<KeptRowLists>().runs);
     const int lineSpan = std::abs(pts[0].x - pts[1].x) + 1;
     startPt = from;
     endPt = to;
@@ -308,7 +290,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* 
     : decoder(owner)
 {
     InitCommon();
-    segments = TakeKept(PerThread<KeptRowLists>().runs);
+    segments = TakeKeptList(PerThread<KeptRowLists>().runs);
     if (area != nullptr && image != nullptr && !image->empty()) {
         const VTPoint_<int>* v = area->GetVertices();
         const VTPoint_<int> a = v[0], b = v[1], c = v[2], d = v[3];
@@ -375,7 +357,7 @@ void KJQOnedRowDecoder::InitUnits()
     unit->endIdx = lastSeg;
     // Room for a unit every two segments: placements insert without growing.
     if (unitSet.capacity() == 0)
-        unitSet = TakeKept(PerThread<KeptRowLists>().unitSets);
+        unitSet = TakeKeptList(PerThread<KeptRowLists>().unitSets);
     unitSet.reserve(segments.size() / 2 + 3);
     unitSet.assign(1, index);
 }

@@ -11,6 +11,7 @@
 #include "oned/KJQOnedDecoderRecords.h"
 #include "oned/OnedPattern.h"
 #include "oned/OnedUnit.h"
+#include "ostrune/ThreadKeptBlocks.h"
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTPoint.h"
 #include "ostrune/VTRef.h"
@@ -35,7 +36,8 @@ struct KeptRunsAnchoring;
 // True when two units cover the same segments.
 bool IsPosSame(const OnedUnit& a, const OnedUnit& b);
 
-class KJQOnedRowDecoder : public VTObjectBase {
+// Blocks are kept per thread: a zone makes and drops rows by the hundred.
+class KJQOnedRowDecoder : public VTObjectBase, public ThreadKeptAllocation<KJQOnedRowDecoder, 64> {
 public:
     using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
     static constexpr OnedSegmentUnit kSegmentUnit = OnedSegmentUnit::SpanTenThousandths;

@@ -566,7 +566,7 @@ void VTTransform::VTWarpPerspective(const VTMatrix* src, VTMatrix* dst, const VT
     if ((nearest || interpolation == cv::INTER_LINEAR) && src->type() == CV_8UC1 && !src->empty()) {
         // The row warp makes each row as OpenCV's warp does, in about half the
         // instructions.
-        VTMatrix whole(cv::Mat(height, width, CV_8UC1));
+        VTMatrix whole(height, width, CV_8UC1, 0, false);  // every row is written
         std::vector<int> rows(static_cast<size_t>(height));
         std::iota(rows.begin(), rows.end(), 0);
         if (VTWarpPerspectiveRows(src, &whole, m, rows, borderValue, nearest)) {

@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "ostrune/PerThread.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -206,6 +209,23 @@ void foldRow(Sum* sums, unsigned char* minima, unsigned char* maxima, const int*
     }
 }
 
+// A thread's block grids, kept from one image to the next: a large image
+// would otherwise map and clear fresh pages for each. Every cell of a grid is
+// written before it is read, so a kept grid is only grown, never cleared.
+struct KeptBlockGrids {
+    std::vector<int> blackPoints;
+    std::vector<int> thresholds;
+    std::vector<long long> integral;
+};
+
+template <typename T>
+T* atLeast(std::vector<T>& grid, std::size_t size)
+{
+    if (grid.size() < size)
+        grid.resize(size);
+    return grid.data();
+}
+
 }  // namespace
 
 HybridBinarizer::HybridBinarizer(VTRef<VTMatrix> source, int blockSizePower, bool colorInvert, bool imageMode,
@@ -235,15 +255,21 @@ void HybridBinarizer::binarizeEntireImage()
     }
     int subWidth = (w >> m_blockSizePower) + ((w & m_blockMask) ? 1 : 0);
     int subHeight = (h >> m_blockSizePower) + ((h & m_blockMask) ? 1 : 0);
-    std::vector<int> blackPoints = calculateBlackPoints(subWidth, subHeight);
-    thresholdImage(subWidth, subHeight, calculateThresholds(subWidth, subHeight, blackPoints));
+    const std::size_t cells = static_cast<std::size_t>(subWidth) * static_cast<std::size_t>(subHeight);
+    veltrosan::PerThreadLoan<KeptBlockGrids> kept;
+    int* blackPoints = atLeast(kept.value.blackPoints, cells);
+    int* thresholds = atLeast(kept.value.thresholds, cells);
+    long long* integral = atLeast(kept.value.integral, (static_cast<std::size_t>(subWidth) + 1) *
+                                                           (static_cast<std::size_t>(subHeight) + 1));
+    calculateBlackPoints(subWidth, subHeight, blackPoints);
+    calculateThresholds(subWidth, subHeight, blackPoints, integral, thresholds);
+    thresholdImage(subWidth, subHeight, thresholds);
 }
 
-std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight) const
+void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* blackPoints) const
 {
     int w = width();
     int h = height();
-    std::vector<int> blackPoints(static_cast<std::size_t>(subWidth) * static_cast<std::size_t>(subHeight), 0);
     int rows = std::min(h, m_blockSize);
     int cols = std::min(w, m_blockSize);
     int count = rows * cols;
@@ -301,7 +327,7 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
             gather(narrowSums.data(), yoffset);
         else
             gather(sums.data(), yoffset);
-        int* out = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        int* out = blackPoints + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         const int* above = y > 0 ? out - subWidth : nullptr;
         for (int x = 0; x < subWidth; ++x) {
             const std::size_t i = static_cast<std::size_t>(x);
@@ -321,11 +347,10 @@ std::vector<int> HybridBinarizer::calculateBlackPoints(int subWidth, int subHeig
             out[x] = average;
         }
     }
-    return blackPoints;
 }
 
-std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeight,
-                                                       const std::vector<int>& blackPoints) const
+void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int* blackPoints, long long* integral,
+                                          int* thresholds) const
 {
     // Each block takes the mean black point of the 5 x 5 blocks around it,
     // the window held inside the grid; an axis of fewer than 5 blocks is
@@ -335,15 +360,16 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
     const int cellsAcross = wide ? 5 : subWidth;
     const int cellsDown = tall ? 5 : subHeight;
     const int cells = cellsAcross * cellsDown;
-    std::vector<int> thresholds(blackPoints.size(), 0);
-    // Window sums from an integral of the black points.
+    // Window sums from an integral of the black points, its first row and
+    // column zero.
     const std::size_t stride = static_cast<std::size_t>(subWidth) + 1;
-    std::vector<long long> integral(stride * (static_cast<std::size_t>(subHeight) + 1), 0);
+    std::fill(integral, integral + stride, 0LL);
     for (int y = 0; y < subHeight; ++y) {
         long long run = 0;
-        const int* row = blackPoints.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
-        const long long* up = integral.data() + static_cast<std::size_t>(y) * stride;
-        long long* down = integral.data() + (static_cast<std::size_t>(y) + 1) * stride;
+        const int* row = blackPoints + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        const long long* up = integral + static_cast<std::size_t>(y) * stride;
+        long long* down = integral + (static_cast<std::size_t>(y) + 1) * stride;
+        down[0] = 0;
         for (int x = 0; x < subWidth; ++x) {
             run += row[x];
             down[x + 1] = up[x + 1] + run;
@@ -351,9 +377,9 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
     }
     for (int y = 0; y < subHeight; ++y) {
         int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
-        const long long* top = integral.data() + static_cast<std::size_t>(first) * stride;
-        const long long* bottom = integral.data() + static_cast<std::size_t>(first + cellsDown) * stride;
-        int* out = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        const long long* top = integral + static_cast<std::size_t>(first) * stride;
+        const long long* bottom = integral + static_cast<std::size_t>(first + cellsDown) * stride;
+        int* out = thresholds + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         auto mean = [&](int left) {
             const int right = left + cellsAcross;
             const int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
@@ -370,7 +396,6 @@ std::vector<int> HybridBinarizer::calculateThresholds(int subWidth, int subHeigh
         for (; x < subWidth; ++x)
             out[x] = mean(wide ? subWidth - 5 : 0);
     }
-    return thresholds;
 }
 
 namespace {
@@ -458,7 +483,7 @@ void packRow(const unsigned char* bytes, int count, std::uint32_t* words)
 
 }  // namespace
 
-void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vector<int>& thresholds)
+void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const int* thresholds)
 {
     int w = width();
     int h = height();
@@ -483,7 +508,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const std::vec
         // One threshold per column. Only the last block is moved back to fit
         // the image; where it overlaps its neighbour, a pixel is dark when
         // either block finds it so.
-        const int* blockThresholds = thresholds.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        const int* blockThresholds = thresholds + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         unsigned char* columns = columnThresholds.data();
         // A fill call per block costs more than the bytes of small blocks:
         // blocks of 4 or more take their threshold 4 bytes at a time.

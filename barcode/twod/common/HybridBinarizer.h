@@ -1,7 +1,5 @@
 #pragma once
 
-#include <vector>
-
 #include "twod/common/GlobalHistogramBinarizer.h"
 
 namespace zxing {
@@ -32,9 +30,12 @@ public:
 
 private:
     void binarizeEntireImage();
-    std::vector<int> calculateBlackPoints(int subWidth, int subHeight) const;
-    std::vector<int> calculateThresholds(int subWidth, int subHeight, const std::vector<int>& blackPoints) const;
-    void thresholdImage(int subWidth, int subHeight, const std::vector<int>& thresholds);
+    // Grids of subWidth x subHeight blocks, row by row; the integral has a
+    // row and a column more.
+    void calculateBlackPoints(int subWidth, int subHeight, int* blackPoints) const;
+    void calculateThresholds(int subWidth, int subHeight, const int* blackPoints, long long* integral,
+                             int* thresholds) const;
+    void thresholdImage(int subWidth, int subHeight, const int* thresholds);
 
     veltrosan::VTRef<BitMatrix> m_matrix;
     int m_blockSizePower;

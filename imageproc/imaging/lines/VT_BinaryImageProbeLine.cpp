@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "ostrune/KeptLists.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLineSteps.h"
 
 namespace veltrosan {
@@ -75,6 +77,11 @@ std::uint64_t RankKey(const VT_BinaryImageProbeLine::SegmentInfo& run)
     return static_cast<std::uint64_t>(~length) << 32 | index;
 }
 
+struct KeptProbeRuns {
+    static constexpr size_t kMaxKept = 32;
+    std::vector<std::vector<VT_BinaryImageProbeLine::SegmentInfo>> runs;
+};
+
 }  // namespace
 
 VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, int arg)
@@ -90,7 +97,14 @@ VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, 
       m_voteMode(params.voteMode),
       m_auxCount(params.auxiliaryCount)
 {
+    m_segments = TakeKeptList(PerThread<KeptProbeRuns>().runs);
+    m_segments.clear();
     Lay(params);
+}
+
+VT_BinaryImageProbeLine::~VT_BinaryImageProbeLine()
+{
+    KeepList(PerThread<KeptProbeRuns>().runs, m_segments, KeptProbeRuns::kMaxKept);
 }
 
 void VT_BinaryImageProbeLine::Relay(const ParameterObject& params)

@@ -4,12 +4,37 @@
 #include <cstdlib>
 #include <utility>
 
+#include "ostrune/KeptLists.h"
+#include "ostrune/PerThread.h"
+
 namespace veltrosan {
+
+namespace {
+
+struct KeptProbePixels {
+    static constexpr size_t kMaxKept = 32;
+    std::vector<std::vector<VTPoint_<int>>> samples;
+    std::vector<std::vector<VTPoint_<int>>> auxVectors;
+};
+
+}  // namespace
 
 VT_ImageProbeLineBase::VT_ImageProbeLineBase(const VTMatrix* image, const VTPoint_<int>& start,
                                              const VTPoint_<int>& end)
     : VT_LineSegmentEnhanced(start, end), m_image(image)
 {
+    KeptProbePixels& kept = PerThread<KeptProbePixels>();
+    m_samplePixels = TakeKeptList(kept.samples);
+    m_samplePixels.clear();
+    m_auxVectors = TakeKeptList(kept.auxVectors);
+    m_auxVectors.clear();
+}
+
+VT_ImageProbeLineBase::~VT_ImageProbeLineBase()
+{
+    KeptProbePixels& kept = PerThread<KeptProbePixels>();
+    KeepList(kept.samples, m_samplePixels, KeptProbePixels::kMaxKept);
+    KeepList(kept.auxVectors, m_auxVectors, KeptProbePixels::kMaxKept);
 }
 
 VT_ImageProbeLineBase::VT_ImageProbeLineBase(VT_ImageProbeLineBase&& other) noexcept

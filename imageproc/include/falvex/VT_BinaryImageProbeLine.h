@@ -70,7 +70,9 @@ public:
     VT_BinaryImageProbeLine(const VT_BinaryImageProbeLine&) = default;
     VT_BinaryImageProbeLine& operator=(const VT_BinaryImageProbeLine&) = default;
     VT_BinaryImageProbeLine(VT_BinaryImageProbeLine&&) = default;
-    ~VT_BinaryImageProbeLine() override = default;
+    // Its run list, as the pixel lists, comes from and goes back to the
+    // thread's lines gone.
+    ~VT_BinaryImageProbeLine() override;
 
     // Lays the line anew, as the constructor would, keeping its buffers:
     // callers probing many lines in a row allocate once.

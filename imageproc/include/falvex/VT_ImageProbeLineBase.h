@@ -11,6 +11,8 @@ namespace veltrosan {
 // offsets to parallel lines on both sides. The image must outlive the line.
 class VT_API VT_ImageProbeLineBase : public VT_LineSegmentEnhanced {
 public:
+    // Takes its pixel lists from the thread's lines gone, and gives them back
+    // when it goes: scanners lay lines by the thousand.
     VT_ImageProbeLineBase(const VTMatrix* image, const VTPoint_<int>& start, const VTPoint_<int>& end);
     VT_ImageProbeLineBase(const VT_ImageProbeLineBase&) = default;
     VT_ImageProbeLineBase& operator=(const VT_ImageProbeLineBase&) = default;
@@ -18,7 +20,7 @@ public:
     // a line's identity text, the only part that may throw on copying, stays
     // empty.
     VT_ImageProbeLineBase(VT_ImageProbeLineBase&& other) noexcept;
-    ~VT_ImageProbeLineBase() override = default;
+    ~VT_ImageProbeLineBase() override;
 
     const std::vector<VTPoint_<int>>& GetSamplePixelsOnProbeLine() const { return m_samplePixels; }
     // Pixels outside the image read as 0 with outside set.
