@@ -26,45 +26,41 @@ int WrappingSum(int a, int b)
     return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b));
 }
 
-#if KIT_AVX2_TARGET
-// MapNearestRow eight points at a time: where fewer are left.
-__attribute__((target("avx2"))) int MapNearestEights(int X0, int Y0, const int* columnX, const int* columnY,
-                                                     int width, short* xy)
-{
-    const __m256i x0 = _mm256_set1_epi32(X0), y0 = _mm256_set1_epi32(Y0);
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        const __m256i xs = _mm256_add_epi32(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnX + x)));
-        const __m256i ys = _mm256_add_epi32(y0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnY + x)));
-        StoreEightPoints(_mm256_srai_epi32(xs, kPointBits), _mm256_srai_epi32(ys, kPointBits), xy + 2 * x);
-    }
-    return x;
-}
+// A row's point bits kept: all fractions dropped for the nearest pixel,
+// the map's for the bilinear one.
+template <bool kNearest>
+constexpr int kRowShift = kNearest ? kPointBits : kPointBits - kMapFractionBits;
 
-// MapBilinearRow eight cells at a time: where fewer are left.
-__attribute__((target("avx2"))) int MapBilinearEights(int X0, int Y0, const int* columnX, const int* columnY,
-                                                      int width, short* xy, unsigned short* alpha)
+#if KIT_AVX2_TARGET
+// MapRow eight cells at a time: where fewer are left.
+template <bool kNearest>
+__attribute__((target("avx2"))) int MapEights(int X0, int Y0, const int* columnX, const int* columnY, int width,
+                                              short* xy, unsigned short* alpha)
 {
-    constexpr int kShift = kPointBits - kMapFractionBits;
+    constexpr int kShift = kRowShift<kNearest>;
     const __m256i x0 = _mm256_set1_epi32(X0), y0 = _mm256_set1_epi32(Y0);
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         const __m256i xs = _mm256_add_epi32(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnX + x)));
         const __m256i ys = _mm256_add_epi32(y0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columnY + x)));
-        StoreEightMapCells(_mm256_srai_epi32(xs, kShift), _mm256_srai_epi32(ys, kShift), xy + 2 * x, alpha + x);
+        StoreEightCells<kNearest>(_mm256_srai_epi32(xs, kShift), _mm256_srai_epi32(ys, kShift), xy + 2 * x,
+                                  alpha + x);
     }
     return x;
 }
 #endif
 
-// The whole source points of a row, from its part X0, Y0 and the columns';
-// wide when the CPU has AVX2.
-void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int width, bool wide, short* xy)
+// The map cells of a row, from its part X0, Y0 and the columns' (whole
+// points for the nearest pixel); wide when the CPU has AVX2.
+template <bool kNearest>
+void MapRow(int X0, int Y0, const int* columnX, const int* columnY, int width, bool wide, short* xy,
+            unsigned short* alpha)
 {
+    constexpr int kShift = kRowShift<kNearest>;
     int x = 0;
 #if KIT_AVX2_TARGET
     if (wide)
-        x = MapNearestEights(X0, Y0, columnX, columnY, width, xy);
+        x = MapEights<kNearest>(X0, Y0, columnX, columnY, width, xy, alpha);
 #else
     (void)wide;
 #endif
@@ -73,43 +69,12 @@ void MapNearestRow(int X0, int Y0, const int* columnX, const int* columnY, int w
     for (; x + 4 <= width; x += 4) {
         const __m128i xs = _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnX + x)));
         const __m128i ys = _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnY + x)));
-        // x, y pairs, saturated to 16 bits.
-        const __m128i pair = _mm_packs_epi32(_mm_srai_epi32(xs, kPointBits), _mm_srai_epi32(ys, kPointBits));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(xy + 2 * x),
-                         _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair)));
+        StoreFourCells<kNearest>(_mm_srai_epi32(xs, kShift), _mm_srai_epi32(ys, kShift), xy + 2 * x, alpha + x);
     }
 #endif
-    for (; x < width; ++x) {
-        xy[2 * x] = SaturateToShort(WrappingSum(X0, columnX[x]) >> kPointBits);
-        xy[2 * x + 1] = SaturateToShort(WrappingSum(Y0, columnY[x]) >> kPointBits);
-    }
-}
-
-// The map cells of a row, from its part X0, Y0 and the columns'; wide when
-// the CPU has AVX2.
-void MapBilinearRow(int X0, int Y0, const int* columnX, const int* columnY, int width, bool wide, short* xy,
-                    unsigned short* alpha)
-{
-    constexpr int kShift = kPointBits - kMapFractionBits;
-    int x = 0;
-#if KIT_AVX2_TARGET
-    if (wide)
-        x = MapBilinearEights(X0, Y0, columnX, columnY, width, xy, alpha);
-#else
-    (void)wide;
-#endif
-#if defined(__SSE2__)
-    const __m128i x0 = _mm_set1_epi32(X0), y0 = _mm_set1_epi32(Y0);
-    for (; x + 4 <= width; x += 4) {
-        const __m128i xs = _mm_add_epi32(x0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnX + x)));
-        const __m128i ys = _mm_add_epi32(y0, _mm_loadu_si128(reinterpret_cast<const __m128i*>(columnY + x)));
-        StoreFourMapCells(_mm_srai_epi32(xs, kShift), _mm_srai_epi32(ys, kShift), xy + 2 * x, alpha + x);
-    }
-#endif
-    for (; x < width; ++x) {
-        StoreMapCell(WrappingSum(X0, columnX[x]) >> kShift, WrappingSum(Y0, columnY[x]) >> kShift, xy + 2 * x,
-                     alpha + x);
-    }
+    for (; x < width; ++x)
+        StoreCell<kNearest>(WrappingSum(X0, columnX[x]) >> kShift, WrappingSum(Y0, columnY[x]) >> kShift, xy + 2 * x,
+                            alpha + x);
 }
 
 }  // namespace
@@ -157,10 +122,10 @@ bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size s
         const int Y0 = cvRound((M[4] * y + M[5]) * kPointScale) + roundDelta;
         unsigned char* row = warped.ptr<unsigned char>(y);
         if (nearest) {
-            MapNearestRow(X0, Y0, columnX.data(), columnY.data(), width, wide, xy.data());
+            MapRow<true>(X0, Y0, columnX.data(), columnY.data(), width, wide, xy.data(), alpha.data());
             sampler.Row(xy.data(), width, row);
         } else {
-            MapBilinearRow(X0, Y0, columnX.data(), columnY.data(), width, wide, xy.data(), alpha.data());
+            MapRow<false>(X0, Y0, columnX.data(), columnY.data(), width, wide, xy.data(), alpha.data());
             resampler.Row(xy.data(), alpha.data(), width, row);
         }
     }

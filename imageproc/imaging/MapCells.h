@@ -30,6 +30,19 @@ inline void StoreMapCell(int X, int Y, short* xy, unsigned short* fractions)
     *fractions = static_cast<unsigned short>((Y & (kFractions - 1)) * kFractions + (X & (kFractions - 1)));
 }
 
+// A pixel's map cell from its source point: the whole point for the
+// nearest pixel, else the point and its fractions.
+template <bool kNearest>
+inline void StoreCell(int X, int Y, short* xy, unsigned short* fractions)
+{
+    if (kNearest) {
+        xy[0] = SaturateToShort(X);
+        xy[1] = SaturateToShort(Y);
+        return;
+    }
+    StoreMapCell(X, Y, xy, fractions);
+}
+
 #if defined(__SSE2__)
 // The cells of four points.
 inline void StoreFourMapCells(__m128i xs, __m128i ys, short* xy, unsigned short* fractions)
@@ -42,6 +55,18 @@ inline void StoreFourMapCells(__m128i xs, __m128i ys, short* xy, unsigned short*
     const __m128i parts = _mm_add_epi32(_mm_slli_epi32(_mm_and_si128(ys, fraction), kMapFractionBits),
                                         _mm_and_si128(xs, fraction));
     _mm_storel_epi64(reinterpret_cast<__m128i*>(fractions), _mm_packs_epi32(parts, parts));
+}
+
+// StoreCell of four points.
+template <bool kNearest>
+inline void StoreFourCells(__m128i xs, __m128i ys, short* xy, unsigned short* fractions)
+{
+    if (kNearest) {
+        const __m128i pair = _mm_packs_epi32(xs, ys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xy), _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair)));
+        return;
+    }
+    StoreFourMapCells(xs, ys, xy, fractions);
 }
 #endif
 
@@ -67,6 +92,17 @@ __attribute__((target("avx2"))) inline void StoreEightMapCells(__m256i xs, __m25
                                            _mm256_and_si256(xs, fraction));
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(parts, parts), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(fractions), _mm256_castsi256_si128(packed));
+}
+
+// StoreCell of eight points.
+template <bool kNearest>
+__attribute__((target("avx2"))) inline void StoreEightCells(__m256i xs, __m256i ys, short* xy,
+                                                            unsigned short* fractions)
+{
+    if (kNearest)
+        StoreEightPoints(xs, ys, xy);
+    else
+        StoreEightMapCells(xs, ys, xy, fractions);
 }
 #endif
 

@@ -50,32 +50,6 @@ constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
 template <bool kNearest>
 constexpr double kScale = kNearest ? 1.0 : kTabSize;
 
-// A pixel's map cell from its rounded source point: the whole point for the
-// nearest pixel, else the point and its fractions.
-template <bool kNearest>
-void StoreCell(int X, int Y, short* xy, unsigned short* alpha)
-{
-    if (kNearest) {
-        xy[0] = SaturateToShort(X);
-        xy[1] = SaturateToShort(Y);
-        return;
-    }
-    StoreMapCell(X, Y, xy, alpha);
-}
-
-#if defined(__SSE2__)
-template <bool kNearest>
-void StoreFourCells(__m128i xs, __m128i ys, short* xy, unsigned short* alpha)
-{
-    if (kNearest) {
-        const __m128i pair = _mm_packs_epi32(xs, ys);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(xy), _mm_unpacklo_epi16(pair, _mm_unpackhi_epi64(pair, pair)));
-        return;
-    }
-    StoreFourMapCells(xs, ys, xy, alpha);
-}
-#endif
-
 #if defined(__SSE2__)
 // The warp's two-at-a-time sums over the first end pixels, end a multiple
 // of 16, four pixels a turn.
@@ -135,10 +109,7 @@ __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, do
         }
         const __m256i xs = _mm256_inserti128_si256(_mm256_castsi128_si256(X[0]), X[1], 1);
         const __m256i ys = _mm256_inserti128_si256(_mm256_castsi128_si256(Y[0]), Y[1], 1);
-        if (kNearest)
-            StoreEightPoints(xs, ys, xy + 2 * x1);
-        else
-            StoreEightMapCells(xs, ys, xy + 2 * x1, alpha + x1);
+        StoreEightCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
     }
 }
 #endif
