@@ -82,7 +82,7 @@ void DeblurBandCut::MakeRows(int first, int last, int step)
     if (rows.empty())
         return;
     if (!mWhole) {
-        // A cut wanted whole, or resampled by nearest pixel, is OpenCV's own warp.
+        // A cut wanted whole, or resampled by nearest pixel, is warped whole at once.
         if (static_cast<int>(rows.size()) == mRows || mImage == nullptr || mImage->empty() ||
             mImage->IsBinaryImage() || mCols <= 0) {
             mWhole = Warp(mForward, mRows);
