@@ -1,7 +1,7 @@
 #include "imaging/NearestRowSampler.h"
 
 #include <cstddef>
-#include <utility>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,27 +14,38 @@ namespace veltrosan {
 #if KIT_AVX2_TARGET
 namespace {
 
-template <int... k>
-__attribute__((target("avx2"))) __m128i GatherSixteen(const unsigned char* data, const unsigned* offsets,
-                                                      std::integer_sequence<int, k...>)
+// The pixels at sixteen offsets into data, into out.
+__attribute__((target("avx2"))) inline void SampleSixteen(const unsigned char* data, const __m256i offsets[2],
+                                                          unsigned char* out)
 {
-    __m128i pixels = _mm_setzero_si128();
-    ((pixels = _mm_insert_epi8(pixels, data[offsets[k]], k)), ...);
-    return pixels;
+    const __m256i pixels = GatherSixteen(data, offsets, _mm256_set1_epi32(0xFF));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm256_castsi256_si128(pixels), _mm256_extracti128_si256(pixels, 1)));
 }
 
 // From pixel i, sixteen at a time while all sixteen points lie in 0..lastX
-// by 0..lastY: where the next sixteen do not, or fewer are left.
+// by 0..lastY, and the last few padded to sixteen: where the next sixteen,
+// or the last few, do not.
 __attribute__((target("avx2"))) int SampleInsideRuns(const unsigned char* data, int step, int lastX, int lastY,
                                                      const short* xy, int i, int n, unsigned char* out)
 {
     const __m256i limits = _mm256_set1_epi32(lastY << 16 | lastX);
     const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
-    unsigned offsets[16];
-    for (; i + 16 <= n && SixteenPointsInside(xy + 2 * i, limits, toOffset, offsets); i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         GatherSixteen(data, offsets, std::make_integer_sequence<int, 16>()));
-    return i;
+    __m256i offsets[2];
+    for (; i + 16 <= n; i += 16) {
+        if (!SixteenPointsInside(xy + 2 * i, limits, toOffset, offsets))
+            return i;
+        SampleSixteen(data, offsets, out + i);
+    }
+    if (i == n)
+        return n;
+    const TailCells tail(xy + 2 * i, nullptr, n - i);
+    if (!SixteenPointsInside(tail.xy, limits, toOffset, offsets))
+        return i;
+    unsigned char sampled[16];
+    SampleSixteen(data, offsets, sampled);
+    std::memcpy(out + i, sampled, static_cast<size_t>(n - i));
+    return n;
 }
 
 }  // namespace
@@ -60,16 +71,16 @@ void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
     alignas(16) int offsets[8];
 #if KIT_AVX2_TARGET
     static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
-    const bool runs = wide && mCols > 0 && mRows > 0;
+    // The runs read four bytes at each point, so inside its row.
+    const bool runs = wide && mCols > 3 && mRows > 0;
 #endif
-    for (; i + 8 <= n; i += 8) {
+    for (;; i += 8) {
 #if KIT_AVX2_TARGET
-        if (runs) {
-            i = SampleInsideRuns(data, mStep, mCols - 1, mRows - 1, xy, i, n, out);
-            if (i + 8 > n)
-                break;
-        }
+        if (runs)
+            i = SampleInsideRuns(data, mStep, mCols - 4, mRows - 1, xy, i, n, out);
 #endif
+        if (i + 8 > n)
+            break;
         const __m128i xy0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i));
         const __m128i xy1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i + 8));
         const __m128i in0 = _mm_andnot_si128(_mm_cmplt_epi16(xy0, zero), _mm_cmplt_epi16(xy0, limits));
