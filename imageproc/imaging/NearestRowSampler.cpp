@@ -14,36 +14,54 @@ namespace veltrosan {
 #if KIT_AVX2_TARGET
 namespace {
 
-// The pixels at sixteen offsets into data, into out.
+// The pixels at sixteen offsets into data where inside holds a point's
+// lane, border elsewhere, into out.
 __attribute__((target("avx2"))) inline void SampleSixteen(const unsigned char* data, const __m256i offsets[2],
+                                                          const __m256i inside[2], unsigned char border,
                                                           unsigned char* out)
 {
-    const __m256i pixels = GatherSixteen(data, offsets, _mm256_set1_epi32(0xFF));
+    const __m256i pixels =
+        GatherSixteen(data, offsets, inside, _mm256_set1_epi32(border), _mm256_set1_epi32(0xFF));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_packus_epi16(_mm256_castsi256_si128(pixels), _mm256_extracti128_si256(pixels, 1)));
 }
 
-// From pixel i, sixteen at a time while all sixteen points lie in 0..lastX
-// by 0..lastY, and the last few padded to sixteen: where the next sixteen,
-// or the last few, do not.
-__attribute__((target("avx2"))) int SampleInsideRuns(const unsigned char* data, int step, int lastX, int lastY,
-                                                     const short* xy, int i, int n, unsigned char* out)
+// The sixteen pixels of the points at xy into out: false where one lies
+// in the last three columns of the last row, which four bytes read at it
+// would run past.
+__attribute__((target("avx2"))) inline bool SampleSixteenAt(const unsigned char* data, const short* xy,
+                                                            __m256i lastSafe, __m256i bounds, __m256i toOffset,
+                                                            unsigned char border, unsigned char* out)
 {
-    const __m256i limits = _mm256_set1_epi32(lastY << 16 | lastX);
-    const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
     __m256i offsets[2];
-    for (; i + 16 <= n; i += 16) {
-        if (!SixteenPointsInside(xy + 2 * i, limits, toOffset, offsets))
+    __m256i inside[2] = {_mm256_set1_epi32(-1), _mm256_set1_epi32(-1)};
+    if (!SixteenPointsInside(xy, lastSafe, toOffset, offsets) &&
+        !SixteenPointsMasked<0>(xy, bounds, lastSafe, toOffset, inside, offsets))
+        return false;
+    SampleSixteen(data, offsets, inside, border, out);
+    return true;
+}
+
+// From pixel i, sixteen at a time, and the last few padded to sixteen,
+// while none lies where SampleSixteenAt refuses: where the next sixteen, or
+// the last few, do.
+__attribute__((target("avx2"))) int SampleRuns(const unsigned char* data, int step, int cols, int rows,
+                                               unsigned char border, const short* xy, int i, int n,
+                                               unsigned char* out)
+{
+    // Points in 0..cols - 4 by 0..rows - 1 are read as they are.
+    const __m256i lastSafe = _mm256_set1_epi32((rows - 1) << 16 | (cols - 4));
+    const __m256i bounds = _mm256_set1_epi32(rows << 16 | cols);
+    const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
+    for (; i + 16 <= n; i += 16)
+        if (!SampleSixteenAt(data, xy + 2 * i, lastSafe, bounds, toOffset, border, out + i))
             return i;
-        SampleSixteen(data, offsets, out + i);
-    }
     if (i == n)
         return n;
     const TailCells tail(xy + 2 * i, nullptr, n - i);
-    if (!SixteenPointsInside(tail.xy, limits, toOffset, offsets))
-        return i;
     unsigned char sampled[16];
-    SampleSixteen(data, offsets, sampled);
+    if (!SampleSixteenAt(data, tail.xy, lastSafe, bounds, toOffset, border, sampled))
+        return i;
     std::memcpy(out + i, sampled, static_cast<size_t>(n - i));
     return n;
 }
@@ -71,13 +89,13 @@ void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
     alignas(16) int offsets[8];
 #if KIT_AVX2_TARGET
     static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
-    // The runs read four bytes at each point, so inside its row.
+    // The runs read four bytes at each point inside.
     const bool runs = wide && mCols > 3 && mRows > 0;
 #endif
     for (;; i += 8) {
 #if KIT_AVX2_TARGET
         if (runs)
-            i = SampleInsideRuns(data, mStep, mCols - 4, mRows - 1, xy, i, n, out);
+            i = SampleRuns(data, mStep, mCols, mRows, border, xy, i, n, out);
 #endif
         if (i + 8 > n)
             break;
