@@ -198,13 +198,12 @@ void transferAztec(KJQ_CodeArea& area, const VTMatrix* t)
 
 // The rotated region that holds the scaled box (l, t)-(r, b); x0, y0: where
 // the rotated piece k was cut from.
-VTRect_<int> keptRectangle(const VTMatrix& rotated, const VTMatrix& k, int theta, int x0, int y0, int l, int t,
-                           int r, int b)
+VTRect_<int> keptRectangle(int cols, int rows, const VTMatrix& k, int theta, int x0, int y0, int l, int t, int r,
+                           int b)
 {
-    VTRef<VTMatrix> g = VTTransform::GetRotationMatrix(
-        VTPoint_<float>(rotated.cols() / 2.0f, rotated.rows() / 2.0f), -theta, 1.0);
-    g->GetMat().at<double>(0, 2) += x0 - (rotated.cols() - k.cols()) * 0.5;
-    g->GetMat().at<double>(1, 2) += y0 - (rotated.rows() - k.rows()) * 0.5;
+    VTRef<VTMatrix> g = VTTransform::GetRotationMatrix(VTPoint_<float>(cols / 2.0f, rows / 2.0f), -theta, 1.0);
+    g->GetMat().at<double>(0, 2) += x0 - (cols - k.cols()) * 0.5;
+    g->GetMat().at<double>(1, 2) += y0 - (rows - k.rows()) * 0.5;
     VTRef<VTMatrix> inverse = VTTransform::GetRotateInvertedMatrix(g.get());
     const VTPoint_<int> corners[4] = {{l, t}, {r, t}, {r, b}, {l, b}};
     VTPoint_<int> moved[4];
@@ -331,34 +330,34 @@ bool BarcodeImageProcess::CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea&
             x0 *= upscale;
             y0 *= upscale;
         }
-        VTMatrix rotated;
         VTMatrix rotation;
-        VTRef<VTMatrix> rotatedMask;
         const bool binary = piece.IsBinaryImage();
-        VTTransform::Rotate(&piece, &rotated, area.angle, binary ? 0 : 1, &rotation, 0, binary ? 0 : borderValue,
-                            binary || !mask ? nullptr : &rotatedMask);
-        if (rotation.rows() == 2 && rotation.cols() == 3)
-            VTTransform::AddRotateMatToOperateMat(M, &rotation);
-        if (rotated.rows() <= 0 || rotated.cols() <= 0)
-            return finish(false);
-
-        VTRect_<int> q = keptRectangle(rotated, piece, area.angle, x0, y0, L, T, R, B);
-        if (keepsZoneRows(area)) {
-            VTPoint_<int> vertices[4];
-            VTTransform::CalOperatePts(area.GetVertices(), vertices, 4, M);
-            const VTRect_<int> rows(vertices, 4);
-            q.y = rows.y;
-            q.height = rows.height;
-            if (area.formatContainer.locatedType == LBF_MICRO_PDF417) {
-                q.y = std::max(q.y - 5, 0);
-                q.height += 10;
+        // Only the kept rectangle of the rotated piece is made.
+        VTRect_<int> q;
+        const auto kept = [&](int cols, int rows, const VTMatrix& turn) {
+            VTTransform::AddRotateMatToOperateMat(M, &turn);
+            q = keptRectangle(cols, rows, piece, area.angle, x0, y0, L, T, R, B);
+            if (keepsZoneRows(area)) {
+                VTPoint_<int> vertices[4];
+                VTTransform::CalOperatePts(area.GetVertices(), vertices, 4, M);
+                const VTRect_<int> zoneRows(vertices, 4);
+                q.y = zoneRows.y;
+                q.height = zoneRows.height;
+                if (area.formatContainer.locatedType == LBF_MICRO_PDF417) {
+                    q.y = std::max(q.y - 5, 0);
+                    q.height += 10;
+                }
             }
+            q.x = std::max(q.x, 0);
+            q.y = std::max(q.y, 0);
+            return q;
+        };
+        if (!VTTransform::RotatePart(&piece, dst, area.angle, binary ? 0 : 1, &rotation, binary ? 0 : borderValue,
+                                     binary ? nullptr : mask, kept)) {
+            if (rotation.rows() == 2 && rotation.cols() == 3)
+                VTTransform::AddRotateMatToOperateMat(M, &rotation);
+            return finish(false);
         }
-        q.x = std::max(q.x, 0);
-        q.y = std::max(q.y, 0);
-        *dst = VTMatrix(rotated, q, true);
-        if (mask && rotatedMask)
-            *mask = MakeRef<VTMatrix>(*rotatedMask, q, true);
         VTTransform::AddShiftToOperateMat(M, q.x, q.y);
     }
     if (!keepInnerPts)

@@ -45,48 +45,86 @@ void Gather(const unsigned char* data, int step, const unsigned* offsets, __m128
 #endif
 
 #if KIT_AVX2_TARGET
-// From pixel i, sixteen at a time while all sixteen blend pixels inside,
-// points in 0..lastX by 0..lastY: where the next sixteen do not, or fewer
-// are left.
+// The blends of sixteen points from their pixel pairs in the top and bottom
+// rows, pixel and right neighbour in each 16-bit lane, and their fraction
+// pairs at fractions, into out.
 //
 // Each row pair blends as one multiply-add of bytes, a * (32 - fx) + b * fx,
 // below 8161. With d the bottom's sum less the top's, the rounded sum of the
 // rows, (32 * top + d * fy + 512) >> 10, is (top + 16 + (d * fy >> 5)) >> 5,
 // as dividing by 32 twice floors as dividing by 1024 once; d * fy >> 5 is the
 // high half of 2d times 1024 fy, all in 16 bits.
-__attribute__((target("avx2"))) int BlendInsideRuns(const unsigned char* data, int step, int lastX, int lastY,
-                                                    const short* xy, const unsigned short* fractions, int i, int n,
-                                                    unsigned char* out)
+__attribute__((target("avx2"))) inline void BlendSixteen(__m256i top, __m256i bottom,
+                                                         const unsigned short* fractions, unsigned char* out)
 {
-    const __m256i limits = _mm256_set1_epi32(lastY << 16 | lastX);
-    const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
     const __m256i fractionMask = _mm256_set1_epi16(kFractions - 1);
     const __m256i yMask = _mm256_set1_epi16((kFractions - 1) << (2 * kFractionBits));
     const __m256i spread = _mm256_set1_epi16(0xFF);
     const __m256i whole = _mm256_set1_epi16(kFractions);
     const __m256i half = _mm256_set1_epi16(kFractions / 2);
-    unsigned offsets[16];
-    for (; i + 16 <= n; i += 16) {
-        if (!SixteenPointsInside(xy + 2 * i, limits, toOffset, offsets))
-            break;
-        __m128i pairs[4] = {};
-        Gather(data, step, offsets, pairs[0], pairs[1], std::make_integer_sequence<int, 8>());
-        Gather(data, step, offsets + 8, pairs[2], pairs[3], std::make_integer_sequence<int, 8>());
-        const __m256i top = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[0]), pairs[2], 1);
-        const __m256i bottom = _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[1]), pairs[3], 1);
-        const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions + i));
-        // Bytes 32 - fx and fx: fx * 256 + 32 - fx.
-        const __m256i wx = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(f, fractionMask), spread), whole);
-        const __m256i fy = _mm256_and_si256(_mm256_slli_epi16(f, kFractionBits), yMask);
-        const __m256i a0 = _mm256_maddubs_epi16(top, wx);
-        const __m256i a1 = _mm256_maddubs_epi16(bottom, wx);
-        const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(a1, a0), 1);
-        const __m256i v = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a0, half), _mm256_mulhi_epi16(d, fy)),
-                                            kFractionBits);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+    const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
+    // Bytes 32 - fx and fx: fx * 256 + 32 - fx.
+    const __m256i wx = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(f, fractionMask), spread), whole);
+    const __m256i fy = _mm256_and_si256(_mm256_slli_epi16(f, kFractionBits), yMask);
+    const __m256i a0 = _mm256_maddubs_epi16(top, wx);
+    const __m256i a1 = _mm256_maddubs_epi16(bottom, wx);
+    const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(a1, a0), 1);
+    const __m256i v =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a0, half), _mm256_mulhi_epi16(d, fy)), kFractionBits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+}
+
+// The blends of the sixteen points at xy, with their fraction pairs at
+// fractions, into out: false where one blends partly outside, or inside in
+// the last three columns of the last row pair, which four bytes read at
+// it would run past. A point wholly outside blends four borders, which is
+// the border; with the edge pixels repeated only points inside are taken.
+__attribute__((target("avx2"))) inline bool BlendSixteenAt(const unsigned char* data, int step, const short* xy,
+                                                           const unsigned short* fractions, __m256i lastSafe,
+                                                           __m256i insideEnd, __m256i toOffset, __m256i borders,
+                                                           bool replicate, unsigned char* out)
+{
+    const __m256i pair = _mm256_set1_epi32(0xFFFF);
+    __m256i offsets[2];
+    if (SixteenPointsInside(xy, lastSafe, toOffset, offsets)) {
+        BlendSixteen(GatherSixteen(data, offsets, pair), GatherSixteen(data + step, offsets, pair), fractions, out);
+        return true;
     }
-    return i;
+    __m256i inside[2];
+    if (replicate || !SixteenPointsMasked<1>(xy, insideEnd, lastSafe, toOffset, inside, offsets))
+        return false;
+    BlendSixteen(GatherSixteen(data, offsets, inside, borders, pair),
+                 GatherSixteen(data + step, offsets, inside, borders, pair), fractions, out);
+    return true;
+}
+
+// From pixel i, sixteen at a time, and the last few padded to sixteen,
+// while BlendSixteenAt takes them: where the next sixteen, or the last few,
+// it does not.
+__attribute__((target("avx2"))) int BlendRuns(const unsigned char* data, int step, int cols, int rows,
+                                              unsigned char border, bool replicate, const short* xy,
+                                              const unsigned short* fractions, int i, int n, unsigned char* out)
+{
+    // Points in 0..cols - 4 by 0..rows - 2 are read as they are.
+    const __m256i lastSafe = _mm256_set1_epi32((rows - 2) << 16 | (cols - 4));
+    const __m256i insideEnd = _mm256_set1_epi32((rows - 1) << 16 | (cols - 1));
+    const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
+    // The border as a pixel pair.
+    const __m256i borders = _mm256_set1_epi32(border * 0x101);
+    for (; i + 16 <= n; i += 16)
+        if (!BlendSixteenAt(data, step, xy + 2 * i, fractions + i, lastSafe, insideEnd, toOffset, borders, replicate,
+                            out + i))
+            return i;
+    if (i == n)
+        return n;
+    const TailCells tail(xy + 2 * i, fractions + i, n - i);
+    unsigned char blended[16];
+    if (!BlendSixteenAt(data, step, tail.xy, tail.fractions, lastSafe, insideEnd, toOffset, borders, replicate,
+                        blended))
+        return i;
+    std::memcpy(out + i, blended, static_cast<size_t>(n - i));
+    return n;
 }
 #endif
 
@@ -156,17 +194,16 @@ void BilinearRowResampler::Row(const short* xy, const unsigned short* fractions,
     alignas(16) unsigned offsets[8];
 #if KIT_AVX2_TARGET
     static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
-    // Without two columns and two rows no pixel blends inside.
-    const bool runs = wide && mCols > 1 && mRows > 1;
+    // The runs read four bytes a row at each point inside.
+    const bool runs = wide && mCols > 3 && mRows > 1;
 #endif
-    for (; i + 8 <= n; i += 8) {
+    for (;; i += 8) {
 #if KIT_AVX2_TARGET
-        if (runs) {
-            i = BlendInsideRuns(mData, mStep, mCols - 2, mRows - 2, xy, fractions, i, n, out);
-            if (i + 8 > n)
-                break;
-        }
+        if (runs)
+            i = BlendRuns(mData, mStep, mCols, mRows, mBorder, mReplicate, xy, fractions, i, n, out);
 #endif
+        if (i + 8 > n)
+            break;
         const __m128i xy0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i));
         const __m128i xy1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i + 8));
         const __m128i in0 = _mm_andnot_si128(_mm_cmplt_epi16(xy0, zero), _mm_cmplt_epi16(xy0, limits));

@@ -82,9 +82,16 @@ void MapRow(int X0, int Y0, const int* columnX, const int* columnY, int width, b
 bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size size, int interpolation, int border,
                           cv::Mat& out)
 {
+    return Warp(src, forward, size, cv::Rect(cv::Point(0, 0), size), interpolation, border, out);
+}
+
+bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size size, cv::Rect part,
+                          int interpolation, int border, cv::Mat& out)
+{
     const bool nearest = interpolation == cv::INTER_NEAREST;
     if (!kKnownWarp || !BilinearRowResampler::Serves(src) || (!nearest && interpolation != cv::INTER_LINEAR) ||
-        forward.rows != 2 || forward.cols != 3 || forward.channels() != 1 || size.width <= 0 || size.height <= 0)
+        forward.rows != 2 || forward.cols != 3 || forward.channels() != 1 || size.width <= 0 || size.height <= 0 ||
+        part.width <= 0 || part.height <= 0 || (part & cv::Rect(cv::Point(0, 0), size)) != part)
         return false;
     // The warp's own inverse of forward.
     double M[6];
@@ -102,12 +109,14 @@ bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size s
     M[2] = b1;
     M[5] = b2;
 
-    const int width = size.width;
+    // A pixel's point depends on its column and row alone.
+    const int width = part.width;
     std::vector<int> columnX(static_cast<size_t>(width));
     std::vector<int> columnY(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) {
-        columnX[static_cast<size_t>(x)] = cvRound(M[0] * x * kPointScale);
-        columnY[static_cast<size_t>(x)] = cvRound(M[3] * x * kPointScale);
+    for (int i = 0; i < width; ++i) {
+        const int x = part.x + i;
+        columnX[static_cast<size_t>(i)] = cvRound(M[0] * x * kPointScale);
+        columnY[static_cast<size_t>(i)] = cvRound(M[3] * x * kPointScale);
     }
     const int roundDelta = nearest ? (1 << kPointBits) / 2 : (1 << kPointBits) / kTabSize / 2;
     const unsigned char fill = cv::saturate_cast<unsigned char>(border);
@@ -116,11 +125,12 @@ bool GreyAffineWarp::Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size s
     std::vector<short> xy(2 * static_cast<size_t>(width));
     std::vector<unsigned short> alpha(static_cast<size_t>(width));
     const bool wide = KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2);
-    cv::Mat warped(size, CV_8UC1);
-    for (int y = 0; y < size.height; ++y) {
+    cv::Mat warped(part.size(), CV_8UC1);
+    for (int k = 0; k < part.height; ++k) {
+        const int y = part.y + k;
         const int X0 = cvRound((M[1] * y + M[2]) * kPointScale) + roundDelta;
         const int Y0 = cvRound((M[4] * y + M[5]) * kPointScale) + roundDelta;
-        unsigned char* row = warped.ptr<unsigned char>(y);
+        unsigned char* row = warped.ptr<unsigned char>(k);
         if (nearest) {
             MapRow<true>(X0, Y0, columnX.data(), columnY.data(), width, wide, xy.data(), alpha.data());
             sampler.Row(xy.data(), width, row);

@@ -15,6 +15,9 @@ public:
     // resampling not served.
     static bool Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size size, int interpolation, int border,
                      cv::Mat& out);
+    // Only the pixels of part, which lies inside size, into out, part's size.
+    static bool Warp(const cv::Mat& src, const cv::Mat& forward, cv::Size size, cv::Rect part, int interpolation,
+                     int border, cv::Mat& out);
 };
 
 }  // namespace veltrosan

@@ -1,7 +1,7 @@
 #include "imaging/NearestRowSampler.h"
 
 #include <cstddef>
-#include <utility>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,27 +14,56 @@ namespace veltrosan {
 #if KIT_AVX2_TARGET
 namespace {
 
-template <int... k>
-__attribute__((target("avx2"))) __m128i GatherSixteen(const unsigned char* data, const unsigned* offsets,
-                                                      std::integer_sequence<int, k...>)
+// The pixels at sixteen offsets into data where inside holds a point's
+// lane, border elsewhere, into out.
+__attribute__((target("avx2"))) inline void SampleSixteen(const unsigned char* data, const __m256i offsets[2],
+                                                          const __m256i inside[2], unsigned char border,
+                                                          unsigned char* out)
 {
-    __m128i pixels = _mm_setzero_si128();
-    ((pixels = _mm_insert_epi8(pixels, data[offsets[k]], k)), ...);
-    return pixels;
+    const __m256i pixels =
+        GatherSixteen(data, offsets, inside, _mm256_set1_epi32(border), _mm256_set1_epi32(0xFF));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_packus_epi16(_mm256_castsi256_si128(pixels), _mm256_extracti128_si256(pixels, 1)));
 }
 
-// From pixel i, sixteen at a time while all sixteen points lie in 0..lastX
-// by 0..lastY: where the next sixteen do not, or fewer are left.
-__attribute__((target("avx2"))) int SampleInsideRuns(const unsigned char* data, int step, int lastX, int lastY,
-                                                     const short* xy, int i, int n, unsigned char* out)
+// The sixteen pixels of the points at xy into out: false where one lies
+// in the last three columns of the last row, which four bytes read at it
+// would run past.
+__attribute__((target("avx2"))) inline bool SampleSixteenAt(const unsigned char* data, const short* xy,
+                                                            __m256i lastSafe, __m256i bounds, __m256i toOffset,
+                                                            unsigned char border, unsigned char* out)
 {
-    const __m256i limits = _mm256_set1_epi32(lastY << 16 | lastX);
+    __m256i offsets[2];
+    __m256i inside[2] = {_mm256_set1_epi32(-1), _mm256_set1_epi32(-1)};
+    if (!SixteenPointsInside(xy, lastSafe, toOffset, offsets) &&
+        !SixteenPointsMasked<0>(xy, bounds, lastSafe, toOffset, inside, offsets))
+        return false;
+    SampleSixteen(data, offsets, inside, border, out);
+    return true;
+}
+
+// From pixel i, sixteen at a time, and the last few padded to sixteen,
+// while none lies where SampleSixteenAt refuses: where the next sixteen, or
+// the last few, do.
+__attribute__((target("avx2"))) int SampleRuns(const unsigned char* data, int step, int cols, int rows,
+                                               unsigned char border, const short* xy, int i, int n,
+                                               unsigned char* out)
+{
+    // Points in 0..cols - 4 by 0..rows - 1 are read as they are.
+    const __m256i lastSafe = _mm256_set1_epi32((rows - 1) << 16 | (cols - 4));
+    const __m256i bounds = _mm256_set1_epi32(rows << 16 | cols);
     const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
-    unsigned offsets[16];
-    for (; i + 16 <= n && SixteenPointsInside(xy + 2 * i, limits, toOffset, offsets); i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i),
-                         GatherSixteen(data, offsets, std::make_integer_sequence<int, 16>()));
-    return i;
+    for (; i + 16 <= n; i += 16)
+        if (!SampleSixteenAt(data, xy + 2 * i, lastSafe, bounds, toOffset, border, out + i))
+            return i;
+    if (i == n)
+        return n;
+    const TailCells tail(xy + 2 * i, nullptr, n - i);
+    unsigned char sampled[16];
+    if (!SampleSixteenAt(data, tail.xy, lastSafe, bounds, toOffset, border, sampled))
+        return i;
+    std::memcpy(out + i, sampled, static_cast<size_t>(n - i));
+    return n;
 }
 
 }  // namespace
@@ -60,16 +89,16 @@ void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
     alignas(16) int offsets[8];
 #if KIT_AVX2_TARGET
     static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
-    const bool runs = wide && mCols > 0 && mRows > 0;
+    // The runs read four bytes at each point inside.
+    const bool runs = wide && mCols > 3 && mRows > 0;
 #endif
-    for (; i + 8 <= n; i += 8) {
+    for (;; i += 8) {
 #if KIT_AVX2_TARGET
-        if (runs) {
-            i = SampleInsideRuns(data, mStep, mCols - 1, mRows - 1, xy, i, n, out);
-            if (i + 8 > n)
-                break;
-        }
+        if (runs)
+            i = SampleRuns(data, mStep, mCols, mRows, border, xy, i, n, out);
 #endif
+        if (i + 8 > n)
+            break;
         const __m128i xy0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i));
         const __m128i xy1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xy + 2 * i + 8));
         const __m128i in0 = _mm_andnot_si128(_mm_cmplt_epi16(xy0, zero), _mm_cmplt_epi16(xy0, limits));

@@ -86,6 +86,40 @@ void SetResult(VTMatrix* dst, const cv::Mat& out, const VTMatrix* src, bool carr
     dst->SetMat(out);
 }
 
+// The quarter turn RotateFast makes for angle, or -1 for another.
+int QuarterTurn(double angle)
+{
+    const double quarters[4] = {0.0, 90.0, 180.0, 270.0};
+    for (int kind = 0; kind < 4; ++kind)
+        if (std::fabs(angle - quarters[kind]) < 0.1)
+            return kind;
+    return -1;
+}
+
+// The part of Rotate's warp of src by t onto a canvas, into out; with
+// covered, the part of the warp of an image all 255, which shows where src
+// lies, 0 on the border fill. A pixel depends on its place alone, so the
+// affine warp makes the part by itself; OpenCV's makes the whole.
+void TurnPart(const cv::Mat& src, const cv::Mat& t, cv::Size canvas, cv::Rect part, int interpolation,
+              int borderMode, int borderValue, cv::Mat& out, cv::Mat* covered)
+{
+    const bool whole = part == cv::Rect(cv::Point(0, 0), canvas);
+    if (borderMode != cv::BORDER_CONSTANT ||
+        !GreyAffineWarp::Warp(src, t, canvas, part, interpolation, borderValue, out)) {
+        cv::warpAffine(src, out, t, canvas, interpolation, borderMode, cv::Scalar(borderValue, 0, 0, 0));
+        if (!whole)
+            out = out(part).clone();
+    }
+    if (!covered)
+        return;
+    const cv::Mat shown(src.rows, src.cols, CV_8UC1, cv::Scalar(255));
+    if (!GreyAffineWarp::Warp(shown, t, canvas, part, cv::INTER_NEAREST, 0, *covered)) {
+        cv::warpAffine(shown, *covered, t, canvas, cv::INTER_NEAREST, cv::BORDER_CONSTANT, cv::Scalar(0));
+        if (!whole)
+            *covered = (*covered)(part).clone();
+    }
+}
+
 VTRef<VTMatrix> NewMatrix(const cv::Mat& m)
 {
     VTRef<VTMatrix> result(new VTMatrix());
@@ -458,15 +492,13 @@ void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int i
 {
     if (!src || !dst || src->cols() <= 0 || src->rows() <= 0)
         return;
-    const double quarters[4] = {0.0, 90.0, 180.0, 270.0};
-    for (int kind = 0; kind < 4; ++kind) {
-        if (std::fabs(angle - quarters[kind]) < 0.1) {
-            RotateFast(src, dst, kind, transform);
-            // A quarter turn keeps every pixel.
-            if (mask && !dst->empty())
-                *mask = MakeRef<VTMatrix>(dst->rows(), dst->cols(), CV_8UC1, 255, true);
-            return;
-        }
+    const int kind = QuarterTurn(angle);
+    if (kind >= 0) {
+        RotateFast(src, dst, kind, transform);
+        // A quarter turn keeps every pixel.
+        if (mask && !dst->empty())
+            *mask = MakeRef<VTMatrix>(dst->rows(), dst->cols(), CV_8UC1, 255, true);
+        return;
     }
     int w = 0;
     int h = 0;
@@ -475,24 +507,74 @@ void VTTransform::Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int i
         return;
     RunOpenCvGuarded("Rotate", [&] {
         cv::Mat out;
-        if (borderMode != cv::BORDER_CONSTANT ||
-            !GreyAffineWarp::Warp(src->GetMat(), t->GetMat(), cv::Size(w, h), interpolation, borderValue, out))
-            cv::warpAffine(src->GetMat(), out, t->GetMat(), cv::Size(w, h), interpolation, borderMode,
-                           cv::Scalar(borderValue, 0, 0, 0));
+        cv::Mat covered;
+        TurnPart(src->GetMat(), t->GetMat(), cv::Size(w, h), cv::Rect(0, 0, w, h), interpolation, borderMode,
+                 borderValue, out, mask ? &covered : nullptr);
         SetResult(dst, out, src, interpolation == cv::INTER_NEAREST);
         if (transform)
             transform->SetMat(t->GetMat());
-        // 255 where the rotated image shows the source, 0 on the border fill.
         if (mask) {
-            cv::Mat covered;
-            const cv::Mat whole(src->rows(), src->cols(), CV_8UC1, cv::Scalar(255));
-            if (!GreyAffineWarp::Warp(whole, t->GetMat(), cv::Size(w, h), cv::INTER_NEAREST, 0, covered))
-                cv::warpAffine(whole, covered, t->GetMat(), cv::Size(w, h), cv::INTER_NEAREST, cv::BORDER_CONSTANT,
-                               cv::Scalar(0));
             *mask = MakeRef<VTMatrix>(covered);
             (*mask)->SetBinaryImage(true);
         }
     });
+}
+
+bool VTTransform::RotatePart(const VTMatrix* src, VTMatrix* dst, double angle, int interpolation,
+                             VTMatrix* transform, int borderValue, VTRef<VTMatrix>* mask,
+                             const std::function<VTRect_<int>(int, int, const VTMatrix&)>& part)
+{
+    if (!src || !dst || src->cols() <= 0 || src->rows() <= 0)
+        return false;
+    if (QuarterTurn(angle) >= 0) {
+        // A quarter turn only moves the pixels: turned whole, then cut.
+        VTMatrix turned;
+        VTMatrix turn;
+        VTRef<VTMatrix> covered;
+        Rotate(src, &turned, angle, interpolation, &turn, cv::BORDER_CONSTANT, borderValue, mask ? &covered : nullptr);
+        if (transform && !turn.empty())
+            transform->SetMat(turn.GetMat());
+        if (turned.rows() <= 0 || turned.cols() <= 0)
+            return false;
+        const VTRect_<int> q = part(turned.cols(), turned.rows(), turn);
+        *dst = VTMatrix(turned, q, true);
+        if (mask && covered)
+            *mask = MakeRef<VTMatrix>(*covered, q, true);
+        return true;
+    }
+    int w = 0;
+    int h = 0;
+    VTRef<VTMatrix> t = CalRotateTransformMat(src, angle, &w, &h);
+    if (!t)
+        return false;
+    const VTRect_<int> q = part(w, h, *t);
+    // Clipped as a sub-rectangle of the whole turned image would be.
+    const cv::Rect kept = cv::Rect(q.x, q.y, q.width, q.height) & cv::Rect(0, 0, w, h);
+    const bool nearest = interpolation == cv::INTER_NEAREST;
+    VTMatrix made;
+    made.SetBinaryImage(nearest && src->IsBinaryImage());
+    VTRef<VTMatrix> covering;
+    const bool turned = kept.empty() || RunOpenCvGuarded("RotatePart", [&] {
+        cv::Mat out;
+        cv::Mat covered;
+        TurnPart(src->GetMat(), t->GetMat(), cv::Size(w, h), kept, interpolation, cv::BORDER_CONSTANT,
+                 borderValue, out, mask ? &covered : nullptr);
+        SetResult(&made, out, src, nearest);
+        if (mask)
+            covering = MakeRef<VTMatrix>(covered);
+    });
+    if (!turned)
+        return false;
+    if (mask && kept.empty())
+        covering = MakeRef<VTMatrix>();
+    if (covering)
+        covering->SetBinaryImage(true);
+    *dst = made;
+    if (transform)
+        transform->SetMat(t->GetMat());
+    if (mask)
+        *mask = covering;
+    return true;
 }
 
 void VTTransform::RotateFast(const VTMatrix* src, VTMatrix* dst, int kind, VTMatrix* transform)

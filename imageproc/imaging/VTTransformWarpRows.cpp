@@ -82,35 +82,80 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
 #endif
 
 #if KIT_AVX2_TARGET
-// MapPairs four lanes wide: each lane's sums are the same operations on the
-// same values, so the same bits. Eight pixels a turn, end a multiple of 16.
-template <bool kNearest>
-__attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
-                                                   short* xy, unsigned short* alpha)
+// The warp's sums for the eight pixels from the one at ats's first lane,
+// four lanes wide, into xs and ys; ats moves on to the next eight. Each
+// lane's sums are the same operations on the same values as a pixel's own,
+// so the same bits. kPaired clamps as the two-at-a-time path does, else as
+// the one-at-a-time path: they part only where a point is not a number,
+// which is INT_MIN paired and INT_MAX alone. The clamp to INT_MIN is left
+// to the conversion, which gives INT_MIN for every point below it and for
+// one that is not a number.
+template <bool kNearest, bool kPaired>
+__attribute__((target("avx2"))) inline void SumEight(const double* M, double X0, double Y0, double W0, __m256d& ats,
+                                                     __m256i& xs, __m256i& ys)
 {
     const __m256d m0 = _mm256_set1_pd(M[0]), m3 = _mm256_set1_pd(M[3]), m6 = _mm256_set1_pd(M[6]);
     const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
     const __m256d intMax = _mm256_set1_pd(kIntMax);
-    const __m256d intMin = _mm256_set1_pd(kIntMin);
     const __m256d tab = _mm256_set1_pd(kScale<kNearest>);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d four = _mm256_set1_pd(4.0);
+    __m128i X[2];
+    __m128i Y[2];
+    for (int half = 0; half < 2; ++half, ats = _mm256_add_pd(ats, four)) {
+        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
+        w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
+        const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
+        const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
+        X[half] = _mm256_cvtpd_epi32(kPaired ? _mm256_min_pd(intMax, sx) : _mm256_min_pd(sx, intMax));
+        Y[half] = _mm256_cvtpd_epi32(kPaired ? _mm256_min_pd(intMax, sy) : _mm256_min_pd(sy, intMax));
+    }
+    xs = _mm256_inserti128_si256(_mm256_castsi128_si256(X[0]), X[1], 1);
+    ys = _mm256_inserti128_si256(_mm256_castsi128_si256(Y[0]), Y[1], 1);
+}
+
+// The warp's two-at-a-time sums over the first end pixels, end a multiple
+// of 16, eight pixels a turn.
+template <bool kNearest>
+__attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
+                                                   short* xy, unsigned short* alpha)
+{
     __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    __m256i xs, ys;
     for (int x1 = 0; x1 < end; x1 += 8) {
-        __m128i X[2];
-        __m128i Y[2];
-        for (int half = 0; half < 2; ++half, ats = _mm256_add_pd(ats, four)) {
-            __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
-            w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
-            const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
-            const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
-            X[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sx)));
-            Y[half] = _mm256_cvtpd_epi32(_mm256_max_pd(intMin, _mm256_min_pd(intMax, sy)));
-        }
-        const __m256i xs = _mm256_inserti128_si256(_mm256_castsi128_si256(X[0]), X[1], 1);
-        const __m256i ys = _mm256_inserti128_si256(_mm256_castsi128_si256(Y[0]), Y[1], 1);
+        SumEight<kNearest, true>(M, X0, Y0, W0, ats, xs, ys);
         StoreEightCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
     }
+}
+
+// The warp's one-at-a-time sums over pixels from to end, eight pixels a
+// turn, nothing stored past end.
+template <bool kNearest>
+__attribute__((target("avx2"))) void MapSinglesWide(const double* M, double X0, double Y0, double W0, int from,
+                                                     int end, short* xy, unsigned short* alpha)
+{
+    __m256d ats = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(from)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
+    __m256i xs, ys;
+    int x1 = from;
+    for (; x1 + 8 <= end; x1 += 8) {
+        SumEight<kNearest, false>(M, X0, Y0, W0, ats, xs, ys);
+        StoreEightCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
+    }
+    const int left = end - x1;
+    if (left == 0)
+        return;
+    SumEight<kNearest, false>(M, X0, Y0, W0, ats, xs, ys);
+    short cells[16];
+    unsigned short fractions[8];
+    StoreEightCells<kNearest>(xs, ys, cells, fractions);
+    // A cell's point is 32 bits, x then y.
+    const __m256i first = _mm256_set_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const __m256i stored = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), first);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(xy + 2 * x1), stored,
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)));
+    if (!kNearest)
+        for (int k = 0; k < left; ++k)
+            alpha[x1 + k] = fractions[k];
 }
 #endif
 
@@ -129,9 +174,12 @@ void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, 
 #if KIT_AVX2_TARGET
         if (pairs == Pairs::kWide) {
             MapPairsWide<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
-        } else
+            if (x1 < bw)
+                MapSinglesWide<kNearest>(M, X0, Y0, W0, x1, bw, xy, alpha);
+            return;
+        }
 #endif
-            MapPairs<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
+        MapPairs<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
     }
 #else
     (void)pairs;
@@ -198,22 +246,23 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         const unsigned char border = cv::saturate_cast<unsigned char>(borderValue);
         const BilinearRowResampler resampler(src->GetMat(), border);
         const NearestRowSampler sampler(src->GetMat(), border);
-        std::vector<short> xy(2 * static_cast<size_t>(blockWidth));
-        std::vector<unsigned short> alpha(static_cast<size_t>(blockWidth));
-        // Each block row on its own, as the remap runs over each row of the
-        // warp's block.
+        std::vector<short> xy(2 * static_cast<size_t>(width));
+        std::vector<unsigned short> alpha(static_cast<size_t>(width));
+        // Each block row mapped on its own, as the warp maps it; a pixel
+        // depends on its cell alone, so the row is resampled at once.
         for (const int y : rows) {
             for (int x = 0; x < width; x += blockWidth) {
                 const int bw = std::min(blockWidth, width - x);
-                unsigned char* row = out.ptr<unsigned char>(y) + x;
-                if (nearest) {
-                    MapBlockRow<true>(M, x, y, bw, pairs, xy.data(), alpha.data());
-                    sampler.Row(xy.data(), bw, row);
-                } else {
-                    MapBlockRow<false>(M, x, y, bw, pairs, xy.data(), alpha.data());
-                    resampler.Row(xy.data(), alpha.data(), bw, row);
-                }
+                if (nearest)
+                    MapBlockRow<true>(M, x, y, bw, pairs, xy.data() + 2 * x, alpha.data() + x);
+                else
+                    MapBlockRow<false>(M, x, y, bw, pairs, xy.data() + 2 * x, alpha.data() + x);
             }
+            unsigned char* row = out.ptr<unsigned char>(y);
+            if (nearest)
+                sampler.Row(xy.data(), width, row);
+            else
+                resampler.Row(xy.data(), alpha.data(), width, row);
         }
     });
 }

@@ -13,7 +13,8 @@ using namespace veltrosan;
 // OpenCV's warp, bit for bit, over turns with and without scaling about the
 // centre, shears, a scale-up whose points fall about the resampler's half
 // steps, a float matrix, a source that is part of a wider image, outputs
-// larger and smaller than the source, and both resamplings.
+// larger and smaller than the source, and both resamplings, whole and in
+// parts.
 TEST(GreyAffineWarp, IsOpenCvsWarp)
 {
     cv::RNG rng(3);
@@ -54,6 +55,13 @@ TEST(GreyAffineWarp, IsOpenCvsWarp)
             ASSERT_TRUE(GreyAffineWarp::Warp(src, forward, size, interpolation, border, out));
             ASSERT_EQ(out.size(), expected.size());
             EXPECT_EQ(cv::countNonZero(out != expected), 0);
+            // A part made alone is the whole warp's part.
+            const int x = rng.uniform(0, size.width), y = rng.uniform(0, size.height);
+            const cv::Rect part(x, y, rng.uniform(1, size.width - x + 1), rng.uniform(1, size.height - y + 1));
+            cv::Mat piece;
+            ASSERT_TRUE(GreyAffineWarp::Warp(src, forward, size, part, interpolation, border, piece));
+            ASSERT_EQ(piece.size(), part.size());
+            EXPECT_EQ(cv::countNonZero(piece != expected(part)), 0);
         }
     }
 }
@@ -65,6 +73,8 @@ TEST(GreyAffineWarp, RefusesWhatItDoesNotServe)
     EXPECT_FALSE(GreyAffineWarp::Warp(cv::Mat(8, 8, CV_8UC3), shift, cv::Size(8, 8), cv::INTER_LINEAR, 0, out));
     EXPECT_FALSE(GreyAffineWarp::Warp(cv::Mat(8, 8, CV_8UC1), shift, cv::Size(8, 8), cv::INTER_CUBIC, 0, out));
     EXPECT_FALSE(GreyAffineWarp::Warp(cv::Mat(8, 8, CV_8UC1), cv::Mat::eye(3, 3, CV_64F), cv::Size(8, 8),
+                                      cv::INTER_LINEAR, 0, out));
+    EXPECT_FALSE(GreyAffineWarp::Warp(cv::Mat(8, 8, CV_8UC1), shift, cv::Size(8, 8), cv::Rect(4, 0, 5, 8),
                                       cv::INTER_LINEAR, 0, out));
     EXPECT_TRUE(out.empty());
 }

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -153,6 +154,59 @@ TEST(VTTransform, RotationMaskMarksTheSourcePixels)
     ASSERT_TRUE(mask);
     EXPECT_EQ(100, mask->rows());
     EXPECT_EQ(50 * 100, cv::countNonZero(mask->GetMat()));
+}
+
+// A part of a rotation made alone is the whole rotation's cut, pixels,
+// binary flag, transform and mask, for turns between the quarters and on
+// them, parts inside, past the canvas and wholly outside it, and both
+// resamplings; the part is asked with the canvas and its transform.
+TEST(VTTransform, RotatedPartIsTheWholeRotationCut)
+{
+    VTMatrix grey(RandomImage(47, 90, CV_8UC1, 9));
+    VTMatrix binary(cv::Mat(RandomImage(47, 90, CV_8UC1, 10) > 128));
+    binary.SetBinaryImage(true);
+    for (const VTMatrix* src : {&grey, &binary}) {
+        const int interpolation = src->IsBinaryImage() ? cv::INTER_NEAREST : cv::INTER_LINEAR;
+        for (const double angle : {30.0, -47.0, 90.0, 181.0, 270.0}) {
+            VTMatrix whole;
+            VTMatrix wholeTransform;
+            VTRef<VTMatrix> wholeMask;
+            VTTransform::Rotate(src, &whole, angle, interpolation, &wholeTransform, 0, 77, &wholeMask);
+            ASSERT_TRUE(wholeMask);
+            for (int kind = 0; kind < 4; ++kind) {
+                SCOPED_TRACE("angle " + std::to_string(angle) + " part " + std::to_string(kind));
+                VTMatrix part;
+                VTMatrix transform;
+                VTRef<VTMatrix> mask;
+                VTRect_<int> asked;
+                ASSERT_TRUE(VTTransform::RotatePart(
+                    src, &part, angle, interpolation, &transform, 77, &mask,
+                    [&](int w, int h, const VTMatrix& turn) {
+                        EXPECT_EQ(w, whole.cols());
+                        EXPECT_EQ(h, whole.rows());
+                        EXPECT_TRUE(SameMat(turn.GetMat(), wholeTransform.GetMat()));
+                        const VTRect_<int> parts[4] = {{w / 5, h / 4, w / 2, h / 3},
+                                                       {w / 3, h / 2, w, h},
+                                                       {-5, -3, w / 2, h / 2},
+                                                       {w + 2, 0, 9, h}};
+                        asked = parts[kind];
+                        return asked;
+                    }));
+                const VTMatrix expected(whole, asked, true);
+                const VTMatrix expectedMask(*wholeMask, asked, true);
+                ASSERT_TRUE(mask);
+                EXPECT_EQ(part.IsBinaryImage(), expected.IsBinaryImage());
+                EXPECT_EQ(mask->IsBinaryImage(), expectedMask.IsBinaryImage());
+                EXPECT_TRUE(SameMat(transform.GetMat(), wholeTransform.GetMat()));
+                ASSERT_EQ(part.empty(), expected.empty());
+                ASSERT_EQ(mask->empty(), expectedMask.empty());
+                if (expected.empty())
+                    continue;
+                EXPECT_TRUE(SameMat(part.GetMat(), expected.GetMat()));
+                EXPECT_TRUE(SameMat(mask->GetMat(), expectedMask.GetMat()));
+            }
+        }
+    }
 }
 
 TEST(VTTransform, OperateMatrixCarriesPoints)

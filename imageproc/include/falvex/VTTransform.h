@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "falvex/VTMatrix.h"
@@ -58,6 +59,14 @@ public:
     // on the border fill.
     static void Rotate(const VTMatrix* src, VTMatrix* dst, double angle, int interpolation, VTMatrix* transform,
                        int borderMode, int borderValue, VTRef<VTMatrix>* mask);
+    // Rotate with a constant border, of only the part of the rotated image
+    // that part gives, clipped to it, into dst (mask likewise): part is
+    // asked with the rotated image's width and height and its transform
+    // before the pixels are made, and only those of the part are. False
+    // where Rotate makes no image.
+    static bool RotatePart(const VTMatrix* src, VTMatrix* dst, double angle, int interpolation,
+                           VTMatrix* transform, int borderValue, VTRef<VTMatrix>* mask,
+                           const std::function<VTRect_<int>(int, int, const VTMatrix&)>& part);
     // Exact quarter turns of 8-bit images: 0 none, 1 90 degrees
     // counter-clockwise, 2 180 degrees, 3 90 degrees clockwise.
     static void RotateFast(const VTMatrix* src, VTMatrix* dst, int kind, VTMatrix* transform);
