@@ -5,6 +5,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/ScaledLengths.h"
 #include "oned/tests/OnedTestDecoder.h"
 #include "oned/tests/ZintLinearSymbols.h"
 #include "testsupport/ScratchDirTest.h"
@@ -74,6 +75,37 @@ TEST(OnedRowFromWidths, SegmentsCarryPixelAndNormalisedPositions)
     EXPECT_EQ(reversed->endPt.x, 0);
 }
 
+#if defined(__SSE2__)
+// Four runs normalised at once take the lengths and starts the runs get one
+// by one: at exact halves (spans of 20000), widths past the kept ones (64
+// on), empty and negative widths, and spans that divide unevenly.
+TEST(OnedRunNormaliser, FourAtOnceAsOneByOne)
+{
+    const int widths[] = {1, 3, 5, 2, 63, 64, 65, 1000, 0, -3, -1, 7, 4, 9999, 1, 2};
+    for (int span : {1, 3, 7, 997, 10000, 20000, 40000}) {
+        for (int first : {0, 13}) {
+            RunNormaliser single(span, first), four(span, first);
+            for (size_t k = 0; k < sizeof(widths) / sizeof(widths[0]); k += 4) {
+                alignas(16) int lengths[4], normalised[4], starts[4];
+                for (int j = 0; j < 4; ++j)
+                    lengths[j] = widths[k + static_cast<size_t>(j)];
+                __m128i n, s;
+                four.Four(_mm_load_si128(reinterpret_cast<const __m128i*>(lengths)), n, s);
+                _mm_store_si128(reinterpret_cast<__m128i*>(normalised), n);
+                _mm_store_si128(reinterpret_cast<__m128i*>(starts), s);
+                for (int j = 0; j < 4; ++j) {
+                    VT_BinaryImageProbeLine::SegmentInfo run;
+                    run.length = lengths[j];
+                    single(run);
+                    EXPECT_EQ(normalised[j], run.normalizedLength) << "span " << span << " width " << lengths[j];
+                    EXPECT_EQ(starts[j], run.normalizedStart) << "span " << span << " run " << k + j;
+                }
+            }
+        }
+    }
+}
+#endif
+
 TEST(OnedRowLookup, FirstRowWithTheNumberWins)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
@@ -126,7 +158,9 @@ TEST_F(OnedZintRows, ProbeRowRunsAreModuleMultiples)
 // Rows of a turned, noisy ITF symbol, cut straight from the image, give the
 // runs the probe line gives over the same line: forwards and backwards, over
 // the whole width and over odd spans, and for lines the probe line must cut
-// itself (a slanted line, one leaving the image).
+// itself (a slanted line, one leaving the image). Asked to normalise, a row
+// cut straight takes the normalised fields the row decoder gives the probe
+// line's runs, over the line's span or any other.
 TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
 {
     const onedtest::LinearSymbol symbol =
@@ -152,18 +186,29 @@ TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
     for (auto& run : reused)
         run.index = run.length = run.normalizedLength = run.normalizedStart = run.color = 7;
     for (const Line& line : lines) {
-        for (bool intoReused : {false, true}) {
-            const VT_BinaryImageProbeLine::ParameterObject params(symbol.binary.get(), line.from, line.to);
-            std::vector<VT_BinaryImageProbeLine::SegmentInfo> own;
-            std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs = intoReused ? reused : own;
-            decoder->ProbeRowRuns(params, runs);
-            const VT_BinaryImageProbeLine probe(params, 0);
-            const auto& expected = probe.GetSegmentInfoVector();
-            const std::string where = "line " + std::to_string(line.from.x) + "," + std::to_string(line.from.y) +
-                                      " to " + std::to_string(line.to.x) + "," + std::to_string(line.to.y) +
-                                      (intoReused ? " (reused list)" : "");
-            ASSERT_GT(expected.size(), 2u) << where;
-            ExpectSameRuns(runs, expected, where);
+        const bool straight = line.from.y == line.to.y && line.from.x >= 0 && line.to.x < w;
+        const int lineSpan = std::abs(line.to.x - line.from.x) + 1;
+        for (int span : {0, lineSpan, 997}) {
+            for (bool intoReused : {false, true}) {
+                const VT_BinaryImageProbeLine::ParameterObject params(symbol.binary.get(), line.from, line.to);
+                std::vector<VT_BinaryImageProbeLine::SegmentInfo> own;
+                std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs = intoReused ? reused : own;
+                const bool normalised = decoder->ProbeRowRuns(params, runs, span);
+                const VT_BinaryImageProbeLine probe(params, 0);
+                std::vector<VT_BinaryImageProbeLine::SegmentInfo> expected = probe.GetSegmentInfoVector();
+                const std::string where = "line " + std::to_string(line.from.x) + "," +
+                                          std::to_string(line.from.y) + " to " + std::to_string(line.to.x) + "," +
+                                          std::to_string(line.to.y) + " span " + std::to_string(span) +
+                                          (intoReused ? " (reused list)" : "");
+                ASSERT_GT(expected.size(), 2u) << where;
+                EXPECT_EQ(normalised, straight && span != 0) << where;
+                if (normalised) {
+                    RunNormaliser normalise(span, expected.front().startPosition);
+                    for (auto& run : expected)
+                        normalise(run);
+                }
+                ExpectSameRuns(runs, expected, where);
+            }
         }
     }
 }
