@@ -13,11 +13,11 @@
 
 #include "decode/DecodeUnitSettings.h"
 #include "falvex/BarcodeFormats.h"
-#include "oned/FourRunsCut.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
 #include "oned/OnedGreyRowRuns.h"
 #include "oned/ScaledLengths.h"
+#include "oned/WideRunsCut.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -135,6 +135,12 @@ struct Unnormalised {
         normalisedLengths = starts = _mm_set1_epi32(-1);
     }
 #endif
+#if KIT_ONED_AVX2
+    __attribute__((target("avx2"))) void Eight(const __m256i&, __m256i& normalisedLengths, __m256i& starts) const
+    {
+        normalisedLengths = starts = _mm256_set1_epi32(-1);
+    }
+#endif
 };
 
 // The runs of the plain image row of params, its n pixels from left on
@@ -159,8 +165,12 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
     // The direction a type, so that each has a loop of its own.
     const auto cut = [&](auto rightwards) {
         int k = 0;
+#if KIT_ONED_AVX2
+        if (OnedAvx2Usable())
+            k = CutEightRunsAt<decltype(rightwards)::value>(at, m, n, leftX, y, left, out, normalise);
+#endif
 #if defined(__SSE2__)
-        k = CutFourRunsAt<decltype(rightwards)::value>(at, m, n, leftX, y, left, out, normalise);
+        k = CutFourRunsAt<decltype(rightwards)::value>(k, at, m, n, leftX, y, left, out, normalise);
 #endif
         for (; k <= m; ++k) {
             // The line's k-th run is the image's k-th from the left, or from the right when it runs leftwards.

@@ -9,6 +9,7 @@
 #endif
 
 #include "falvex/VT_BinaryImageProbeLine.h"
+#include "oned/OnedAvx2.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -29,6 +30,17 @@ inline __m128i RoundDivTwo(__m128d numerators, __m128d denominator)
     const __m128d v = _mm_cvtps_pd(quotients);
     const __m128d half = _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(v, _mm_set1_pd(-0.0)));
     return _mm_cvttpd_epi32(_mm_add_pd(v, half));
+}
+#endif
+
+#if KIT_ONED_AVX2
+// RoundDivTwo of four lanes.
+__attribute__((target("avx2"))) inline __m128i RoundDivFour(__m256d numerators, __m256d denominator)
+{
+    const __m128 quotients = _mm256_cvtpd_ps(_mm256_div_pd(numerators, denominator));
+    const __m256d v = _mm256_cvtps_pd(quotients);
+    const __m256d half = _mm256_or_pd(_mm256_set1_pd(0.5), _mm256_and_pd(v, _mm256_set1_pd(-0.0)));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
 }
 #endif
 
@@ -83,7 +95,7 @@ public:
     {
         const __m128d scale = _mm_set1_pd(10000.0);
         const __m128d span = _mm_set1_pd(span_);
-        // Exact as the product of whole numbers RoundDiv divides.
+        // The products are exact: the whole numbers RoundDiv divides.
         const __m128i low = RoundDivTwo(_mm_mul_pd(_mm_cvtepi32_pd(lengths), scale), span);
         const __m128i high =
             RoundDivTwo(_mm_mul_pd(_mm_cvtepi32_pd(_mm_unpackhi_epi64(lengths, lengths)), scale), span);
@@ -92,6 +104,27 @@ public:
         through = _mm_add_epi32(through, _mm_slli_si128(through, 8));
         starts = _mm_add_epi32(_mm_set1_epi32(next_), _mm_sub_epi32(through, normalisedLengths));
         next_ += _mm_cvtsi128_si32(_mm_shuffle_epi32(through, 0xFF));
+    }
+#endif
+
+#if KIT_ONED_AVX2
+    // What Four writes, for eight runs.
+    __attribute__((target("avx2"))) void Eight(const __m256i& lengths, __m256i& normalisedLengths, __m256i& starts)
+    {
+        const __m256d scale = _mm256_set1_pd(10000.0);
+        const __m256d span = _mm256_set1_pd(span_);
+        const __m128i low =
+            RoundDivFour(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(lengths)), scale), span);
+        const __m128i high =
+            RoundDivFour(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(lengths, 1)), scale), span);
+        normalisedLengths = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+        // Sums through each half, then the low half's total added to the high half.
+        __m256i through = _mm256_add_epi32(normalisedLengths, _mm256_slli_si256(normalisedLengths, 4));
+        through = _mm256_add_epi32(through, _mm256_slli_si256(through, 8));
+        const __m256i halfTotals = _mm256_shuffle_epi32(through, 0xFF);
+        through = _mm256_add_epi32(through, _mm256_permute2x128_si256(halfTotals, halfTotals, 0x08));
+        starts = _mm256_add_epi32(_mm256_set1_epi32(next_), _mm256_sub_epi32(through, normalisedLengths));
+        next_ += _mm256_extract_epi32(through, 7);
     }
 #endif
 

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
@@ -76,29 +77,59 @@ TEST(OnedRowFromWidths, SegmentsCarryPixelAndNormalisedPositions)
 }
 
 #if defined(__SSE2__)
-// Four runs normalised at once take the lengths and starts the runs get one
-// by one: at exact halves (spans of 20000), widths past the kept ones (64
-// on), empty and negative widths, and spans that divide unevenly.
-TEST(OnedRunNormaliser, FourAtOnceAsOneByOne)
+void NormaliseFour(RunNormaliser& normalise, const int* lengths, int* normalised, int* starts)
+{
+    __m128i n, s;
+    normalise.Four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths)), n, s);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(normalised), n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(starts), s);
+}
+
+#if KIT_ONED_AVX2
+__attribute__((target("avx2"))) void NormaliseEight(RunNormaliser& normalise, const int* lengths, int* normalised,
+                                                    int* starts)
+{
+    __m256i n, s;
+    normalise.Eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lengths)), n, s);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(normalised), n);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts), s);
+}
+#endif
+
+// Four or eight runs normalised at once take the lengths and starts the
+// runs get one by one: at exact halves (spans of 20000), widths past the
+// kept ones (64 on), empty and negative widths, and spans that divide
+// unevenly.
+TEST(OnedRunNormaliser, SeveralAtOnceAsOneByOne)
 {
     const int widths[] = {1, 3, 5, 2, 63, 64, 65, 1000, 0, -3, -1, 7, 4, 9999, 1, 2};
-    for (int span : {1, 3, 7, 997, 10000, 20000, 40000}) {
-        for (int first : {0, 13}) {
-            RunNormaliser single(span, first), four(span, first);
-            for (size_t k = 0; k < sizeof(widths) / sizeof(widths[0]); k += 4) {
-                alignas(16) int lengths[4], normalised[4], starts[4];
-                for (int j = 0; j < 4; ++j)
-                    lengths[j] = widths[k + static_cast<size_t>(j)];
-                __m128i n, s;
-                four.Four(_mm_load_si128(reinterpret_cast<const __m128i*>(lengths)), n, s);
-                _mm_store_si128(reinterpret_cast<__m128i*>(normalised), n);
-                _mm_store_si128(reinterpret_cast<__m128i*>(starts), s);
-                for (int j = 0; j < 4; ++j) {
-                    VT_BinaryImageProbeLine::SegmentInfo run;
-                    run.length = lengths[j];
-                    single(run);
-                    EXPECT_EQ(normalised[j], run.normalizedLength) << "span " << span << " width " << lengths[j];
-                    EXPECT_EQ(starts[j], run.normalizedStart) << "span " << span << " run " << k + j;
+    const size_t count = sizeof(widths) / sizeof(widths[0]);
+    std::vector<int> lanes = {4};
+#if KIT_ONED_AVX2
+    if (OnedAvx2Usable())
+        lanes.push_back(8);
+#endif
+    for (int lane : lanes) {
+        for (int span : {1, 3, 7, 997, 10000, 20000, 40000}) {
+            for (int first : {0, 13}) {
+                RunNormaliser single(span, first), several(span, first);
+                for (size_t k = 0; k < count; k += static_cast<size_t>(lane)) {
+                    int normalised[8] = {}, starts[8] = {};
+                    if (lane == 4)
+                        NormaliseFour(several, widths + k, normalised, starts);
+#if KIT_ONED_AVX2
+                    else
+                        NormaliseEight(several, widths + k, normalised, starts);
+#endif
+                    for (int j = 0; j < lane; ++j) {
+                        VT_BinaryImageProbeLine::SegmentInfo run;
+                        run.length = widths[k + static_cast<size_t>(j)];
+                        single(run);
+                        const std::string where = std::to_string(lane) + " lanes, span " + std::to_string(span) +
+                                                  ", run " + std::to_string(k + static_cast<size_t>(j));
+                        EXPECT_EQ(normalised[j], run.normalizedLength) << where;
+                        EXPECT_EQ(starts[j], run.normalizedStart) << where;
+                    }
                 }
             }
         }
