@@ -15,6 +15,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
+#include "oned/OnedAvx2.h"
 #include "oned/OnedGreyRowRuns.h"
 #include "oned/ScaledLengths.h"
 #include "oned/WideRunsCut.h"
@@ -24,6 +25,25 @@ namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+#if KIT_ONED_AVX2
+// RowRunBounds' 32-pixel steps from j with AVX2, while whole ones are
+// left: one compare a step, and a bound a few operations. Writes the
+// bounds from out on and returns the first pixel not compared.
+__attribute__((target("avx2,bmi"))) int WideRowRunBounds(const unsigned char* row, int n, int j, int*& out)
+{
+    int* o = out;
+    for (; j + 32 <= n; j += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j - 1));
+        unsigned mask = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, before)));
+        for (; mask != 0; mask = _blsr_u32(mask))
+            *o++ = j + static_cast<int>(_tzcnt_u32(mask));
+    }
+    out = o;
+    return j;
+}
+#endif
 
 // The bounds of the runs of row's n pixels, in increasing order: 0, every
 // j where row[j] differs from row[j - 1], and n; returns how many lead
@@ -42,6 +62,13 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     int count = 0;
     out[count++] = 0;
     int j = 1;
+#if KIT_ONED_AVX2
+    if (OnedAvx2Usable()) {
+        int* end = out + count;
+        j = WideRowRunBounds(row, n, j, end);
+        count = static_cast<int>(end - out);
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen pixels a compare, a bit of the mask for every pixel that
     // differs from the one before it; two compares a step, so that the
