@@ -526,6 +526,29 @@ TEST(OnedRowNoise, SpeckKeptOnlyWhereThreeOfItsNearestRunsAreNarrow)
     }
 }
 
+// A speck is judged by the runs of its own colour alone: among runs 12 wide
+// of its colour it is merged (limit 3), beside three 6 wide it stays (limit
+// 2), while every run of the other colour is 2 wide under a limit of 1.
+// Either colour, the speck far into the row.
+TEST(OnedRowNoise, SpeckJudgedByTheRunsOfItsOwnColour)
+{
+    for (const bool bar : {false, true}) {
+        for (const int near : {6, 12}) {
+            // Bars at even places.
+            const size_t speck = bar ? 16 : 15;
+            std::vector<int> widths(31);
+            for (size_t i = 0; i < widths.size(); ++i)
+                widths[i] = (i % 2 == 0) == bar ? 12 : 2;
+            widths[speck] = 2;
+            widths[speck - 2] = widths[speck + 2] = widths[speck + 4] = near;
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+            EXPECT_EQ(row->FilterSegmentNoise(bar ? 1 : 3, bar ? 3 : 1), near == 6 ? 0 : 1)
+                << (bar ? "bar" : "space") << " speck, near runs " << near;
+        }
+    }
+}
+
 // The run limits of a noisy row are its own: a row filtered after a longer
 // one whose runs got other limits merges the same runs as before it.
 TEST(OnedRowNoise, ARowMergesTheSameRunsAfterALongerNoisyOne)
