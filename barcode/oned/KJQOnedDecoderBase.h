@@ -133,7 +133,10 @@ public:
     // The runs of the binary image along the line of params into runs: a
     // row inside the image is cut directly, any other line by one probe
     // line relaid for every row (its buffers allocated once per decoder).
-    void ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, std::vector<SegmentInfo>& runs);
+    // True when the runs were cut directly and normalised over span, which
+    // 0 asks for none.
+    bool ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, std::vector<SegmentInfo>& runs,
+                      int span = 0);
     // EAN/UPC, add-on and ITF rows cut from the binary image are measured
     // again on the grey image it was thresholded from when the attempt asks
     // for it (DecodeUnitSettings::rowsOnGray; MeasureRowRunsOnGrey).

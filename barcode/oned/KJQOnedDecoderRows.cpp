@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -14,13 +15,35 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
+#include "oned/OnedAvx2.h"
 #include "oned/OnedGreyRowRuns.h"
+#include "oned/ScaledLengths.h"
+#include "oned/WideRunsCut.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+#if KIT_ONED_AVX2
+// RowRunBounds' 32-pixel steps from j with AVX2, while whole ones are
+// left: one compare a step, and a bound a few operations. Writes the
+// bounds from out on and returns the first pixel not compared.
+__attribute__((target("avx2,bmi"))) int WideRowRunBounds(const unsigned char* row, int n, int j, int*& out)
+{
+    int* o = out;
+    for (; j + 32 <= n; j += 32) {
+        const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
+        const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j - 1));
+        unsigned mask = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, before)));
+        for (; mask != 0; mask = _blsr_u32(mask))
+            *o++ = j + static_cast<int>(_tzcnt_u32(mask));
+    }
+    out = o;
+    return j;
+}
+#endif
 
 // The bounds of the runs of row's n pixels, in increasing order: 0, every
 // j where row[j] differs from row[j - 1], and n; returns how many lead
@@ -39,6 +62,13 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     int count = 0;
     out[count++] = 0;
     int j = 1;
+#if KIT_ONED_AVX2
+    if (OnedAvx2Usable()) {
+        int* end = out + count;
+        j = WideRowRunBounds(row, n, j, end);
+        count = static_cast<int>(end - out);
+    }
+#endif
 #if defined(__SSE2__)
     // Sixteen pixels a compare, a bit of the mask for every pixel that
     // differs from the one before it; two compares a step, so that the
@@ -119,12 +149,36 @@ const unsigned char* PlainImageRow(const VT_BinaryImageProbeLine::ParameterObjec
     return mat.ptr<unsigned char>(y) + std::min(x0, x1);
 }
 
+// Leaves the normalised fields of cut runs unset, as the probe line does.
+struct Unnormalised {
+    void operator()(VT_BinaryImageProbeLine::SegmentInfo& run) const
+    {
+        run.normalizedLength = -1;
+        run.normalizedStart = -1;
+    }
+#if defined(__SSE2__)
+    void Four(__m128i, __m128i& normalisedLengths, __m128i& starts) const
+    {
+        normalisedLengths = starts = _mm_set1_epi32(-1);
+    }
+#endif
+#if KIT_ONED_AVX2
+    __attribute__((target("avx2"))) void Eight(const __m256i&, __m256i& normalisedLengths, __m256i& starts) const
+    {
+        normalisedLengths = starts = _mm256_set1_epi32(-1);
+    }
+#endif
+};
+
 // The runs of the plain image row of params, its n pixels from left on
 // bounded by the count bounds at, cut as the probe line cuts them
 // (positions from the line's start, pixels walked from start to end),
-// written straight into runs.
+// written straight into runs; normalise writes the normalised fields of
+// each run in turn.
+template <typename Normalise>
 void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const unsigned char* left, int n,
-                  const int* at, int count, std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs)
+                  const int* at, int count, std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
+                  Normalise&& normalise)
 {
     const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     const int leftX = std::min(x0, x1);
@@ -135,35 +189,53 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
     // cleared and filled with defaults first.
     runs.resize(static_cast<size_t>(m) + 1);
     VT_BinaryImageProbeLine::SegmentInfo* out = runs.data();
-    const bool rightwards = x1 > x0;
-    for (int k = 0; k <= m; ++k) {
-        // The line's k-th run is the image's k-th from the left, or from the right when it runs leftwards.
-        const int i = rightwards ? k : m - k;
-        const int from = at[i], to = at[i + 1] - 1;
-        VT_BinaryImageProbeLine::SegmentInfo& run = out[k];
-        run.index = k;
-        run.length = to - from + 1;
-        run.normalizedLength = -1;
-        run.normalizedStart = -1;
-        run.startPosition = rightwards ? from : n - 1 - to;
-        run.endPosition = run.startPosition + run.length - 1;
-        run.startPixel = VTPoint_<int>(leftX + (rightwards ? from : to), y);
-        run.endPixel = VTPoint_<int>(leftX + (rightwards ? to : from), y);
-        run.color = left[from];
-    }
+    // The direction a type, so that each has a loop of its own.
+    const auto cut = [&](auto rightwards) {
+        int k = 0;
+#if KIT_ONED_AVX2
+        if (OnedAvx2Usable())
+            k = CutEightRunsAt<decltype(rightwards)::value>(at, m, n, leftX, y, left, out, normalise);
+#endif
+#if defined(__SSE2__)
+        k = CutFourRunsAt<decltype(rightwards)::value>(k, at, m, n, leftX, y, left, out, normalise);
+#endif
+        for (; k <= m; ++k) {
+            // The line's k-th run is the image's k-th from the left, or from the right when it runs leftwards.
+            const int i = rightwards ? k : m - k;
+            const int from = at[i], to = at[i + 1] - 1;
+            VT_BinaryImageProbeLine::SegmentInfo& run = out[k];
+            run.index = k;
+            run.length = to - from + 1;
+            run.startPosition = rightwards ? from : n - 1 - to;
+            run.endPosition = run.startPosition + run.length - 1;
+            run.startPixel = VTPoint_<int>(leftX + (rightwards ? from : to), y);
+            run.endPixel = VTPoint_<int>(leftX + (rightwards ? to : from), y);
+            run.color = left[from];
+            normalise(run);
+        }
+    };
+    if (x1 > x0)
+        cut(std::true_type());
+    else
+        cut(std::false_type());
 }
 
-// The runs of a plain image row (CutRowRunsAt), memo holding the bounds.
-// False for any other line, which the probe line cuts.
+// The runs of a plain image row (CutRowRunsAt), memo holding the bounds,
+// normalised over span unless it is 0. False for any other line, which the
+// probe line cuts.
 bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
-                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, RowRunBoundsMemo& memo)
+                     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, RowRunBoundsMemo& memo, int span)
 {
     int n = 0;
     const unsigned char* left = PlainImageRow(params, n);
     if (left == nullptr)
         return false;
     const int count = MemoRowRunBounds(left, n, memo);
-    CutRowRunsAt(params, left, n, memo.bounds.data(), count, runs);
+    // The row's first run starts the line.
+    if (span != 0)
+        CutRowRunsAt(params, left, n, memo.bounds.data(), count, runs, RunNormaliser(span, 0));
+    else
+        CutRowRunsAt(params, left, n, memo.bounds.data(), count, runs, Unnormalised());
     return true;
 }
 
@@ -278,16 +350,17 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
     return MakeRef<KJQOnedRowDecoder>(this, pts, segments);
 }
 
-void KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
-                                      std::vector<SegmentInfo>& runs)
+bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+                                      std::vector<SegmentInfo>& runs, int span)
 {
-    if (CutImageRowRuns(params, runs, mRowRunBounds))
-        return;
+    if (CutImageRowRuns(params, runs, mRowRunBounds, span))
+        return span != 0;
     if (mRowProbeLine)
         mRowProbeLine->Relay(params);
     else
         mRowProbeLine.emplace(params, 0);
     runs = mRowProbeLine->GetSegmentInfoVector();
+    return false;
 }
 
 const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
@@ -317,7 +390,7 @@ void KJQOnedDecoderBase::CutRepeatedImageRow(const VT_BinaryImageProbeLine::Para
     int n = 0;
     const unsigned char* left = PlainImageRow(params, n);
     const RowRunBoundsMemo& memo = mRowRunBounds;
-    CutRowRunsAt(params, left, n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs);
+    CutRowRunsAt(params, left, n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs, Unnormalised());
 }
 
 void KJQOnedDecoderBase::HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated,

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 #include <utility>
 
 #include "api/KJQ_CodeArea.h"
@@ -12,6 +11,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
 #include "oned/KeptRunsAnchoring.h"
+#include "oned/ScaledLengths.h"
 #include "ostrune/KeptLists.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
@@ -23,38 +23,6 @@ namespace kjq {
 namespace {
 
 using SegmentInfo = KJQOnedRowDecoder::SegmentInfo;
-
-int RoundDiv(long long numerator, double denominator)
-{
-    return MathUtils::round(static_cast<float>(static_cast<double>(numerator) / denominator));
-}
-
-// RoundDiv(length * factor, denominator) for the runs of a row: a row's run
-// widths repeat, so each narrow width is divided once.
-class ScaledLengths {
-public:
-    ScaledLengths(long long factor, double denominator) : factor_(factor), denominator_(denominator)
-    {
-        std::fill(std::begin(memo_), std::end(memo_), kUnknown);
-    }
-
-    int operator()(int length)
-    {
-        if (length < 0 || length >= kMemoWidths)
-            return RoundDiv(length * factor_, denominator_);
-        int& scaled = memo_[length];
-        if (scaled == kUnknown)
-            scaled = RoundDiv(length * factor_, denominator_);
-        return scaled;
-    }
-
-private:
-    static constexpr int kMemoWidths = 64;
-    static constexpr int kUnknown = INT_MIN;
-    long long factor_;
-    double denominator_;
-    int memo_[kMemoWidths];
-};
 
 // Runs of a run's colour nearest to it that show the module there.
 constexpr int kNoiseNeighbours = 8;
@@ -246,11 +214,14 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
             }
         }
     }
-    decoder->ProbeRowRuns(params, segments);
+    // Runs cut straight from an image row cover the line and come
+    // normalised over it; those measured on grey move first.
+    const bool normalised = decoder->ProbeRowRuns(params, segments, onGrey ? 0 : lineSpan);
     if (onGrey)
         decoder->MeasureRowRunsOnGrey(segments);
     const int span = NormalisingSpan(lineSpan, segments);
-    Normalise(span);
+    if (!normalised || span != lineSpan)
+        Normalise(span);
     keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
     InitUnits();
 }
@@ -259,19 +230,9 @@ void KJQOnedRowDecoder::Normalise(int span)
 {
     if (segments.empty())
         return;
-    ScaledLengths normalised(10000, span);
-    SegmentInfo* run = segments.data();
-    SegmentInfo* const end = run + segments.size();
-    run->normalizedLength = normalised(run->length);
-    run->normalizedStart = RoundDiv(static_cast<long long>(run->startPosition) * 10000, span);
-    // Each later start follows the one before: kept in a register, not
-    // reloaded, and the loop tests no run for being the first.
-    int next = run->normalizedStart + run->normalizedLength;
-    for (++run; run != end; ++run) {
-        run->normalizedLength = normalised(run->length);
-        run->normalizedStart = next;
-        next += run->normalizedLength;
-    }
+    RunNormaliser normalise(span, segments.front().startPosition);
+    for (SegmentInfo& run : segments)
+        normalise(run);
 }
 
 int KJQOnedRowDecoder::NormalisingSpan(int lineSpan, const std::vector<SegmentInfo>& runs) const

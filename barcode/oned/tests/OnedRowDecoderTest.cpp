@@ -2,9 +2,11 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/ScaledLengths.h"
 #include "oned/tests/OnedTestDecoder.h"
 #include "oned/tests/ZintLinearSymbols.h"
 #include "testsupport/ScratchDirTest.h"
@@ -74,6 +76,67 @@ TEST(OnedRowFromWidths, SegmentsCarryPixelAndNormalisedPositions)
     EXPECT_EQ(reversed->endPt.x, 0);
 }
 
+#if defined(__SSE2__)
+void NormaliseFour(RunNormaliser& normalise, const int* lengths, int* normalised, int* starts)
+{
+    __m128i n, s;
+    normalise.Four(_mm_loadu_si128(reinterpret_cast<const __m128i*>(lengths)), n, s);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(normalised), n);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(starts), s);
+}
+
+#if KIT_ONED_AVX2
+__attribute__((target("avx2"))) void NormaliseEight(RunNormaliser& normalise, const int* lengths, int* normalised,
+                                                    int* starts)
+{
+    __m256i n, s;
+    normalise.Eight(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(lengths)), n, s);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(normalised), n);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(starts), s);
+}
+#endif
+
+// Four or eight runs normalised at once take the lengths and starts the
+// runs get one by one: at exact halves (spans of 20000), widths past the
+// kept ones (64 on), empty and negative widths, and spans that divide
+// unevenly.
+TEST(OnedRunNormaliser, SeveralAtOnceAsOneByOne)
+{
+    const int widths[] = {1, 3, 5, 2, 63, 64, 65, 1000, 0, -3, -1, 7, 4, 9999, 1, 2};
+    const size_t count = sizeof(widths) / sizeof(widths[0]);
+    std::vector<int> lanes = {4};
+#if KIT_ONED_AVX2
+    if (OnedAvx2Usable())
+        lanes.push_back(8);
+#endif
+    for (int lane : lanes) {
+        for (int span : {1, 3, 7, 997, 10000, 20000, 40000}) {
+            for (int first : {0, 13}) {
+                RunNormaliser single(span, first), several(span, first);
+                for (size_t k = 0; k < count; k += static_cast<size_t>(lane)) {
+                    int normalised[8] = {}, starts[8] = {};
+                    if (lane == 4)
+                        NormaliseFour(several, widths + k, normalised, starts);
+#if KIT_ONED_AVX2
+                    else
+                        NormaliseEight(several, widths + k, normalised, starts);
+#endif
+                    for (int j = 0; j < lane; ++j) {
+                        VT_BinaryImageProbeLine::SegmentInfo run;
+                        run.length = widths[k + static_cast<size_t>(j)];
+                        single(run);
+                        const std::string where = std::to_string(lane) + " lanes, span " + std::to_string(span) +
+                                                  ", run " + std::to_string(k + static_cast<size_t>(j));
+                        EXPECT_EQ(normalised[j], run.normalizedLength) << where;
+                        EXPECT_EQ(starts[j], run.normalizedStart) << where;
+                    }
+                }
+            }
+        }
+    }
+}
+#endif
+
 TEST(OnedRowLookup, FirstRowWithTheNumberWins)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
@@ -126,7 +189,9 @@ TEST_F(OnedZintRows, ProbeRowRunsAreModuleMultiples)
 // Rows of a turned, noisy ITF symbol, cut straight from the image, give the
 // runs the probe line gives over the same line: forwards and backwards, over
 // the whole width and over odd spans, and for lines the probe line must cut
-// itself (a slanted line, one leaving the image).
+// itself (a slanted line, one leaving the image). Asked to normalise, a row
+// cut straight takes the normalised fields the row decoder gives the probe
+// line's runs, over the line's span or any other.
 TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
 {
     const onedtest::LinearSymbol symbol =
@@ -152,18 +217,29 @@ TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
     for (auto& run : reused)
         run.index = run.length = run.normalizedLength = run.normalizedStart = run.color = 7;
     for (const Line& line : lines) {
-        for (bool intoReused : {false, true}) {
-            const VT_BinaryImageProbeLine::ParameterObject params(symbol.binary.get(), line.from, line.to);
-            std::vector<VT_BinaryImageProbeLine::SegmentInfo> own;
-            std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs = intoReused ? reused : own;
-            decoder->ProbeRowRuns(params, runs);
-            const VT_BinaryImageProbeLine probe(params, 0);
-            const auto& expected = probe.GetSegmentInfoVector();
-            const std::string where = "line " + std::to_string(line.from.x) + "," + std::to_string(line.from.y) +
-                                      " to " + std::to_string(line.to.x) + "," + std::to_string(line.to.y) +
-                                      (intoReused ? " (reused list)" : "");
-            ASSERT_GT(expected.size(), 2u) << where;
-            ExpectSameRuns(runs, expected, where);
+        const bool straight = line.from.y == line.to.y && line.from.x >= 0 && line.to.x < w;
+        const int lineSpan = std::abs(line.to.x - line.from.x) + 1;
+        for (int span : {0, lineSpan, 997}) {
+            for (bool intoReused : {false, true}) {
+                const VT_BinaryImageProbeLine::ParameterObject params(symbol.binary.get(), line.from, line.to);
+                std::vector<VT_BinaryImageProbeLine::SegmentInfo> own;
+                std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs = intoReused ? reused : own;
+                const bool normalised = decoder->ProbeRowRuns(params, runs, span);
+                const VT_BinaryImageProbeLine probe(params, 0);
+                std::vector<VT_BinaryImageProbeLine::SegmentInfo> expected = probe.GetSegmentInfoVector();
+                const std::string where = "line " + std::to_string(line.from.x) + "," +
+                                          std::to_string(line.from.y) + " to " + std::to_string(line.to.x) + "," +
+                                          std::to_string(line.to.y) + " span " + std::to_string(span) +
+                                          (intoReused ? " (reused list)" : "");
+                ASSERT_GT(expected.size(), 2u) << where;
+                EXPECT_EQ(normalised, straight && span != 0) << where;
+                if (normalised) {
+                    RunNormaliser normalise(span, expected.front().startPosition);
+                    for (auto& run : expected)
+                        normalise(run);
+                }
+                ExpectSameRuns(runs, expected, where);
+            }
         }
     }
 }
@@ -447,6 +523,29 @@ TEST(OnedRowNoise, SpeckKeptOnlyWhereThreeOfItsNearestRunsAreNarrow)
         VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
         EXPECT_EQ(row->FilterSegmentNoise(3, 3), c.merged) << c.name;
         EXPECT_EQ(row->segments.size(), widths.size() - 2u * static_cast<size_t>(c.merged)) << c.name;
+    }
+}
+
+// A speck is judged by the runs of its own colour alone: among runs 12 wide
+// of its colour it is merged (limit 3), beside three 6 wide it stays (limit
+// 2), while every run of the other colour is 2 wide under a limit of 1.
+// Either colour, the speck far into the row.
+TEST(OnedRowNoise, SpeckJudgedByTheRunsOfItsOwnColour)
+{
+    for (const bool bar : {false, true}) {
+        for (const int near : {6, 12}) {
+            // Bars at even places.
+            const size_t speck = bar ? 16 : 15;
+            std::vector<int> widths(31);
+            for (size_t i = 0; i < widths.size(); ++i)
+                widths[i] = (i % 2 == 0) == bar ? 12 : 2;
+            widths[speck] = 2;
+            widths[speck - 2] = widths[speck + 2] = widths[speck + 4] = near;
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(widths, false);
+            EXPECT_EQ(row->FilterSegmentNoise(bar ? 1 : 3, bar ? 3 : 1), near == 6 ? 0 : 1)
+                << (bar ? "bar" : "space") << " speck, near runs " << near;
+        }
     }
 }
 
