@@ -10,6 +10,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
+#include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
 #include "ostrune/PerThread.h"
 #include "oned/SharedGuardRows.h"
@@ -116,6 +117,15 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const int referenceSum = std::accumulate(reference, reference + k, 0);
     const bool ownModule = !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce &&
                            referenceSum > 0;
+    // A guard's are kept: the searches of a row slide the same guards over the same runs.
+    OwnModuleScoreMemo* memo =
+        guard && ownModule && k <= OwnModuleScoreMemo::kElements ? &PerThread<OwnModuleScoreMemo>() : nullptr;
+    const std::uint64_t serial =
+        memo != nullptr ? memo->SerialOf(OwnModuleScoreMemo::Context::Of(info, reference, k)) : 0;
+    const auto ownScore = [&](int p) {
+        const auto score = [&] { return ScoreAtOwnModule(info, widths + p, k, reference, referenceSum); };
+        return memo != nullptr ? memo->ScoreOf(serial, k, widths + p, score) : score();
+    };
     // A start's place is its first element, a stop's (searched backwards) its last.
     const std::vector<char>* places = guard ? info.guardPlaces : nullptr;
     const int placeOffset = step > 0 ? 0 : k - 1;
@@ -127,7 +137,7 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
             continue;
         const int s = byEdges     ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
                       : twoWidth  ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference)
-                      : ownModule ? ScoreAtOwnModule(info, widths + p, k, reference, referenceSum)
+                      : ownModule ? ownScore(p)
                                   : patternMatchVariance(info, widths + p, k, pattern->refPattern);
         if (s <= 0)
             continue;
