@@ -41,10 +41,13 @@ public:
     std::uint64_t SerialOf(const Context& context);
 
     // The score of a window of widths (of the context's count) under serial:
-    // the kept one, else score() kept.
-    template <typename Score>
-    int ScoreOf(std::uint64_t serial, int count, const int* widths, Score score)
+    // the kept one, else score() kept. A Count known when compiled (the
+    // three elements of the EAN/UPC guards) unrolls the loops; runtimeCount
+    // serves otherwise.
+    template <int Count = 0, typename Score>
+    int ScoreOf(std::uint64_t serial, int runtimeCount, const int* widths, Score score)
     {
+        const int count = Count > 0 ? Count : runtimeCount;
         std::uint32_t h = static_cast<std::uint32_t>(serial) * 0x9E3779B1u;
         for (int i = 0; i < count; ++i)
             h = (h ^ static_cast<std::uint32_t>(widths[i])) * 0x85EBCA6Bu;
