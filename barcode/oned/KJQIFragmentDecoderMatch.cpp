@@ -10,6 +10,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
+#include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
 #include "ostrune/PerThread.h"
 #include "oned/SharedGuardRows.h"
@@ -33,8 +34,9 @@ std::uint64_t FormatOf(const DecodeFragmentInfo& info)
 OnedPattern& AppendMatchedPattern(std::vector<OnedPattern>& found, const OnedPattern& pattern, int k, int p)
 {
     OnedPattern& m = found.emplace_back();
-    for (int e = 0; e < k && e < OnedPattern::kMaxElements; ++e)
-        m.widths[e] = pattern.refPattern[e];
+    const int copied = std::min(k, OnedPattern::kMaxElements);
+    for (int e = 0; e < copied; ++e)
+        m.widths[e] = static_cast<std::int8_t>(pattern.refPattern[e]);
     m.elementCount = k;
     m.refPattern = pattern.refPattern;
     m.charIdx = pattern.charIdx;
@@ -116,26 +118,43 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const int referenceSum = std::accumulate(reference, reference + k, 0);
     const bool ownModule = !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce &&
                            referenceSum > 0;
+    // A guard's are kept: the searches of a row slide the same guards over the same runs.
+    OwnModuleScoreMemo* memo =
+        guard && ownModule && k <= OwnModuleScoreMemo::kElements ? &PerThread<OwnModuleScoreMemo>() : nullptr;
+    const std::uint64_t serial =
+        memo != nullptr ? memo->SerialOf(OwnModuleScoreMemo::Context::Of(info, reference, k)) : 0;
     // A start's place is its first element, a stop's (searched backwards) its last.
     const std::vector<char>* places = guard ? info.guardPlaces : nullptr;
     const int placeOffset = step > 0 ? 0 : k - 1;
     const size_t base = found.size();
-    for (int p = start; p >= 0 && p <= count - k; p += step) {
-        if (twoWidth && !fits(p))
-            continue;
-        if (places != nullptr && (*places)[static_cast<size_t>(p + placeOffset)] == 0)
-            continue;
-        const int s = byEdges     ? patternMatchVarianceByEdges(info, widths + p, k, pattern->refPattern)
-                      : twoWidth  ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference)
-                      : ownModule ? ScoreAtOwnModule(info, widths + p, k, reference, referenceSum)
-                                  : patternMatchVariance(info, widths + p, k, pattern->refPattern);
-        if (s <= 0)
-            continue;
-        OnedPattern& m = AppendMatchedPattern(found, *pattern, k, p);
-        m.matchScore = std::min(s, 100);
-        // A guard found farther from the search origin ranks lower.
-        m.score = guard ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count) : m.matchScore;
-    }
+    // One loop for each way of scoring: the choice stays out of the positions.
+    const auto slide = [&](auto scoreAt) {
+        for (int p = start; p >= 0 && p <= count - k; p += step) {
+            if (places != nullptr && (*places)[static_cast<size_t>(p + placeOffset)] == 0)
+                continue;
+            const int s = scoreAt(p);
+            if (s <= 0)
+                continue;
+            OnedPattern& m = AppendMatchedPattern(found, *pattern, k, p);
+            m.matchScore = std::min(s, 100);
+            // A guard found farther from the search origin ranks lower.
+            m.score =
+                guard ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count) : m.matchScore;
+        }
+    };
+    const auto ownScore = [&](int p) { return ScoreAtOwnModule(info, widths + p, k, reference, referenceSum); };
+    if (byEdges)
+        slide([&](int p) { return patternMatchVarianceByEdges(info, widths + p, k, reference); });
+    else if (twoWidth)
+        slide([&](int p) { return fits(p) ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference) : 0; });
+    else if (memo != nullptr && k == 3)
+        slide([&](int p) { return memo->ScoreOf<3>(serial, k, widths + p, [&] { return ownScore(p); }); });
+    else if (memo != nullptr)
+        slide([&](int p) { return memo->ScoreOf(serial, k, widths + p, [&] { return ownScore(p); }); });
+    else if (ownModule)
+        slide(ownScore);
+    else
+        slide([&](int p) { return patternMatchVariance(info, widths + p, k, reference); });
     SortPatternsByScore(found, base);
     return found.size() > base;
 }

@@ -1,12 +1,14 @@
 // The quick forms the fragment decoders take on their hot paths give the
 // verdicts of the full ones: the key-feature masks, the two-width range test,
 // the Code 128 start rows slid together and its stop slid alone, the MSI
-// guards and digits scored at their own module, and a step read again taken
-// from the one kept.
+// guards and digits scored at their own module, a step read again taken
+// from the one kept, and guard windows scored again taken from those kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "api/KJQ_CodeArea.h"
@@ -17,6 +19,7 @@
 #include "oned/KJQEanUpcFragmentDecoder.h"
 #include "oned/KJQItfIndustrialFragmentDecoder.h"
 #include "oned/KJQMSICodeFragmentDecoder.h"
+#include "oned/KJQOnedDecoder.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/StrictKeyFeatures.h"
@@ -303,6 +306,90 @@ TEST(FragmentShortcuts, OwnModuleScoresAsTheVariance)
             EXPECT_GT(KJQIFragmentDecoder::ScoreAtOwnModule(info, widths.data() + 2, kMsiElements, first, 12), 0)
                 << "seed " << seed << " setting " << setting;
         }
+    }
+}
+
+// A thread keeps the scores of the windows its guard slides score: slides
+// over the same widths, after a change to the guard row (in the same
+// storage), the format record or the code area, find what a thread that kept
+// none finds, and each change matters.
+TEST(FragmentShortcuts, KeptGuardWindowScoresFollowWhatTheyAreReadFrom)
+{
+    const std::vector<int> modules = ZintModuleRuns(13, "5901234123457");
+    const Segments segments = SegmentsOf(PixelRow(modules, 3.0, 0.15, 3, true), OnedSegmentUnit::PixelTenths);
+    std::vector<int> widths;
+    for (size_t r = 1; r < segments.size(); ++r)
+        widths.push_back(segments[r].normalizedLength);
+    struct State {
+        PatternFormatInfo f;
+        KJQ_CodeArea area{200, 60};
+        int guard[3] = {1, 1, 1};
+    };
+    using Match = std::tuple<int, int, int>;
+    // The start search's slide over the whole row: where, and how well, each match lies.
+    const auto slide = [&widths](State& state) {
+        KJQOnedDecoder decoder(nullptr, nullptr);
+        decoder.mBarcodeFormat = BF_EAN_13;
+        decoder.mCodeArea = &state.area;
+        DecodeFragmentInfo info;
+        info.decoder = &decoder;
+        info.formatInfo = &state.f;
+        OnedPattern pattern;
+        pattern.refPattern = state.guard;
+        pattern.elementCount = 3;
+        pattern.charIdx = 0;
+        std::vector<OnedPattern> found;
+        EanUpcFragmentDecoder->StartEndPatternMatch(info, widths.data(), static_cast<int>(widths.size()), 0, &pattern,
+                                                    found, 2);
+        std::vector<Match> matches;
+        for (const OnedPattern& m : found)
+            matches.emplace_back(m.startIdx, m.score, m.matchScore);
+        return matches;
+    };
+    struct Change {
+        const char* name;
+        void (*apply)(State&);
+    };
+    const Change changes[] = {
+        {"another guard row", [](State& s) { s.guard[2] = 2; }},
+        {"the guard row back", [](State& s) { s.guard[2] = 1; }},
+        {"a module range", [](State& s) { s.f.moduleSize = 15; }},
+        {"a given module", [](State& s) { s.f.estimateModule = false; }},
+        {"another given module", [](State& s) { s.f.moduleSize = 25; }},
+        {"one outlier of four pixels let through", [](State& s) {
+             s.f.allowOneOutlier = true;
+             s.f.pixelScale = 40;
+         }},
+        {"an outlier of one pixel", [](State& s) { s.f.pixelScale = 10; }},
+        {"the module measured again", [](State& s) {
+             s.f.estimateModule = true;
+             s.f.moduleSize = 0;
+         }},
+        {"a zone of small modules", [](State& s) { s.area.moduleSize = 2.0f; }},
+    };
+    State kept;
+    kept.f.format = BF_EAN_13;
+    kept.f.estimateModule = true;
+    kept.f.pixelScale = 10;
+    std::vector<Match> before = slide(kept);
+    ASSERT_FALSE(before.empty());
+    for (const Change& c : changes) {
+        c.apply(kept);
+        // Scored on this thread, once to keep the windows and once to find them kept.
+        const std::vector<Match> first = slide(kept);
+        const std::vector<Match> again = slide(kept);
+        std::vector<Match> fresh;
+        std::thread([&] {
+            State alone;
+            alone.f = kept.f;
+            alone.area.moduleSize = kept.area.moduleSize;
+            std::copy(std::begin(kept.guard), std::end(kept.guard), alone.guard);
+            fresh = slide(alone);
+        }).join();
+        EXPECT_EQ(first, fresh) << c.name;
+        EXPECT_EQ(again, fresh) << c.name;
+        EXPECT_NE(fresh, before) << c.name;
+        before = fresh;
     }
 }
 
