@@ -26,6 +26,13 @@ struct PeakHistogramList {
 struct BarBreakList {
     std::vector<size_t> breaks;
 };
+// The rows by number, their marks and the group being gathered, of the
+// alignment by similar units; the rows are let go after each use.
+struct SimilarRowLists {
+    std::vector<VTRef<KJQOnedRowDecoder>> rows;
+    std::vector<bool> visited;
+    Group group;
+};
 
 bool InGroup(const Group& group, const KJQOnedRowDecoder* row)
 {
@@ -275,20 +282,24 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
     }
     if (!any)
         return false;
-    std::vector<VTRef<KJQOnedRowDecoder>> rows = mProbeRows;
-    std::stable_sort(rows.begin(), rows.end(), [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
+    PerThreadLoan<SimilarRowLists> loan;
+    std::vector<VTRef<KJQOnedRowDecoder>>& rows = loan.value.rows;
+    rows.assign(mProbeRows.begin(), mProbeRows.end());
+    ShortStableSort(rows, 0, [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
         return a->rowNo < b->rowNo;
     });
     const int count = static_cast<int>(rows.size());
     const int mid = count / 2;
-    std::vector<bool> visited(static_cast<size_t>(count), false);
+    std::vector<bool>& visited = loan.value.visited;
+    visited.assign(static_cast<size_t>(count), false);
+    Group& group = loan.value.group;
     const size_t before = groups.size();
     for (int i = 0; i < mid; ++i) {
         for (int start : {mid - i, mid + i}) {
             if (start < 0 || start >= count || visited[static_cast<size_t>(start)])
                 continue;
             visited[static_cast<size_t>(start)] = true;
-            Group group;
+            group.clear();
             for (int step : {1, -1}) {
                 int from = start;
                 while ((from = SeekUnitAlignedRow(rows, from, 0, step, reversed, group, visited)) >= 0) {
@@ -302,9 +313,11 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
             group.push_back(first);
             for (RowAlignmentInfo& info : group)
                 info.second = side;
-            groups.push_back(std::move(group));
+            groups.emplace_back(group.begin(), group.end());
         }
     }
+    group.clear();
+    rows.clear();
     return groups.size() > before;
 }
 
