@@ -26,6 +26,17 @@ struct PeakHistogramList {
 struct BarBreakList {
     std::vector<size_t> breaks;
 };
+// The rows at one peak and the groups they split into; let go after each
+// use.
+struct PeakRowLists {
+    Group rows;
+    std::vector<Group> split;
+};
+// The rows outside an aligned group, nearest to it first; let go after each
+// use.
+struct OtherRowList {
+    std::vector<ToSortRowInfo> others;
+};
 // The rows by number, their marks and the group being gathered, of the
 // alignment by similar units; the rows are let go after each use.
 struct SimilarRowLists {
@@ -187,6 +198,9 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     indicator.CalcPeaksOrValleys(-1, 3, PVCM_PEAK_AND_VALLEY);
     indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
     const size_t before = groups.size();
+    PerThreadLoan<PeakRowLists> rowLoan;
+    Group& rows = rowLoan.value.rows;
+    std::vector<Group>& split = rowLoan.value.split;
     for (const std::pair<int, int>& peak : indicator.peaks) {
         const int at = from + peak.first;
         if (peak.second < minRows)
@@ -198,19 +212,21 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
         }
         const float centre = count > 0 ? static_cast<float>(weighted) / static_cast<float>(count)
                                        : static_cast<float>(at);
-        Group rows;
+        rows.clear();
         FindRowsInPeak(rows, MathUtils::round(centre), side);
         if (rows.empty())
             continue;
-        std::vector<Group> split;
+        split.clear();
         if (ConfirmPeakPosIsSameBar(rows, side, reversed, split)) {
-            groups.push_back(std::move(rows));
+            groups.emplace_back(rows.begin(), rows.end());
             continue;
         }
         for (Group& g : split)
             if (static_cast<int>(g.size()) >= minRows)
                 groups.push_back(std::move(g));
     }
+    rows.clear();
+    split.clear();
     return groups.size() > before;
 }
 
@@ -432,7 +448,9 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     const int nearLimit = a <= 3.0f ? MathUtils::round(1.5f * a) : std::max(1, MathUtils::round(0.5f * a));
     const int farLimit = a <= 3.0f ? MathUtils::round(a + 3.0f) : std::max(2, MathUtils::round(a));
 
-    std::vector<ToSortRowInfo> others;
+    PerThreadLoan<OtherRowList> loan;
+    std::vector<ToSortRowInfo>& others = loan.value.others;
+    others.clear();
     others.reserve(mProbeRows.size());
     for (auto& row : mProbeRows)
         if (!InGroup(group, row.get()))
@@ -460,6 +478,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
         row->startFree = row->endFree = false;
         SeekRowStartEndPattern(*row);
     }
+    others.clear();
 }
 
 bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first,
