@@ -80,6 +80,7 @@ struct WidthRank {
 void WidestRuns(const Runs& runs, int count, std::vector<WidthRank>& widest)
 {
     widest.clear();
+    widest.reserve(runs.size());
     for (const auto& run : runs)
         widest.push_back({run.length, run.index});
     const auto wider = [](const WidthRank& a, const WidthRank& b) {

@@ -9,6 +9,7 @@
 #include "classification/RunStepLength.h"
 #include "localization/PixBoundDetector.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -36,6 +37,13 @@ void FilterProbeSegmentsNoise(std::vector<VT_BinaryImageProbeLine::SegmentInfo>&
 }
 
 namespace {
+
+// The white and black run lengths of a border line, kept by the thread:
+// every probe line along every candidate border is judged.
+struct BorderRunLengths {
+    std::vector<int> white;
+    std::vector<int> black;
+};
 
 // Percentage of lengths within tolerance of the median, and the median.
 struct RunRegularity {
@@ -94,7 +102,11 @@ StatusOfDataMatrixBorderProbeLine DataMatrixClassifier::JudgeSegmentBorder(const
     const int whiteParity = whiteFirst ? 0 : 1;
     auto isWhite = [whiteParity](int i) { return i % 2 == whiteParity; };
 
-    std::vector<int> white, black;
+    PerThreadLoan<BorderRunLengths> loan;
+    std::vector<int>& white = loan.value.white;
+    std::vector<int>& black = loan.value.black;
+    white.clear();
+    black.clear();
     white.reserve(static_cast<std::size_t>(n / 2 + 1));
     black.reserve(static_cast<std::size_t>(n / 2 + 1));
     long long whiteSum = 0;

@@ -5,6 +5,7 @@
 
 #include "classification/ConnectedComponentThin.h"
 #include "classification/PDF417Classifier.h"
+#include "oned/ShortStableSort.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -63,7 +64,7 @@ std::vector<int> RunsByLength(const Runs& runs, int from, int to, int colour)
     for (int r = std::max(from, 0); r < to; ++r)
         if (runs[r].color == colour)
             indices.push_back(r);
-    std::stable_sort(indices.begin(), indices.end(), [&](int a, int b) { return runs[a].length > runs[b].length; });
+    ShortStableSort(indices, 0, [&](int a, int b) { return runs[a].length > runs[b].length; });
     return indices;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace veltrosan {
 namespace kjq {
@@ -9,6 +10,8 @@ namespace kjq {
 namespace {
 
 constexpr double kPi = 3.141592653;
+// Rows a run is scanned along at most.
+constexpr std::size_t kMostWindows = 16;
 
 int roundHalfUp(float v)
 {
@@ -39,7 +42,8 @@ std::vector<DivideScanWindow> CalcDivideScanWindows(const ThresholdBinarizationI
         dx = t / tangent;
     }
     const int w = (runEnd - runStart) + 2 * m;
-    for (int y = firstRow; y <= info.innerBottom - t && windows.size() < 16; y += t) {
+    windows.reserve(kMostWindows);
+    for (int y = firstRow; y <= info.innerBottom - t && windows.size() < kMostWindows; y += t) {
         x = std::max(0.0, x);
         DivideScanWindow window;
         window.row = y;

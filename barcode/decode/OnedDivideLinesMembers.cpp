@@ -7,6 +7,7 @@
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VTStatisticalIndicator.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -31,12 +32,19 @@ int pixel(const cv::Mat& m, int y, int x)
     return m.at<unsigned char>(y, x);
 }
 
+// A sorted copy of a per-row array, kept by the thread.
+struct SortedRowValues {
+    std::vector<int> values;
+};
+
 // Element p of a per-row array sorted ascending (the median is n / 2).
-int element(std::vector<int> values, double p)
+int element(const std::vector<int>& values, double p)
 {
-    std::sort(values.begin(), values.end());
-    const int at = std::min(static_cast<int>(values.size()) - 1, static_cast<int>(values.size() * p));
-    return values[std::max(0, at)];
+    std::vector<int>& sorted = PerThread<SortedRowValues>().values;
+    sorted.assign(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end());
+    const int at = std::min(static_cast<int>(sorted.size()) - 1, static_cast<int>(sorted.size() * p));
+    return sorted[std::max(0, at)];
 }
 
 int median(const std::vector<int>& values)
@@ -101,6 +109,14 @@ void scanWindow(const VTMatrix& image, const DivideScanWindow& window, int m, Wi
     if (colour == kDivideWhite)
         runs.trailingWhite = b - start;
 }
+
+// The per-window lists of a run's divide lines, kept by the thread: lines
+// are sought for run after run of every zone.
+struct DivideWindowLists {
+    std::vector<DivideRowRecord> records;
+    std::vector<int> scanCounts, firstBlack, localCounts, minBlack, leadingWhite, trailingWhite;
+    WindowRuns scan, block;
+};
 
 // More than 80 % black in the len pixels of row y from column from.
 bool mostlyBlack(const cv::Mat& img, int y, int from, int len)
@@ -170,15 +186,29 @@ void CodeAreaDecodeUnit::CalcDivideLinesVecThroughThresholdImg(const VTMatrix& g
     const cv::Mat& local = localBlock.GetMat();
     const int w = (runEnd - runStart) + 2 * m;
     const int q = std::max(1, m / 4);
-    std::vector<DivideRowRecord> records(n);
-    std::vector<int> scanCounts(n, 0), firstBlack(n, 0), localCounts(n, 0), minBlack(n, kNoRun);
-    std::vector<int> leadingWhite(n, 0), trailingWhite(n, 0);
+    PerThreadLoan<DivideWindowLists> loan;
+    DivideWindowLists& lists = loan.value;
+    std::vector<DivideRowRecord>& records = lists.records;
+    records.resize(static_cast<size_t>(n));
+    std::vector<int>& scanCounts = lists.scanCounts;
+    std::vector<int>& firstBlack = lists.firstBlack;
+    std::vector<int>& localCounts = lists.localCounts;
+    std::vector<int>& minBlack = lists.minBlack;
+    std::vector<int>& leadingWhite = lists.leadingWhite;
+    std::vector<int>& trailingWhite = lists.trailingWhite;
+    scanCounts.assign(static_cast<size_t>(n), 0);
+    firstBlack.assign(static_cast<size_t>(n), 0);
+    localCounts.assign(static_cast<size_t>(n), 0);
+    minBlack.assign(static_cast<size_t>(n), kNoRun);
+    leadingWhite.assign(static_cast<size_t>(n), 0);
+    trailingWhite.assign(static_cast<size_t>(n), 0);
     long total = 0;
     int number = 0;
-    WindowRuns scan;
-    WindowRuns block;
+    WindowRuns& scan = lists.scan;
+    WindowRuns& block = lists.block;
     for (int i = 0; i < n; ++i) {
         records[i].first = windows[i].row;
+        records[i].second.clear();
         scanWindow(scanImage, windows[i], m, scan);
         records[i].second.reserve(2 * scan.blacks.size());
         for (const auto& run : scan.blacks) {

@@ -4,11 +4,18 @@
 #include <cmath>
 
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+// The run length histogram of a dashed border, kept by the thread: every
+// probe line along every candidate border is scored.
+struct DashRunHistogram {
+    std::vector<int> counts;
+};
 
 // The most frequent run length; ties between lengths are settled by the
 // counts of their neighbours.
@@ -93,7 +100,8 @@ int PixBoundDetector::CalDashBorderFeatureScore(const std::vector<int>* runs, in
     }
     if (total == 0)
         return 0;
-    std::vector<int> h(static_cast<size_t>(longest) + 1, 0);
+    std::vector<int>& h = PerThread<DashRunHistogram>().counts;
+    h.assign(static_cast<size_t>(longest) + 1, 0);
     for (int i = first; i <= last; ++i)
         ++h[std::max((*runs)[i], 0)];
 

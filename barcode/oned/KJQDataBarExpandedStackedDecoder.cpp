@@ -471,7 +471,7 @@ VTRef<zxing::Result> KJQDataBarExpandedStackedDecoder::DecodeSymbolRows(bool rev
                                                  s->candidates[0].value == e->candidates[0].value;
                                       }),
                        rows.end());
-        mSeekPts.assign(4, SeekUnitStartPt());
+        mSeekPts.fill(SeekUnitStartPt());
         for (int i = 0; i < 4; ++i) {
             mSeekPts[static_cast<size_t>(i)].number = i;
             mSeekPtCriticalUnit[i] = -1;

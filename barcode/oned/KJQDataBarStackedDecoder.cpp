@@ -67,7 +67,7 @@ void KJQDataBarStackedDecoder::DivideAllDecodeRows()
 
 void KJQDataBarStackedDecoder::ResetSeekState()
 {
-    mSeekPts.assign(4, SeekUnitStartPt());
+    mSeekPts.fill(SeekUnitStartPt());
     for (int i = 0; i < 4; ++i) {
         mSeekPts[static_cast<size_t>(i)].number = i;
         mSeekPtCriticalUnit[i] = -1;

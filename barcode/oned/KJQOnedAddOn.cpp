@@ -8,6 +8,7 @@
 #include "falvex/VTStatisticalIndicator.h"
 #include "oned/KJQEanUpcFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -26,6 +27,14 @@ float SquaredDistance(const VTPoint_<int>& p, int x)
     return dx * dx;
 }
 
+// The bar widths, gap positions and gap histogram of the interval search,
+// kept by the thread: every decode attempt of a linear zone looks for one.
+struct IntervalLists {
+    std::vector<int> bars;
+    std::vector<int> gaps;
+    std::vector<int> histogram;
+};
+
 }  // namespace
 
 bool KJQOnedDecoderBase::AddOnCodeEnabled() const
@@ -42,8 +51,10 @@ bool KJQOnedDecoderBase::JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegio
     if (mProbeRows.empty() || !mBinImage)
         return false;
     float m = GetAverModuleSize(-1, -1);
+    PerThreadLoan<IntervalLists> loan;
     if (addOn) {
-        std::vector<int> bars;
+        std::vector<int>& bars = loan.value.bars;
+        bars.clear();
         for (const auto& row : mProbeRows)
             for (const SegmentInfo& s : row->segments)
                 if (s.color == 255)
@@ -58,7 +69,8 @@ bool KJQOnedDecoderBase::JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegio
         factor = 6.0f;
 
     const int width = mBinImage->cols();
-    std::vector<int> gaps;
+    std::vector<int>& gaps = loan.value.gaps;
+    gaps.clear();
     int rowsWithUnits = 0;
     for (const auto& row : mProbeRows) {
         if (row->unitSet.size() < 2)
@@ -80,7 +92,8 @@ bool KJQOnedDecoderBase::JudgeLargeIntervalInBarRegion(VTArrayRef<int>& barRegio
 
     const auto extremes = std::minmax_element(gaps.begin(), gaps.end());
 
-    std::vector<int> histogram(static_cast<size_t>(width), 0);
+    std::vector<int>& histogram = loan.value.histogram;
+    histogram.assign(static_cast<size_t>(width), 0);
     for (int g : gaps)
         if (g >= 0 && g < width)
             ++histogram[static_cast<size_t>(g)];

@@ -3,13 +3,15 @@
 #include <array>
 
 #include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/ThreadKeptBlocks.h"
 
 namespace veltrosan {
 namespace kjq {
 
 // The multi-row decoder of the linear symbologies: probe rows, row extension
-// from the seek points, result assembly.
-class KJQOnedDecoder : public KJQOnedDecoderBase {
+// from the seek points, result assembly. Blocks are kept per thread: a
+// decoder is made for every format tried on every deblurred line.
+class KJQOnedDecoder : public KJQOnedDecoderBase, public ThreadKeptAllocation<KJQOnedDecoder, 2> {
 public:
     KJQOnedDecoder(VTContourImg* contour, const KJQ_CodeArea* area, const CImageParameters* params);
     KJQOnedDecoder(VTContourImg* contour, const CImageParameters* params);

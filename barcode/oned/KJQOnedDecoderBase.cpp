@@ -100,7 +100,6 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
     ClearModuleStatistics();
     mUnitPool = TakeSparePool();
     mRowRunBounds.bounds.swap(SpareRowBounds());
-    mSeekPts.resize(4);
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;
     // The run-time parameters carry no format of their own here; the
@@ -142,7 +141,7 @@ void KJQOnedDecoderBase::ResetAllDecodeInfo(bool keepModuleSizes)
     if (!keepModuleSizes)
         ClearModuleStatistics();
     TakeWholeResultUnit();
-    mSeekPts.assign(4, SeekUnitStartPt());
+    mSeekPts.fill(SeekUnitStartPt());
     for (int i = 0; i < 4; ++i) {
         mSeekPts[static_cast<size_t>(i)].number = i;
         mSeekPtCriticalUnit[i] = -1;

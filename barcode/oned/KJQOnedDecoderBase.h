@@ -330,7 +330,7 @@ public:
     std::uint64_t mBarcodeFormat = 0xFE3BFFFFULL;
     const KJQ_CodeArea* mCodeArea = nullptr;
     std::vector<VTRef<KJQOnedRowDecoder>> mDecodeRows;
-    std::vector<SeekUnitStartPt> mSeekPts;
+    std::array<SeekUnitStartPt, 4> mSeekPts;
     int mHalfCharCounts[2] = {0, 0};
     int mSeekPtCriticalUnit[4] = {-1, -1, -1, -1};
     std::vector<OnedAlignedPtInfo> mSeekPtAlignedPts[4];

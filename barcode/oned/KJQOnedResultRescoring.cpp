@@ -195,8 +195,9 @@ bool KJQOnedDecoder::GetUnitByLessRows()
     const bool pairs = mBarcodeFormat == BF_ITF;
     const int poolSize = static_cast<int>(mUnitPool.size());
     const bool noMiddle = mSeekPts[1].frontierUnit < 0 && mSeekPts[2].frontierUnit < 0;
-    std::vector<int> taken;
-    std::vector<int> copies;
+    // One unit for each of the four markers, two for a pair of ITF.
+    int taken[8], copies[8];
+    int takenCount = 0, copyCount = 0;
     for (int n = 0; n < 4; ++n) {
         int bestRow = -1, bestUnit = -1;
         for (size_t r = 0; r < mDecodeRows.size(); ++r) {
@@ -211,13 +212,13 @@ bool KJQOnedDecoder::GetUnitByLessRows()
                 bestRow = static_cast<int>(r);
             }
         }
-        if (bestUnit < 0 || std::find(taken.begin(), taken.end(), bestUnit) != taken.end())
+        if (bestUnit < 0 || std::find(taken, taken + takenCount, bestUnit) != taken + takenCount)
             continue;
-        std::vector<int> units{bestUnit};
-        if (pairs && bestUnit + 1 < poolSize)
-            units.push_back(bestUnit + 1);
-        for (int u : units) {
-            taken.push_back(u);
+        const int units[2] = {bestUnit, bestUnit + 1};
+        const int unitCount = pairs && bestUnit + 1 < poolSize ? 2 : 1;
+        for (int k = 0; k < unitCount; ++k) {
+            const int u = units[k];
+            taken[takenCount++] = u;
             const auto range = NormalisedRange(bestRow, u);
             if (noMiddle && (n == 0 || n == 3)) {
                 const int other = mSeekPts[n == 0 ? 3 : 0].frontierUnit;
@@ -231,12 +232,14 @@ bool KJQOnedDecoder::GetUnitByLessRows()
             OnedUnit copy = mUnitPool[static_cast<size_t>(u)];
             copy.startIdx = range.first;
             copy.endIdx = range.second;
-            copies.push_back(AddOnedUnit(copy));
+            copies[copyCount++] = AddOnedUnit(copy);
         }
     }
     bool any = false;
-    for (int index : copies) {
-        std::vector<int> replaced;
+    std::vector<int> replaced;
+    for (int k = 0; k < copyCount; ++k) {
+        const int index = copies[k];
+        replaced.clear();
         const int tolerance = UnitTolerance(mUnitPool[static_cast<size_t>(index)], true);
         any = InsertOnedUnitToDecodeResult(index, replaced, tolerance) || any;
     }

@@ -26,6 +26,24 @@ struct PeakHistogramList {
 struct BarBreakList {
     std::vector<size_t> breaks;
 };
+// The rows at one peak and the groups they split into; let go after each
+// use.
+struct PeakRowLists {
+    Group rows;
+    std::vector<Group> split;
+};
+// The rows outside an aligned group, nearest to it first; let go after each
+// use.
+struct OtherRowList {
+    std::vector<ToSortRowInfo> others;
+};
+// The rows by number, their marks and the group being gathered, of the
+// alignment by similar units; the rows are let go after each use.
+struct SimilarRowLists {
+    std::vector<VTRef<KJQOnedRowDecoder>> rows;
+    std::vector<bool> visited;
+    Group group;
+};
 
 bool InGroup(const Group& group, const KJQOnedRowDecoder* row)
 {
@@ -180,6 +198,9 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     indicator.CalcPeaksOrValleys(-1, 3, PVCM_PEAK_AND_VALLEY);
     indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
     const size_t before = groups.size();
+    PerThreadLoan<PeakRowLists> rowLoan;
+    Group& rows = rowLoan.value.rows;
+    std::vector<Group>& split = rowLoan.value.split;
     for (const std::pair<int, int>& peak : indicator.peaks) {
         const int at = from + peak.first;
         if (peak.second < minRows)
@@ -191,19 +212,21 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
         }
         const float centre = count > 0 ? static_cast<float>(weighted) / static_cast<float>(count)
                                        : static_cast<float>(at);
-        Group rows;
+        rows.clear();
         FindRowsInPeak(rows, MathUtils::round(centre), side);
         if (rows.empty())
             continue;
-        std::vector<Group> split;
+        split.clear();
         if (ConfirmPeakPosIsSameBar(rows, side, reversed, split)) {
-            groups.push_back(std::move(rows));
+            groups.emplace_back(rows.begin(), rows.end());
             continue;
         }
         for (Group& g : split)
             if (static_cast<int>(g.size()) >= minRows)
                 groups.push_back(std::move(g));
     }
+    rows.clear();
+    split.clear();
     return groups.size() > before;
 }
 
@@ -275,20 +298,24 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
     }
     if (!any)
         return false;
-    std::vector<VTRef<KJQOnedRowDecoder>> rows = mProbeRows;
-    std::stable_sort(rows.begin(), rows.end(), [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
+    PerThreadLoan<SimilarRowLists> loan;
+    std::vector<VTRef<KJQOnedRowDecoder>>& rows = loan.value.rows;
+    rows.assign(mProbeRows.begin(), mProbeRows.end());
+    ShortStableSort(rows, 0, [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
         return a->rowNo < b->rowNo;
     });
     const int count = static_cast<int>(rows.size());
     const int mid = count / 2;
-    std::vector<bool> visited(static_cast<size_t>(count), false);
+    std::vector<bool>& visited = loan.value.visited;
+    visited.assign(static_cast<size_t>(count), false);
+    Group& group = loan.value.group;
     const size_t before = groups.size();
     for (int i = 0; i < mid; ++i) {
         for (int start : {mid - i, mid + i}) {
             if (start < 0 || start >= count || visited[static_cast<size_t>(start)])
                 continue;
             visited[static_cast<size_t>(start)] = true;
-            Group group;
+            group.clear();
             for (int step : {1, -1}) {
                 int from = start;
                 while ((from = SeekUnitAlignedRow(rows, from, 0, step, reversed, group, visited)) >= 0) {
@@ -302,9 +329,11 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
             group.push_back(first);
             for (RowAlignmentInfo& info : group)
                 info.second = side;
-            groups.push_back(std::move(group));
+            groups.emplace_back(group.begin(), group.end());
         }
     }
+    group.clear();
+    rows.clear();
     return groups.size() > before;
 }
 
@@ -419,7 +448,9 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     const int nearLimit = a <= 3.0f ? MathUtils::round(1.5f * a) : std::max(1, MathUtils::round(0.5f * a));
     const int farLimit = a <= 3.0f ? MathUtils::round(a + 3.0f) : std::max(2, MathUtils::round(a));
 
-    std::vector<ToSortRowInfo> others;
+    PerThreadLoan<OtherRowList> loan;
+    std::vector<ToSortRowInfo>& others = loan.value.others;
+    others.clear();
     others.reserve(mProbeRows.size());
     for (auto& row : mProbeRows)
         if (!InGroup(group, row.get()))
@@ -447,6 +478,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
         row->startFree = row->endFree = false;
         SeekRowStartEndPattern(*row);
     }
+    others.clear();
 }
 
 bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first,

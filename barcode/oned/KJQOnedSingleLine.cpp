@@ -14,6 +14,7 @@
 #include "oned/PatternFormatInfo.h"
 #include "oned/SpareUnitList.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -253,21 +254,25 @@ void SetGuardRange(const std::vector<SegmentInfo>& segments, const OnedUnit& uni
 
 }  // namespace
 
-// The candidate (start, stop) unit pairs of a line whose row was just built.
-static std::vector<std::pair<int, int>> LineCandidates(KJQOnedDecoderBase& d, KJQOnedRowDecoder& row,
-                                                       const std::vector<DeblurResultBar>& bars, bool reversed,
-                                                       int deblurLevel)
-{
+// The candidate (start, stop) unit pairs of a line, kept by the thread: a
+// line is read for every format tried on every deblurred line.
+struct LineCandidateList {
     std::vector<std::pair<int, int>> pairs;
+};
+
+// The candidate pairs of a line whose row was just built, in pairs.
+static void LineCandidates(KJQOnedDecoderBase& d, KJQOnedRowDecoder& row, const std::vector<DeblurResultBar>& bars,
+                           bool reversed, int deblurLevel, std::vector<std::pair<int, int>>& pairs)
+{
+    pairs.clear();
     if ((d.mBarcodeFormat & kGuardPairFormats) != 0 && (d.mBarcodeFormat & ~kGuardPairFormats) == 0) {
         row.SeekEanUpcStartEndPosition(d.mFragmentDecoder, pairs);
-        return pairs;
+        return;
     }
     int out[2] = {-1, -1};
     row.SeekBarcodeStartEndPattern(true, true, out, d.mFragmentDecoder, d.mBarcodeFormat, false, false, bars,
                                    reversed, deblurLevel);
     pairs.emplace_back(out[0], out[1]);
-    return pairs;
 }
 
 // Prepares the decoder for one line and returns its row.
@@ -320,7 +325,9 @@ VTRef<zxing::Result> KJQOnedDecoderBase::DecodeSingleLine(std::vector<SegmentInf
     VTRef<KJQOnedRowDecoder> row = PrepareLine(*this, segments, rowNo, format, info, bars.empty());
     if (!row)
         return {};
-    const std::vector<std::pair<int, int>> pairs = LineCandidates(*this, *row, bars, reversed, deblurLevel);
+    PerThreadLoan<LineCandidateList> loan;
+    const std::vector<std::pair<int, int>>& pairs = loan.value.pairs;
+    LineCandidates(*this, *row, bars, reversed, deblurLevel, loan.value.pairs);
     const LineRead read{&bars, reversed, deblurMatching, deblurLevel, false};
     SingleLine line(*this, *row, read);
     for (size_t c = 0; c < pairs.size(); ++c) {
@@ -391,7 +398,9 @@ bool KJQOnedDecoderBase::JugdeSingleLine(std::vector<SegmentInfo>& segments, int
     if (!row)
         return false;
     static const std::vector<DeblurResultBar> kNoBars;
-    const std::vector<std::pair<int, int>> pairs = LineCandidates(*this, *row, kNoBars, false, deblurLevel);
+    PerThreadLoan<LineCandidateList> loan;
+    const std::vector<std::pair<int, int>>& pairs = loan.value.pairs;
+    LineCandidates(*this, *row, kNoBars, false, deblurLevel, loan.value.pairs);
     const LineRead read{&kNoBars, false, deblurMatching, deblurLevel, true};
     SingleLine line(*this, *row, read);
     for (size_t c = 0; c < pairs.size(); ++c) {

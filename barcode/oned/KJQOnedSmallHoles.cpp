@@ -10,6 +10,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "ostrune/ErrorCode.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLog.h"
 #include "ostrune/VTSourceImageObject.h"
 
@@ -17,6 +18,10 @@ namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+struct SegmentCountHistogram {
+    std::vector<int> counts;
+};
 
 int SegmentCountLimit(std::uint64_t format)
 {
@@ -75,9 +80,11 @@ bool KJQOnedDecoderBase::JudgeIfSmallHoleImage()
         largest = std::max(largest, count);
         smallest = smallest < 0 ? count : std::min(smallest, count);
     }
-    // The histogram and its smoothed copy side by side in one list.
+    // The histogram and its smoothed copy side by side in one list, kept by
+    // the thread: every zone's rows are judged.
     const size_t bins = static_cast<size_t>(largest) + 1;
-    std::vector<int> lists(2 * bins, 0);
+    std::vector<int>& lists = PerThread<SegmentCountHistogram>().counts;
+    lists.assign(2 * bins, 0);
     int* histogram = lists.data();
     int* smoothed = histogram + bins;
     for (const auto& row : mProbeRows)

@@ -439,11 +439,12 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
 bool KJQOnedDecoderBase::NeedToExtendLowScoreUnit()
 {
     bool moved = false;
+    std::vector<int> list;
     for (int n = 0; n < 4; ++n) {
         const int idx = mSeekPtCriticalUnit[n];
         if (idx < 0 || mUnitPool[static_cast<size_t>(idx)].score < kRetryFloor)
             continue;
-        std::vector<int> list{idx};
+        list.assign(1, idx);
         mUnitPool[static_cast<size_t>(idx)].score = kRetryScore;
         if (mBarcodeFormat == BF_ITF && idx + 1 < static_cast<int>(mUnitPool.size())) {
             mUnitPool[static_cast<size_t>(idx) + 1].score = kRetryScore;

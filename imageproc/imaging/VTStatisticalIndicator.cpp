@@ -2,10 +2,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 
 #include "falvex/VTSortCompare.h"
+#include "ostrune/KeptLists.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
+
+namespace {
+
+// The lists of indicators gone, kept by the thread for the next ones: an
+// indicator is made for every histogram of a zone's rows and edges.
+struct KeptIndicatorLists {
+    static constexpr size_t kMaxKept = 8;
+    std::vector<std::vector<int>> smoothed;
+    std::vector<std::vector<std::pair<int, int>>> extremes;
+};
+
+}  // namespace
 
 VTStatisticalIndicator::VTStatisticalIndicator(int* data, int count, int window, bool padEnd, bool circular)
     : m_data(data),
@@ -19,14 +34,26 @@ VTStatisticalIndicator::VTStatisticalIndicator(int* data, int count, int window,
       m_variance(-1.0f),
       m_window(window)
 {
+    KeptIndicatorLists& kept = PerThread<KeptIndicatorLists>();
+    for (std::vector<std::pair<int, int>>* list : {&peaks, &valleys, &peaksByPosition, &valleysByPosition}) {
+        *list = TakeKeptList(kept.extremes);
+        list->clear();
+    }
     if (window < 0 || count < 0)
         return;
+    m_smoothed = TakeKeptList(kept.smoothed);
     m_smoothed.assign(static_cast<size_t>(m_smoothedCount), 0);
     m_hasSmoothed = true;
     EnhanceArray<int>(m_data, m_smoothed.data(), count, window, circular);
 }
 
-VTStatisticalIndicator::~VTStatisticalIndicator() = default;
+VTStatisticalIndicator::~VTStatisticalIndicator()
+{
+    KeptIndicatorLists& kept = PerThread<KeptIndicatorLists>();
+    for (std::vector<std::pair<int, int>>* list : {&peaks, &valleys, &peaksByPosition, &valleysByPosition})
+        KeepList(kept.extremes, *list, 4 * KeptIndicatorLists::kMaxKept);
+    KeepList(kept.smoothed, m_smoothed, KeptIndicatorLists::kMaxKept);
+}
 
 void VTStatisticalIndicator::CalcPeaksOrValleys(int minWidth, int minDelta, PeakValleyCalculationMethod method)
 {

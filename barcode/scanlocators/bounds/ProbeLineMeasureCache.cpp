@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "ostrune/PerThread.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -23,6 +25,36 @@ std::uint64_t Hash(const ProbeLineMeasureCache::Key& key)
 }
 
 }  // namespace
+
+// One set of lists, and none above a bound: a zone of unusually many lines
+// leaves its lists to the heap.
+struct ProbeLineMeasureCache::Kept {
+    static constexpr std::size_t kMostBytes = 128 * 1024;
+    std::vector<Entry> entries;
+    std::vector<int> runs;
+    std::vector<int> slots;
+};
+
+ProbeLineMeasureCache::ProbeLineMeasureCache()
+{
+    Kept& kept = PerThread<Kept>();
+    entries_.swap(kept.entries);
+    runs_.swap(kept.runs);
+    slots_.swap(kept.slots);
+    Clear();
+}
+
+ProbeLineMeasureCache::~ProbeLineMeasureCache()
+{
+    Kept& kept = PerThread<Kept>();
+    const auto keep = [](auto& list, auto& into) {
+        if (list.capacity() > into.capacity() && list.capacity() * sizeof(list[0]) <= Kept::kMostBytes)
+            into.swap(list);
+    };
+    keep(entries_, kept.entries);
+    keep(runs_, kept.runs);
+    keep(slots_, kept.slots);
+}
 
 std::size_t ProbeLineMeasureCache::SlotOf(const Key& key) const
 {

@@ -25,6 +25,13 @@ public:
         int step;
     };
 
+    // The lists start from those of a cache of the thread gone before: a
+    // zone's border search makes one and fills it anew.
+    ProbeLineMeasureCache();
+    ~ProbeLineMeasureCache();
+    ProbeLineMeasureCache(const ProbeLineMeasureCache&) = default;
+    ProbeLineMeasureCache& operator=(const ProbeLineMeasureCache&) = default;
+
     // Copies the measurements of the line into out (not its place); false
     // when the line of that image was not stored.
     bool Find(const VTMatrix* image, const Key& key, BdParalProbeLineInfo& out) const;
@@ -39,6 +46,8 @@ private:
         std::size_t runStart;
         std::size_t runCount;
     };
+    // The lists of caches gone, kept by the thread.
+    struct Kept;
 
     // The slot holding the key's entry index, or the empty slot (-1) where it
     // goes: open addressing, the table at most half full.

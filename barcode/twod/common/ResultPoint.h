@@ -4,12 +4,14 @@
 
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTPoint.h"
+#include "ostrune/ThreadKeptBlocks.h"
 #include "ostrune/VTRef.h"
 
 namespace zxing {
 
-// An image point of a result or of a finder/alignment pattern.
-class ResultPoint : public veltrosan::VTObjectBase {
+// An image point of a result or of a finder/alignment pattern. Blocks are
+// kept per thread: the samplers make and drop points by the thousand.
+class ResultPoint : public veltrosan::VTObjectBase, public veltrosan::ThreadKeptAllocation<ResultPoint, 32> {
 public:
     ResultPoint() = default;
     // Negative coordinates are clamped to 0 unless keepNegative is set.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -77,9 +78,11 @@ public:
     void SetFarthestPositive(int index, int contour) { m_farPosIndex = index; m_farPosContour = contour; }
     void SetFarthestNegative(int index, int contour) { m_farNegIndex = index; m_farNegContour = contour; }
 
-    // Each piece: start index, end index, point count, contour id.
-    std::vector<std::vector<int>>& GetContourPieces() { return m_pieces; }
-    const std::vector<std::vector<int>>& GetContourPieces() const { return m_pieces; }
+    // A stretch of one contour the line covers: start index, end index,
+    // point count, contour id.
+    using ContourPiece = std::array<int, 4>;
+    std::vector<ContourPiece>& GetContourPieces() { return m_pieces; }
+    const std::vector<ContourPiece>& GetContourPieces() const { return m_pieces; }
 
     // contour is the full point list the line's indexes refer to.
     bool IsAliasingStrLine(const std::vector<VTPoint_<int>>& contour, int deviationTolerance, bool scaleTolerance,
@@ -98,7 +101,7 @@ private:
     int m_farPosContour = 0;
     int m_farNegIndex = 0;
     int m_farNegContour = 0;
-    std::vector<std::vector<int>> m_pieces;
+    std::vector<ContourPiece> m_pieces;
     int m_startIndex = -1;
     int m_endIndex = -1;
     int m_contourPixLength = 0;

@@ -662,6 +662,33 @@ TEST(BdProbeLine, SharedMeasuresEqualFreshOnes)
     }
 }
 
+// A cache made after another of the thread is gone finds none of the gone
+// one's lines, also of the same image, and keeps its own.
+TEST(BdProbeLine, LaterMeasureCacheStartsEmpty)
+{
+    const VTMatrix image = boundtest::squareImage(60, 50, 0, 0, -1, -1);
+    BdParalProbeLineInfo measured;
+    measured.contentCount = 7;
+    measured.runLengths = {3, 4};
+    const ProbeLineMeasureCache::Key keys[] = {{{1, 2}, {40, 2}, 1}, {{1, 9}, {40, 9}, 2}};
+    BdParalProbeLineInfo out;
+    {
+        ProbeLineMeasureCache gone;
+        for (int i = 0; i < 200; ++i)
+            gone.Store(&image, {{i, 0}, {i, 30}, 1}, measured);
+        gone.Store(&image, keys[0], measured);
+        ASSERT_TRUE(gone.Find(&image, keys[0], out));
+    }
+    ProbeLineMeasureCache later;
+    EXPECT_FALSE(later.Find(&image, keys[0], out));
+    measured.contentCount = 9;
+    later.Store(&image, keys[1], measured);
+    EXPECT_FALSE(later.Find(&image, keys[0], out));
+    ASSERT_TRUE(later.Find(&image, keys[1], out));
+    EXPECT_EQ(out.contentCount, 9);
+    EXPECT_EQ(out.runLengths, (std::vector<int>{3, 4}));
+}
+
 // Requests one at a time, in another order, repeated or through the
 // neighbour lines measure every line once and the same as one request for
 // all of them, appended offsets included.

@@ -186,7 +186,7 @@ TEST(LineSegmentAlgorithm, TwoPointFitMovedByWholePixelsClipsAsTheMovedPoints)
 TEST(ContourLine, LinesInAGrowingVectorKeepTheirPieces)
 {
     std::vector<VT_ContourLine> lines;
-    std::vector<const std::vector<int>*> pieces;
+    std::vector<const VT_ContourLine::ContourPiece*> pieces;
     for (int k = 0; k < 40; ++k) {
         lines.emplace_back(VTPoint_<int>(k, 0), VTPoint_<int>(k + 9, 3), k, k + 9, 100);
         VT_ContourLine& line = lines.back();
@@ -202,7 +202,7 @@ TEST(ContourLine, LinesInAGrowingVectorKeepTheirPieces)
         const VT_ContourLine& line = lines[static_cast<size_t>(k)];
         EXPECT_EQ(line.GetContourPieces().data(), pieces[static_cast<size_t>(k)]) << k;
         ASSERT_EQ(line.GetContourPieces().size(), 2u) << k;
-        EXPECT_EQ(line.GetContourPieces()[1], (std::vector<int>{k, k + 9, 10, k % 7})) << k;
+        EXPECT_EQ(line.GetContourPieces()[1], (VT_ContourLine::ContourPiece{k, k + 9, 10, k % 7})) << k;
         EXPECT_EQ(line.startPoint.x, k) << k;
         EXPECT_EQ(line.endPoint.y, 3) << k;
         EXPECT_EQ(line.GetStartIndexOfContour(), k) << k;
