@@ -736,7 +736,12 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
             centre = (Unit(endUnitIdx).startIdx + Unit(startUnitIdx).endIdx) / 2;
         } else {
             int best = -1;
-            for (int k = firstSeg; k <= lastSeg; ++k) {
+            // Runs starting a tolerance or more before the middle neither
+            // come near it nor end the walk: passed over at a test each.
+            int k = firstSeg;
+            while (k <= lastSeg && segments[static_cast<size_t>(k)].normalizedStart <= 5000 - tolerance)
+                ++k;
+            for (; k <= lastSeg; ++k) {
                 const int start = segments[static_cast<size_t>(k)].normalizedStart;
                 const int distance = std::abs(start - 5000);
                 const bool improves = distance < tolerance && (centre < 0 || distance < best);
@@ -788,9 +793,10 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
         }
     // The search reads nothing but its widths and the state kept with them.
     GuardMatchesMemo::MiddleSearch& kept = decoder->mGuardMatches.middle;
-    const bool reusable = decoder->mGuardMatches.rowsRepeat && !pf.deblurred;
+    const bool keepable = !pf.deblurred;
+    const bool reusable = decoder->mGuardMatches.rowsRepeat && keepable;
     GuardMatchesMemo::State state;
-    if (reusable) {
+    if (keepable) {
         state.fragment = fragment;
         state.decoderFormat = decoder->mBarcodeFormat;
         state.fromVectorData = decoder->mFromVectorData;
@@ -800,15 +806,21 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     // The window of the one match, when exactly one window holds one.
     int window = -1;
     const OnedPattern* match = nullptr;
-    if (reusable && kept.valid && kept.widths == widths && GuardMatchesMemo::Same(kept.state, state)) {
+    if (keepable && middleSearch.Holds(state, widths)) {
+        window = middleSearch.window;
+        match = &middleSearch.match;
+    } else if (reusable && kept.valid && kept.widths == widths && GuardMatchesMemo::Same(kept.state, state)) {
         window = kept.window;
         match = &kept.match;
+        if (middleSearch.Begin(state, widths))
+            middleSearch.Finish(window, match);
     } else {
         // Kept as they are before the search, which may rework them.
         if (reusable) {
             kept.state = state;
             kept.widths = widths;
         }
+        const bool ownKept = keepable && middleSearch.Begin(state, widths);
         std::vector<OnedPattern>& found = loan.value.found;
         found.clear();
         for (size_t w = 0; w + 5 <= widths.size(); w += 5)
@@ -823,6 +835,8 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
             if (match != nullptr)
                 kept.match = *match;
         }
+        if (ownKept)
+            middleSearch.Finish(window, match);
     }
     if (window < 0)
         return false;
