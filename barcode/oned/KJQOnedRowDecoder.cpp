@@ -29,31 +29,50 @@ int RoundDiv(long long numerator, double denominator)
     return MathUtils::round(static_cast<float>(static_cast<double>(numerator) / denominator));
 }
 
+constexpr int kScaledMemoWidths = 64;
+
+// The narrow widths a ScaledLengths divided, with what it divided by.
+struct ScaledLengthsMemo {
+    long long factor = 0;
+    double denominator = 0.0;
+    bool valid = false;
+    int scaled[kScaledMemoWidths];
+};
+
+// The one a thread keeps for the rows it normalises: the rows of a zone
+// mostly share their span, and so their scaled widths.
+struct NormalisedWidths {
+    ScaledLengthsMemo memo;
+};
+
 // RoundDiv(length * factor, denominator) for the runs of a row: a row's run
-// widths repeat, so each narrow width is divided once.
+// widths repeat, so each narrow width is divided once. A memo of the same
+// factor and denominator keeps the divisions it holds.
 class ScaledLengths {
 public:
-    ScaledLengths(long long factor, double denominator) : factor_(factor), denominator_(denominator)
+    ScaledLengths(long long factor, double denominator, ScaledLengthsMemo& memo) : memo_(memo)
     {
-        std::fill(std::begin(memo_), std::end(memo_), kUnknown);
+        if (!memo.valid || memo.factor != factor || memo.denominator != denominator) {
+            memo.factor = factor;
+            memo.denominator = denominator;
+            memo.valid = true;
+            std::fill(std::begin(memo.scaled), std::end(memo.scaled), kUnknown);
+        }
     }
 
     int operator()(int length)
     {
-        if (length < 0 || length >= kMemoWidths)
-            return RoundDiv(length * factor_, denominator_);
-        int& scaled = memo_[length];
+        if (length < 0 || length >= kScaledMemoWidths)
+            return RoundDiv(length * memo_.factor, memo_.denominator);
+        int& scaled = memo_.scaled[length];
         if (scaled == kUnknown)
-            scaled = RoundDiv(length * factor_, denominator_);
+            scaled = RoundDiv(length * memo_.factor, memo_.denominator);
         return scaled;
     }
 
 private:
-    static constexpr int kMemoWidths = 64;
     static constexpr int kUnknown = INT_MIN;
-    long long factor_;
-    double denominator_;
-    int memo_[kMemoWidths];
+    ScaledLengthsMemo& memo_;
 };
 
 // Runs of a run's colour nearest to it that show the module there.
@@ -259,7 +278,7 @@ void KJQOnedRowDecoder::Normalise(int span)
 {
     if (segments.empty())
         return;
-    ScaledLengths normalised(10000, span);
+    ScaledLengths normalised(10000, span, PerThread<NormalisedWidths>().memo);
     SegmentInfo* run = segments.data();
     SegmentInfo* const end = run + segments.size();
     run->normalizedLength = normalised(run->length);
@@ -469,7 +488,8 @@ bool KJQOnedRowDecoder::RenormaliseRuns(int first, int last, int fromX, int toX,
         f.startPosition =
             full ? std::abs(f.startPixel.x - anchorX) : RoundDiv(static_cast<long long>(normFrom) * p, range);
     }
-    ScaledLengths normalised(range, p);
+    ScaledLengthsMemo divisions;
+    ScaledLengths normalised(range, p, divisions);
     f.normalizedStart = full ? RoundDiv(static_cast<long long>(f.startPosition) * 10000, p) : normFrom;
     f.normalizedLength = normalised(f.length);
     // Each run starts where the one before it ends: both starts are
