@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -98,6 +100,43 @@ struct GuardMatchesMemo {
         int window = -1;
         OnedPattern match;
         bool valid = false;
+    };
+
+    // A row's own middle guard search made last, of a few windows at most:
+    // a decode looks for the guard on every row again at each step out from
+    // the middle, mostly over the widths it saw before. Held in the row, so
+    // of fixed size.
+    struct RowMiddleSearch {
+        static constexpr std::size_t kMaxWidths = 10;
+        State state;
+        int widths[kMaxWidths];
+        std::size_t count = 0;
+        int window = -1;
+        OnedPattern match;
+        bool valid = false;
+
+        bool Holds(const State& s, const std::vector<int>& w) const
+        {
+            return valid && count == w.size() && std::equal(w.begin(), w.end(), widths) && Same(state, s);
+        }
+        // False where the widths do not fit: nothing is then kept.
+        bool Begin(const State& s, const std::vector<int>& w)
+        {
+            valid = false;
+            if (w.size() > kMaxWidths)
+                return false;
+            state = s;
+            std::copy(w.begin(), w.end(), widths);
+            count = w.size();
+            return true;
+        }
+        void Finish(int foundWindow, const OnedPattern* found)
+        {
+            window = foundWindow;
+            if (found != nullptr)
+                match = *found;
+            valid = true;
+        }
     };
 
     // Per side (start, stop) the two searched last: a zone's rows are

@@ -357,9 +357,10 @@ int AnchorAt(const SegmentInfo* runs, int n, int x, int& containing)
     };
     // An end at x is a start and length summing to x moved by one, and the
     // walk steps a pointer alone: the row's every run costs a load or two,
-    // a sum and a test.
+    // a sum and a test. Unrolled, the walk's end is tested once in four runs.
     const int key = !LastSide ? x : Reversed ? x - 1 : x + 1;
     const SegmentInfo* const last = runs + n;
+#pragma GCC unroll 4
     for (const SegmentInfo* run = runs; run != last; ++run) {
         const int at = !LastSide ? run->startPixel.x
                        : Reversed ? run->startPixel.x - run->length

@@ -8,6 +8,7 @@
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "oned/ContinousOnedUnit.h"
 #include "oned/DecodeFragmentInfo.h"
+#include "oned/GuardMatchesMemo.h"
 #include "oned/KJQOnedDecoderRecords.h"
 #include "oned/OnedPattern.h"
 #include "oned/OnedUnit.h"
@@ -161,6 +162,8 @@ public:
     // Tests of the row's points against the zone its start and stop searches
     // made: the points lie on the row's own line, unlike its runs.
     int zoneTests = 0;
+    // The row's last middle guard search, with what it read.
+    GuardMatchesMemo::RowMiddleSearch middleSearch;
     // Pixels of the row's bar runs as they are now; the decode itself never
     // asks, so a probe row does not sum them when made.
     int BarLengthSum() const;

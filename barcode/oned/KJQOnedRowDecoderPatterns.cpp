@@ -92,6 +92,45 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
     return (sa > 0 && sb < 0) || (sa < 0 && sb > 0);
 }
 
+// The summed lengths of one range of runs after another, each moved from
+// the last by the runs between their ends: a search's candidates lie near
+// each other, and sums of integers come out the same however they are taken.
+class RangeLengths {
+public:
+    explicit RangeLengths(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs) : runs_(runs) {}
+
+    long long Sum(int from, int to)
+    {
+        if (from > to)
+            return 0;
+        if (from_ > to_ || from > to_ || to < from_) {
+            sum_ = 0;
+            for (int i = from; i <= to; ++i)
+                sum_ += Length(i);
+        } else {
+            for (; from_ < from; ++from_)
+                sum_ -= Length(from_);
+            while (from_ > from)
+                sum_ += Length(--from_);
+            for (; to_ > to; --to_)
+                sum_ -= Length(to_);
+            while (to_ < to)
+                sum_ += Length(++to_);
+        }
+        from_ = from;
+        to_ = to;
+        return sum_;
+    }
+
+private:
+    long long Length(int i) const { return runs_[static_cast<size_t>(i)].length; }
+
+    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs_;
+    int from_ = 0;
+    int to_ = -1;  // none summed yet
+    long long sum_ = 0;
+};
+
 // Whether a guard reaches past the zone's end by more than kGuardPastZoneModules
 // while its row ends before showing reach of light beyond it. The crop keeps
 // only a margin around the zone; a stop found out there, with no room left
@@ -99,13 +138,12 @@ bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTP
 // than the code's end.
 bool GuardPastZoneUnseenQuiet(const KJQ_CodeArea& area, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
                               int guardStart, int guardEnd, bool isStart, const VTPoint_<int>& from,
-                              const VTPoint_<int>& to, float reach, float module, int& zoneTests)
+                              const VTPoint_<int>& to, float reach, float module, int& zoneTests,
+                              RangeLengths& lengths)
 {
     const int first = isStart ? 0 : guardEnd + 1;
     const int last = isStart ? guardStart - 1 : static_cast<int>(runs.size()) - 1;
-    long long beyond = 0;
-    for (int i = first; i <= last; ++i)
-        beyond += runs[static_cast<size_t>(i)].length;
+    const long long beyond = lengths.Sum(first, last);
     if (static_cast<float>(beyond) > reach)
         return false;
     VTPoint_<int> outer = isStart ? runs[static_cast<size_t>(guardStart)].startPixel
@@ -458,6 +496,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             const std::vector<int>& tried = asMatches ? ByScore(pending, lists.byScore)
                                             : rankByRun ? list
                                                         : ByScore(list, decoder->mUnitPool, lists.byScore);
+            RangeLengths beyondGuard(segments);
             for (int idx : tried) {
                 if (!asMatches && (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size())))
                     continue;
@@ -517,7 +556,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // below, which rank it among the others.
                 if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
                     GuardPastZoneUnseenQuiet(*area, segments, guardStart, guardEnd, isStart, startPt, endPt, quietReach,
-                                             quietReach / k, zoneTests))
+                                             quietReach / k, zoneTests, beyondGuard))
                     continue;
                 if (quietTest) {
                     const int from = isStart ? 0 : guardEnd + 1;
@@ -736,7 +775,12 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
             centre = (Unit(endUnitIdx).startIdx + Unit(startUnitIdx).endIdx) / 2;
         } else {
             int best = -1;
-            for (int k = firstSeg; k <= lastSeg; ++k) {
+            // Runs starting a tolerance or more before the middle neither
+            // come near it nor end the walk: passed over at a test each.
+            int k = firstSeg;
+            while (k <= lastSeg && segments[static_cast<size_t>(k)].normalizedStart <= 5000 - tolerance)
+                ++k;
+            for (; k <= lastSeg; ++k) {
                 const int start = segments[static_cast<size_t>(k)].normalizedStart;
                 const int distance = std::abs(start - 5000);
                 const bool improves = distance < tolerance && (centre < 0 || distance < best);
@@ -788,9 +832,10 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
         }
     // The search reads nothing but its widths and the state kept with them.
     GuardMatchesMemo::MiddleSearch& kept = decoder->mGuardMatches.middle;
-    const bool reusable = decoder->mGuardMatches.rowsRepeat && !pf.deblurred;
+    const bool keepable = !pf.deblurred;
+    const bool reusable = decoder->mGuardMatches.rowsRepeat && keepable;
     GuardMatchesMemo::State state;
-    if (reusable) {
+    if (keepable) {
         state.fragment = fragment;
         state.decoderFormat = decoder->mBarcodeFormat;
         state.fromVectorData = decoder->mFromVectorData;
@@ -800,15 +845,21 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     // The window of the one match, when exactly one window holds one.
     int window = -1;
     const OnedPattern* match = nullptr;
-    if (reusable && kept.valid && kept.widths == widths && GuardMatchesMemo::Same(kept.state, state)) {
+    if (keepable && middleSearch.Holds(state, widths)) {
+        window = middleSearch.window;
+        match = &middleSearch.match;
+    } else if (reusable && kept.valid && kept.widths == widths && GuardMatchesMemo::Same(kept.state, state)) {
         window = kept.window;
         match = &kept.match;
+        if (middleSearch.Begin(state, widths))
+            middleSearch.Finish(window, match);
     } else {
         // Kept as they are before the search, which may rework them.
         if (reusable) {
             kept.state = state;
             kept.widths = widths;
         }
+        const bool ownKept = keepable && middleSearch.Begin(state, widths);
         std::vector<OnedPattern>& found = loan.value.found;
         found.clear();
         for (size_t w = 0; w + 5 <= widths.size(); w += 5)
@@ -823,6 +874,8 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
             if (match != nullptr)
                 kept.match = *match;
         }
+        if (ownKept)
+            middleSearch.Finish(window, match);
     }
     if (window < 0)
         return false;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include <opencv2/imgcodecs.hpp>
 
@@ -199,6 +201,40 @@ TEST_F(OnedRepeatedRows, ARowChangedInPlaceIsCutAgain)
     EXPECT_EQ(after->segments.size(), before->segments.size() + 2);
     onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
     ExpectSameRuns(*after, *fresh.decoder->CreateRowDecoder(y, false));
+}
+
+// A thread keeps the divisions of the narrow widths it normalises rows with:
+// rows of zones of other spans, made in turns, each get the runs of a row
+// made first on a thread of its own.
+TEST_F(OnedRepeatedRows, RowsOfZonesOfOtherSpansInTurnsGetTheRunsOfAFirstRow)
+{
+    struct Zone {
+        onedtest::LinearSymbol symbol;
+        int y;
+    };
+    std::vector<Zone> zones;
+    for (const char* data : {"Span 1", "A wider span 22", "The widest of three spans 333"}) {
+        onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 20, data, 3);
+        ASSERT_TRUE(symbol.binary);
+        const int y = symbol.binary->rows() / 2;
+        ASSERT_TRUE(symbol.CrossedBy(y));
+        zones.push_back({symbol, y});
+    }
+    const auto runsOf = [](const Zone& zone) {
+        onedtest::ScanZone scan = onedtest::ZoneOver(zone.symbol, BF_CODE_128, 3.0f);
+        return scan.decoder->CreateRowDecoder(zone.y, false)->segments;
+    };
+    for (int turn = 0; turn < 2; ++turn)
+        for (const Zone& zone : zones) {
+            std::vector<VT_BinaryImageProbeLine::SegmentInfo> first;
+            std::thread([&] { first = runsOf(zone); }).join();
+            const std::vector<VT_BinaryImageProbeLine::SegmentInfo> inTurn = runsOf(zone);
+            ASSERT_EQ(inTurn.size(), first.size());
+            for (size_t i = 0; i < first.size(); ++i)
+                EXPECT_TRUE(inTurn[i].normalizedLength == first[i].normalizedLength &&
+                            inTurn[i].normalizedStart == first[i].normalizedStart)
+                    << "run " << i;
+        }
 }
 
 // The probe rows' guard search and re-anchoring made row by row, as the

@@ -415,3 +415,57 @@ TEST(OnedRowUnitSet, DecodeRowPlacesTheGuardAndTheFirstRightDigit)
 }
 
 }  // namespace
+
+// A row searched for its middle guard again takes its own last search only
+// for the same widths and state: searched as first made after its runs or its
+// zone change, it places what a fresh row of those runs places.
+TEST(OnedRowUnitSet, RowsOwnMiddleGuardSearchIsTakenOnlyForTheSameWidthsAndState)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    KJQ_CodeArea smallModules(400, 4);
+    smallModules.moduleSize = 2.0f;
+    struct Step {
+        const char* name;
+        int blur;  // normalised width moved from the guard's second space to its first bar
+        const KJQ_CodeArea* area;
+        bool placed;
+    };
+    // Small modules weigh the narrowest element more: the same widths score lower.
+    const Step steps[] = {
+        {"blurred guard", 20, nullptr, true},
+        {"the same again", 20, nullptr, true},
+        {"on small modules", 20, &smallModules, true},
+        {"blurred past its tolerance", 100, &smallModules, false},
+        {"blur undone", 0, &smallModules, true},
+    };
+    const auto blurred = [](KJQOnedRowDecoder& row, const KJQOnedRowDecoder& plain, int blur) {
+        row.segments[28].normalizedLength = plain.segments[28].normalizedLength + blur;
+        row.segments[29].normalizedLength = plain.segments[29].normalizedLength - blur;
+    };
+    VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver({}, BF_EAN_13);
+    decoder->mFragmentDecoder = decoder->GetFragmentDecoder(1);
+    VTRef<KJQOnedRowDecoder> row = EanRow(*decoder, runs);
+    VTRef<KJQOnedRowDecoder> plain = EanRow(*decoder, runs);
+    const std::vector<int> madeSet = row->unitSet;
+    const OnedUnit madeGap = decoder->mUnitPool[static_cast<size_t>(madeSet[0])];
+    for (const Step& s : steps) {
+        decoder->mCodeArea = s.area;
+        blurred(*row, *plain, s.blur);
+        row->unitSet = madeSet;
+        decoder->mUnitPool[static_cast<size_t>(madeSet[0])] = madeGap;
+        row->middleGuardUnitIdx = -1;
+        VTRef<KJQOnedDecoder> fresh = onedtest::DecoderOver({}, BF_EAN_13);
+        fresh->mFragmentDecoder = fresh->GetFragmentDecoder(1);
+        fresh->mCodeArea = s.area;
+        VTRef<KJQOnedRowDecoder> alone = EanRow(*fresh, runs);
+        blurred(*alone, *plain, s.blur);
+        ASSERT_EQ(alone->FindMiddleGuardPattern(nullptr, -1, -1), s.placed) << s.name;
+        ASSERT_EQ(row->FindMiddleGuardPattern(nullptr, -1, -1), s.placed) << s.name;
+        if (!s.placed)
+            continue;
+        const OnedUnit& guard = decoder->mUnitPool[static_cast<size_t>(row->middleGuardUnitIdx)];
+        const OnedUnit& own = fresh->mUnitPool[static_cast<size_t>(alone->middleGuardUnitIdx)];
+        EXPECT_EQ(guard.startIdx, 27) << s.name;
+        EXPECT_EQ(GuardFields(guard), GuardFields(own)) << s.name;
+    }
+}
