@@ -1,6 +1,6 @@
 #pragma once
 
-#include "imaging/Avx2Target.h"
+#include "ostrune/Avx2Target.h"
 
 namespace veltrosan {
 
