@@ -6,6 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
+#include "ostrune/Avx2Target.h"
 #include "ostrune/PerThread.h"
 
 #if defined(__SSE2__)
@@ -18,6 +21,12 @@ using veltrosan::VTMatrix;
 using veltrosan::VTRef;
 
 namespace {
+
+bool hasAvx2()
+{
+    static const bool avx2 = KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2);
+    return avx2;
+}
 
 // Folds column statistics into those of the blocks starting at the given
 // offsets. A fixed width (the common small blocks) unrolls the inner loop;
@@ -62,14 +71,53 @@ void foldInPlace(Sum* sums, unsigned char* minima, unsigned char* maxima, int co
     }
 }
 
+#if KIT_AVX2_TARGET
+// gatherStrips 32 columns at a time. Bytes widen within each 128-bit half:
+// the low sums hold columns 0 to 7 and 16 to 23, the high ones the rest.
+__attribute__((target("avx2"))) int gatherWideStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int w,
+                                                     std::uint16_t* sums, unsigned char* minima,
+                                                     unsigned char* maxima)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= w; x += 32) {
+        const unsigned char* p = first + x;
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i low = v;
+        __m256i high = v;
+        __m256i left = _mm256_unpacklo_epi8(v, zero);
+        __m256i right = _mm256_unpackhi_epi8(v, zero);
+        for (int yy = 1; yy < rows; ++yy) {
+            p += step;
+            v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            low = _mm256_min_epu8(low, v);
+            high = _mm256_max_epu8(high, v);
+            left = _mm256_add_epi16(left, _mm256_unpacklo_epi8(v, zero));
+            right = _mm256_add_epi16(right, _mm256_unpackhi_epi8(v, zero));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x), _mm256_permute2x128_si256(left, right, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + x + 16), _mm256_permute2x128_si256(left, right, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(minima + x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(maxima + x), high);
+    }
+    return x;
+}
+#endif
+
 // Column sums and ranges down rows rows from first, 16 columns at a time
-// held in registers until the last row; returns the first column left for
-// the plain loop. 16-bit sums wrap as the plain ones do; the wide ones take
-// the plain loop throughout.
+// (32 with AVX2) held in registers until the last row; returns the first
+// column left for the plain loop. 16-bit sums wrap as the plain ones do;
+// int sums take the plain loop throughout.
 int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int w, std::uint16_t* sums,
-                 unsigned char* minima, unsigned char* maxima)
+                 unsigned char* minima, unsigned char* maxima, bool avx2)
 {
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (avx2)
+        x = gatherWideStrips(first, step, rows, w, sums, minima, maxima);
+#else
+    (void)avx2;
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     for (; x + 16 <= w; x += 16) {
@@ -104,7 +152,7 @@ int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int 
     return x;
 }
 
-int gatherStrips(const unsigned char*, std::ptrdiff_t, int, int, int*, unsigned char*, unsigned char*)
+int gatherStrips(const unsigned char*, std::ptrdiff_t, int, int, int*, unsigned char*, unsigned char*, bool)
 {
     return 0;
 }
@@ -297,12 +345,13 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
     std::vector<long long> totals(static_cast<std::size_t>(subWidth));
     std::vector<int> lows(static_cast<std::size_t>(subWidth));
     std::vector<int> highs(static_cast<std::size_t>(subWidth));
+    const bool avx2 = hasAvx2();
     auto gather = [&](auto* sum, int yoffset) {
         const unsigned char* first = sourceRow(yoffset);
         unsigned char* low = minima.data();
         unsigned char* high = maxima.data();
         const std::ptrdiff_t step = rows > 1 ? sourceRow(yoffset + 1) - first : 0;
-        const int done = gatherStrips(first, step, rows, w, sum, low, high);
+        const int done = gatherStrips(first, step, rows, w, sum, low, high, avx2);
         for (int x = done; x < w; ++x) {
             sum[x] = first[x];
             low[x] = first[x];
@@ -400,17 +449,45 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
 
 namespace {
 
+#if KIT_AVX2_TARGET
+// markDarkRow 32 pixels at a time: where fewer are left.
+template <bool Keep>
+__attribute__((target("avx2"))) int markDarkWide(const unsigned char* pixels, const unsigned char* thresholds,
+                                                 unsigned char* out, int count, bool colorInvert)
+{
+    // A pixel is at most its threshold where it is the smaller of the two.
+    const __m256i flip = colorInvert ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= count; x += 32) {
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
+        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(thresholds + x));
+        __m256i dark = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(p, t), p), flip);
+        if (Keep)
+            dark = _mm256_or_si256(dark, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), dark);
+    }
+    return x;
+}
+#endif
+
 template <bool Keep>
 void markDarkRow(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
-                 bool colorInvert)
+                 bool colorInvert, bool avx2)
 {
+    int x = 0;
+#if KIT_AVX2_TARGET
+    if (avx2)
+        x = markDarkWide<Keep>(pixels, thresholds, out, count, colorInvert);
+#else
+    (void)avx2;
+#endif
     if (colorInvert) {
-        for (int x = 0; x < count; ++x) {
+        for (; x < count; ++x) {
             const unsigned char dark = pixels[x] > thresholds[x] ? 0xFF : 0;
             out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
         }
     } else {
-        for (int x = 0; x < count; ++x) {
+        for (; x < count; ++x) {
             const unsigned char dark = pixels[x] <= thresholds[x] ? 0xFF : 0;
             out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
         }
@@ -421,12 +498,12 @@ void markDarkRow(const unsigned char* pixels, const unsigned char* thresholds, u
 // keep, added to what the row already holds (without, the row is never read,
 // so it may start uninitialised). No branch per pixel.
 inline void markDark(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
-                     bool colorInvert, bool keep)
+                     bool colorInvert, bool keep, bool avx2)
 {
     if (keep)
-        markDarkRow<true>(pixels, thresholds, out, count, colorInvert);
+        markDarkRow<true>(pixels, thresholds, out, count, colorInvert, avx2);
     else
-        markDarkRow<false>(pixels, thresholds, out, count, colorInvert);
+        markDarkRow<false>(pixels, thresholds, out, count, colorInvert, avx2);
 }
 
 // Blocks of 4 or 8 columns take their thresholds four blocks at a time: the
@@ -500,6 +577,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const int* thr
     std::vector<unsigned char> columnThresholds(static_cast<std::size_t>(w));
     std::uint32_t* words = grid ? grid->getBits()->data() : nullptr;
     const std::size_t rowWords = grid ? grid->getRowSize() : 0;
+    const bool avx2 = hasAvx2();
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = y << m_blockSizePower;
         if (yoffset + m_blockSize >= h)
@@ -541,7 +619,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const int* thr
             // Rows the last block row shares with the one before keep what
             // it marked; the bit matrix gathers such rows by itself.
             const bool revisit = image && y + 1 == subHeight && yy < ((subHeight - 1) << m_blockSizePower);
-            markDark(pixels, t, out, w, m_colorInvert, revisit);
+            markDark(pixels, t, out, w, m_colorInvert, revisit, avx2);
             if (words)
                 packRow(out, w, words + static_cast<std::size_t>(yy) * rowWords);
         }
