@@ -263,7 +263,7 @@ void foldRow(Sum* sums, unsigned char* minima, unsigned char* maxima, const int*
 struct KeptBlockGrids {
     std::vector<int> blackPoints;
     std::vector<int> thresholds;
-    std::vector<long long> integral;
+    std::vector<int> columns;
 };
 
 template <typename T>
@@ -307,10 +307,9 @@ void HybridBinarizer::binarizeEntireImage()
     veltrosan::PerThreadLoan<KeptBlockGrids> kept;
     int* blackPoints = atLeast(kept.value.blackPoints, cells);
     int* thresholds = atLeast(kept.value.thresholds, cells);
-    long long* integral = atLeast(kept.value.integral, (static_cast<std::size_t>(subWidth) + 1) *
-                                                           (static_cast<std::size_t>(subHeight) + 1));
+    int* columns = atLeast(kept.value.columns, static_cast<std::size_t>(subWidth));
     calculateBlackPoints(subWidth, subHeight, blackPoints);
-    calculateThresholds(subWidth, subHeight, blackPoints, integral, thresholds);
+    calculateThresholds(subWidth, subHeight, blackPoints, columns, thresholds);
     thresholdImage(subWidth, subHeight, thresholds);
 }
 
@@ -398,7 +397,7 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
     }
 }
 
-void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int* blackPoints, long long* integral,
+void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int* blackPoints, int* columns,
                                           int* thresholds) const
 {
     // Each block takes the mean black point of the 5 x 5 blocks around it,
@@ -409,37 +408,47 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
     const int cellsAcross = wide ? 5 : subWidth;
     const int cellsDown = tall ? 5 : subHeight;
     const int cells = cellsAcross * cellsDown;
-    // Window sums from an integral of the black points, its first row and
-    // column zero.
-    const std::size_t stride = static_cast<std::size_t>(subWidth) + 1;
-    std::fill(integral, integral + stride, 0LL);
+    const std::size_t width = static_cast<std::size_t>(subWidth);
+    auto row = [&](int y) { return blackPoints + static_cast<std::size_t>(y) * width; };
+    // Column sums down the window's rows, then window sums across them. The
+    // window moves down a row at a time, if at all.
+    int top = -1;
     for (int y = 0; y < subHeight; ++y) {
-        long long run = 0;
-        const int* row = blackPoints + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
-        const long long* up = integral + static_cast<std::size_t>(y) * stride;
-        long long* down = integral + (static_cast<std::size_t>(y) + 1) * stride;
-        down[0] = 0;
-        for (int x = 0; x < subWidth; ++x) {
-            run += row[x];
-            down[x + 1] = up[x + 1] + run;
+        const int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
+        if (top < 0) {
+            std::copy(row(first), row(first) + width, columns);
+            for (int yy = first + 1; yy < first + cellsDown; ++yy) {
+                const int* points = row(yy);
+                for (std::size_t x = 0; x < width; ++x)
+                    columns[x] += points[x];
+            }
+        } else if (first != top) {
+            const int* leaving = row(top);
+            const int* entering = row(first + cellsDown - 1);
+            for (std::size_t x = 0; x < width; ++x)
+                columns[x] += entering[x] - leaving[x];
         }
-    }
-    for (int y = 0; y < subHeight; ++y) {
-        int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
-        const long long* top = integral + static_cast<std::size_t>(first) * stride;
-        const long long* bottom = integral + static_cast<std::size_t>(first + cellsDown) * stride;
-        int* out = thresholds + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        top = first;
+        int* out = thresholds + static_cast<std::size_t>(y) * width;
         auto mean = [&](int left) {
-            const int right = left + cellsAcross;
-            const int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
-            // The full window divides by a constant, which compiles to a multiply.
-            return cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
+            int sum = 0;
+            for (int x = left; x < left + cellsAcross; ++x)
+                sum += columns[x];
+            return cells > 0 ? sum / cells : 0;
         };
         // The window is held inside the grid only at its two ends.
         const int inner = wide ? subWidth - 2 : 0;
         int x = 0;
         for (; x < std::min(2, inner); ++x)
             out[x] = mean(0);
+        // Black points are never negative: the unsigned quotient by the
+        // constant, in fewer steps, is the same.
+        if (cells == 25) {
+            for (; x < inner; ++x)
+                out[x] = static_cast<int>(static_cast<unsigned>(columns[x - 2] + columns[x - 1] + columns[x] +
+                                                                columns[x + 1] + columns[x + 2]) /
+                                          25u);
+        }
         for (; x < inner; ++x)
             out[x] = mean(x - 2);
         for (; x < subWidth; ++x)
