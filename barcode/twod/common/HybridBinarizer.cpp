@@ -194,27 +194,20 @@ int foldStrips(const std::uint16_t* sums, const unsigned char* minima, const uns
         high = _mm_max_epu8(high, _mm_srli_epi32(high, 16));
         low = _mm_min_epu8(low, _mm_srli_epi32(low, 8));
         high = _mm_max_epu8(high, _mm_srli_epi32(high, 8));
-        // Block k of the strip ends up in the low byte or word of 16-bit lane 2k (4 columns) or 4k (8).
-        if (Cols == 8) {
-            totals[b] = _mm_extract_epi16(left, 0);
-            totals[b + 1] = _mm_extract_epi16(left, 4);
-            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
-            lows[b + 1] = _mm_extract_epi16(low, 4) & 0xFF;
-            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
-            highs[b + 1] = _mm_extract_epi16(high, 4) & 0xFF;
+        // Block k of the strip ends up in the low word of 64-bit lane k of
+        // the sums (left, then right for 4 columns) and in the low byte of
+        // 32-bit lane k (4 columns) or 64-bit lane k (8) of the ranges.
+        const __m128i word = _mm_set1_epi64x(0xFFFF);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b), _mm_and_si128(left, word));
+        if (Cols == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(totals + b + 2), _mm_and_si128(right, word));
+            const __m128i byte = _mm_set1_epi32(0xFF);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + b), _mm_and_si128(low, byte));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + b), _mm_and_si128(high, byte));
         } else {
-            totals[b] = _mm_extract_epi16(left, 0);
-            totals[b + 1] = _mm_extract_epi16(left, 4);
-            totals[b + 2] = _mm_extract_epi16(right, 0);
-            totals[b + 3] = _mm_extract_epi16(right, 4);
-            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
-            lows[b + 1] = _mm_extract_epi16(low, 2) & 0xFF;
-            lows[b + 2] = _mm_extract_epi16(low, 4) & 0xFF;
-            lows[b + 3] = _mm_extract_epi16(low, 6) & 0xFF;
-            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
-            highs[b + 1] = _mm_extract_epi16(high, 2) & 0xFF;
-            highs[b + 2] = _mm_extract_epi16(high, 4) & 0xFF;
-            highs[b + 3] = _mm_extract_epi16(high, 6) & 0xFF;
+            const __m128i byte = _mm_set1_epi64x(0xFF);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(lows + b), _mm_shuffle_epi32(_mm_and_si128(low, byte), 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(highs + b), _mm_shuffle_epi32(_mm_and_si128(high, byte), 8));
         }
     }
     return b;
