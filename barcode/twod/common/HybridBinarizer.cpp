@@ -106,7 +106,7 @@ __attribute__((target("avx2"))) int gatherWideStrips(const unsigned char* first,
 
 // Column sums and ranges down rows rows from first, 16 columns at a time
 // (32 with AVX2) held in registers until the last row; returns the first
-// column left for the plain loop. 16-bit sums wrap as the plain ones do;
+// column left for the plain loop, if any. 16-bit sums wrap as the plain ones do;
 // int sums take the plain loop throughout.
 int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int w, std::uint16_t* sums,
                  unsigned char* minima, unsigned char* maxima, bool avx2)
@@ -120,8 +120,8 @@ int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int 
 #endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= w; x += 16) {
-        const unsigned char* p = first + x;
+    auto strip = [&](int at) {
+        const unsigned char* p = first + at;
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         __m128i low = v;
         __m128i high = v;
@@ -135,10 +135,18 @@ int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int 
             left = _mm_add_epi16(left, _mm_unpacklo_epi8(v, zero));
             right = _mm_add_epi16(right, _mm_unpackhi_epi8(v, zero));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), left);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 8), right);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(minima + x), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(maxima + x), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + at), left);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + at + 8), right);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(minima + at), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(maxima + at), high);
+    };
+    for (; x + 16 <= w; x += 16)
+        strip(x);
+    // The last few columns with some before them, gathered again alike:
+    // one strip instead of the plain loop.
+    if (x < w && w >= 16) {
+        strip(w - 16);
+        x = w;
     }
 #else
     (void)first;
