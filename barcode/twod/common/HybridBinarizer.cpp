@@ -460,21 +460,34 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
 namespace {
 
 #if KIT_AVX2_TARGET
-// markDarkRow 32 pixels at a time: where fewer are left.
+// markDarkRow for 32 pixels from at, where flip is all ones for inverted
+// colours. A pixel is at most its threshold where it is the smaller of the
+// two.
+template <bool Keep>
+__attribute__((target("avx2"))) inline void markDark32(const unsigned char* pixels, const unsigned char* thresholds,
+                                                       unsigned char* out, int at, __m256i flip)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(thresholds + at));
+    __m256i dark = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(p, t), p), flip);
+    if (Keep)
+        dark = _mm256_or_si256(dark, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), dark);
+}
+
+// markDarkRow 32 pixels at a time, the last few with some before them,
+// marked again alike; returns the pixels done.
 template <bool Keep>
 __attribute__((target("avx2"))) int markDarkWide(const unsigned char* pixels, const unsigned char* thresholds,
                                                  unsigned char* out, int count, bool colorInvert)
 {
-    // A pixel is at most its threshold where it is the smaller of the two.
     const __m256i flip = colorInvert ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
     int x = 0;
-    for (; x + 32 <= count; x += 32) {
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + x));
-        const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(thresholds + x));
-        __m256i dark = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(p, t), p), flip);
-        if (Keep)
-            dark = _mm256_or_si256(dark, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), dark);
+    for (; x + 32 <= count; x += 32)
+        markDark32<Keep>(pixels, thresholds, out, x, flip);
+    if (x < count && count >= 32) {
+        markDark32<Keep>(pixels, thresholds, out, count - 32, flip);
+        x = count;
     }
     return x;
 }
