@@ -73,11 +73,15 @@ void foldInPlace(Sum* sums, unsigned char* minima, unsigned char* maxima, int co
 
 #if KIT_AVX2_TARGET
 // gatherStrips 32 columns at a time. Bytes widen within each 128-bit half:
-// the low sums hold columns 0 to 7 and 16 to 23, the high ones the rest.
+// the low sums hold columns 0 to 7 and 16 to 23, the high ones the rest. A
+// fixed count of rows (the common small blocks) unrolls the walk down;
+// Rows 0 takes the count at run time.
+template <int Rows>
 __attribute__((target("avx2"))) int gatherWideStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int w,
                                                      std::uint16_t* sums, unsigned char* minima,
                                                      unsigned char* maxima)
 {
+    const int count = Rows > 0 ? Rows : rows;
     const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 32 <= w; x += 32) {
@@ -87,7 +91,7 @@ __attribute__((target("avx2"))) int gatherWideStrips(const unsigned char* first,
         __m256i high = v;
         __m256i left = _mm256_unpacklo_epi8(v, zero);
         __m256i right = _mm256_unpackhi_epi8(v, zero);
-        for (int yy = 1; yy < rows; ++yy) {
+        for (int yy = 1; yy < count; ++yy) {
             p += step;
             v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
             low = _mm256_min_epu8(low, v);
@@ -113,8 +117,14 @@ int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int 
 {
     int x = 0;
 #if KIT_AVX2_TARGET
-    if (avx2)
-        x = gatherWideStrips(first, step, rows, w, sums, minima, maxima);
+    if (avx2) {
+        switch (rows) {
+        case 4: x = gatherWideStrips<4>(first, step, rows, w, sums, minima, maxima); break;
+        case 8: x = gatherWideStrips<8>(first, step, rows, w, sums, minima, maxima); break;
+        case 16: x = gatherWideStrips<16>(first, step, rows, w, sums, minima, maxima); break;
+        default: x = gatherWideStrips<0>(first, step, rows, w, sums, minima, maxima); break;
+        }
+    }
 #else
     (void)avx2;
 #endif
