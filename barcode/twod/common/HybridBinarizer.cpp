@@ -238,19 +238,93 @@ int foldStrips(const int*, const unsigned char*, const unsigned char*, const int
 }
 #endif
 
+#if KIT_AVX2_TARGET
+// foldStrips 32 columns at a time: blocks of 4 fold within 64-bit lanes as
+// before, blocks of 8 within 128-bit ones, adding their two halves first.
+template <int Cols>
+__attribute__((target("avx2"))) int foldWideStrips(const std::uint16_t* sums, const unsigned char* minima,
+                                                   const unsigned char* maxima, const int* offsets, int blocks,
+                                                   long long* totals, int* lows, int* highs)
+{
+    static_assert(Cols == 4 || Cols == 8, "blocks of 4 or 8 columns");
+    constexpr int strip = 32 / Cols;
+    int b = 0;
+    for (; b + strip <= blocks && offsets[b + strip - 1] == offsets[b] + (strip - 1) * Cols; b += strip) {
+        const int o = offsets[b];
+        __m256i front = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + o));
+        __m256i back = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + o + 16));
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(minima + o));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(maxima + o));
+        if (Cols == 8) {
+            front = _mm256_add_epi16(front, _mm256_srli_si256(front, 8));
+            back = _mm256_add_epi16(back, _mm256_srli_si256(back, 8));
+            low = _mm256_min_epu8(low, _mm256_srli_epi64(low, 32));
+            high = _mm256_max_epu8(high, _mm256_srli_epi64(high, 32));
+        }
+        front = _mm256_add_epi16(front, _mm256_srli_epi64(front, 32));
+        front = _mm256_add_epi16(front, _mm256_srli_epi64(front, 16));
+        back = _mm256_add_epi16(back, _mm256_srli_epi64(back, 32));
+        back = _mm256_add_epi16(back, _mm256_srli_epi64(back, 16));
+        low = _mm256_min_epu8(low, _mm256_srli_epi32(low, 16));
+        high = _mm256_max_epu8(high, _mm256_srli_epi32(high, 16));
+        low = _mm256_min_epu8(low, _mm256_srli_epi32(low, 8));
+        high = _mm256_max_epu8(high, _mm256_srli_epi32(high, 8));
+        if (Cols == 4) {
+            // Block k in the low word of 64-bit lane k of the sums (front,
+            // then back) and in the low byte of 32-bit lane k of the ranges.
+            const __m256i word = _mm256_set1_epi64x(0xFFFF);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + b), _mm256_and_si256(front, word));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + b + 4), _mm256_and_si256(back, word));
+            const __m256i byte = _mm256_set1_epi32(0xFF);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows + b), _mm256_and_si256(low, byte));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs + b), _mm256_and_si256(high, byte));
+        } else {
+            // Block k in the low word of 128-bit lane k of the sums (front,
+            // then back) and in the low byte of 64-bit lane k of the ranges.
+            const __m256i word = _mm256_set_epi64x(0, 0xFFFF, 0, 0xFFFF);
+            const __m256i crossed = _mm256_unpacklo_epi64(_mm256_and_si256(front, word), _mm256_and_si256(back, word));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(totals + b),
+                                _mm256_permute4x64_epi64(crossed, _MM_SHUFFLE(3, 1, 2, 0)));
+            const __m256i byte = _mm256_set1_epi64x(0xFF);
+            const __m256i even = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + b),
+                             _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_and_si256(low, byte), even)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + b),
+                             _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(_mm256_and_si256(high, byte), even)));
+        }
+    }
+    return b;
+}
+
+template <int Cols>
+int foldWideStrips(const int*, const unsigned char*, const unsigned char*, const int*, int, long long*, int*, int*)
+{
+    return 0;
+}
+#endif
+
 template <typename Sum>
 void foldRow(Sum* sums, unsigned char* minima, unsigned char* maxima, const int* offsets, int blocks, int cols,
-             long long* totals, int* lows, int* highs, bool halve)
+             long long* totals, int* lows, int* highs, bool halve, bool avx2)
 {
 #if defined(__SSE2__)
     if (halve && (cols == 4 || cols == 8)) {
-        const int done = cols == 4 ? foldStrips<4>(sums, minima, maxima, offsets, blocks, totals, lows, highs)
-                                   : foldStrips<8>(sums, minima, maxima, offsets, blocks, totals, lows, highs);
+        int done = 0;
+#if KIT_AVX2_TARGET
+        if (avx2)
+            done = cols == 4 ? foldWideStrips<4>(sums, minima, maxima, offsets, blocks, totals, lows, highs)
+                             : foldWideStrips<8>(sums, minima, maxima, offsets, blocks, totals, lows, highs);
+#endif
+        done += cols == 4 ? foldStrips<4>(sums, minima, maxima, offsets + done, blocks - done, totals + done,
+                                          lows + done, highs + done)
+                          : foldStrips<8>(sums, minima, maxima, offsets + done, blocks - done, totals + done,
+                                          lows + done, highs + done);
         foldBlocks<0>(sums, minima, maxima, offsets + done, blocks - done, cols, totals + done, lows + done,
                       highs + done);
         return;
     }
 #endif
+    (void)avx2;
     if (halve) {
         foldInPlace(sums, minima, maxima, offsets[blocks - 1] + cols, cols);
         for (int b = 0; b < blocks; ++b) {
@@ -375,7 +449,8 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
                 high[x] = std::max(high[x], row[x]);
             }
         }
-        foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data(), halve);
+        foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data(), halve,
+                avx2);
     };
     // Held apart from the members: stores to the black points could alias them.
     const int flatRange = m_flat.range;
