@@ -463,20 +463,27 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
             gather(sums.data(), yoffset);
         int* out = blackPoints + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         const int* above = y > 0 ? out - subWidth : nullptr;
-        for (int x = 0; x < subWidth; ++x) {
+        auto mean = [&](std::size_t i) {
+            return countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
+                                   : count > 0 ? static_cast<int>(totals[i] / count) : 0;
+        };
+        // A flat block: assume it is background, unless the blocks around it
+        // say it lies inside a dark area. Greys and black points are never
+        // negative: halves and quarters shift.
+        auto background = [&](int minimum) { return flatDrop < 0 ? minimum >> 1 : std::max(0, minimum - flatDrop); };
+        // The first row and the first block of a row have no such blocks.
+        const int lead = above ? std::min(subWidth, 1) : subWidth;
+        for (int x = 0; x < lead; ++x) {
             const std::size_t i = static_cast<std::size_t>(x);
-            int minimum = lows[i];
-            int average = countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
-                                          : count > 0 ? static_cast<int>(totals[i] / count) : 0;
+            out[x] = highs[i] - lows[i] <= flatRange ? background(lows[i]) : mean(i);
+        }
+        for (int x = lead; x < subWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            const int minimum = lows[i];
+            int average = mean(i);
             if (highs[i] - minimum <= flatRange) {
-                // A flat block: assume it is background, unless the blocks
-                // around it say it lies inside a dark area.
-                average = flatDrop < 0 ? minimum / 2 : std::max(0, minimum - flatDrop);
-                if (x > 0 && above) {
-                    int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) / 4;
-                    if (minimum < neighbours)
-                        average = neighbours;
-                }
+                const int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) >> 2;
+                average = minimum < neighbours ? neighbours : background(minimum);
             }
             out[x] = average;
         }
