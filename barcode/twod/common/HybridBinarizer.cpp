@@ -490,6 +490,42 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
     }
 }
 
+namespace {
+
+// The column sums of a window moved down a row.
+inline void moveWindowDown(int* columns, const int* entering, const int* leaving, std::size_t width)
+{
+    for (std::size_t x = 0; x < width; ++x)
+        columns[x] += entering[x] - leaving[x];
+}
+
+// Means of the full 5 x 5 windows centred on columns from to to - 1.
+// Black points are never negative: the unsigned quotient by the constant,
+// in fewer steps, is the same.
+inline void fullWindowMeans(const int* columns, int from, int to, int* out)
+{
+    for (int x = from; x < to; ++x)
+        out[x] = static_cast<int>(static_cast<unsigned>(columns[x - 2] + columns[x - 1] + columns[x] + columns[x + 1] +
+                                                        columns[x + 2]) /
+                                  25u);
+}
+
+#if KIT_AVX2_TARGET
+// The same loops, vectorised for AVX2.
+__attribute__((target("avx2"))) void moveWindowDownWide(int* columns, const int* entering, const int* leaving,
+                                                        std::size_t width)
+{
+    moveWindowDown(columns, entering, leaving, width);
+}
+
+__attribute__((target("avx2"))) void fullWindowMeansWide(const int* columns, int from, int to, int* out)
+{
+    fullWindowMeans(columns, from, to, out);
+}
+#endif
+
+}  // namespace
+
 void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int* blackPoints, int* columns,
                                           int* thresholds) const
 {
@@ -503,6 +539,7 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
     const int cells = cellsAcross * cellsDown;
     const std::size_t width = static_cast<std::size_t>(subWidth);
     auto row = [&](int y) { return blackPoints + static_cast<std::size_t>(y) * width; };
+    const bool avx2 = hasAvx2();
     // Column sums down the window's rows, then window sums across them. The
     // window moves down a row at a time, if at all.
     int top = -1;
@@ -516,10 +553,12 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
                     columns[x] += points[x];
             }
         } else if (first != top) {
-            const int* leaving = row(top);
-            const int* entering = row(first + cellsDown - 1);
-            for (std::size_t x = 0; x < width; ++x)
-                columns[x] += entering[x] - leaving[x];
+#if KIT_AVX2_TARGET
+            if (avx2)
+                moveWindowDownWide(columns, row(first + cellsDown - 1), row(top), width);
+            else
+#endif
+                moveWindowDown(columns, row(first + cellsDown - 1), row(top), width);
         }
         top = first;
         int* out = thresholds + static_cast<std::size_t>(y) * width;
@@ -534,13 +573,14 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
         int x = 0;
         for (; x < std::min(2, inner); ++x)
             out[x] = mean(0);
-        // Black points are never negative: the unsigned quotient by the
-        // constant, in fewer steps, is the same.
-        if (cells == 25) {
-            for (; x < inner; ++x)
-                out[x] = static_cast<int>(static_cast<unsigned>(columns[x - 2] + columns[x - 1] + columns[x] +
-                                                                columns[x + 1] + columns[x + 2]) /
-                                          25u);
+        if (cells == 25 && x < inner) {
+#if KIT_AVX2_TARGET
+            if (avx2)
+                fullWindowMeansWide(columns, x, inner, out);
+            else
+#endif
+                fullWindowMeans(columns, x, inner, out);
+            x = inner;
         }
         for (; x < inner; ++x)
             out[x] = mean(x - 2);
