@@ -5,12 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
+#include "oned/OneD_Debluring.h"
+#include "ostrune/Avx2Target.h"
+#include "ostrune/PerThread.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-#include "oned/OneD_Debluring.h"
-#include "ostrune/PerThread.h"
 
 // Blur pushes the edges of a narrow element apart, so the narrowest widths
 // overstate the module; the edges and the element centres still sit near
@@ -98,13 +101,91 @@ inline double First(Pair a) { return a.first; }
 inline double Second(Pair a) { return a.second; }
 #endif
 
+// A phase (r, i) turned by (tr, ti) is (r, i) * (tr, tr) + (i, r) *
+// (-ti, ti): the products and sums of r * tr - i * ti and i * tr + r * ti,
+// both parts at once.
+inline Pair Turned(Pair p, Pair real, Pair imag) { return Add(Mul(p, real), Mul(Swapped(p), imag)); }
+
+// Twelve frequencies a pass over the points, as many sums as registers
+// allow beside a phase and its turn: each point's phase is turned through
+// them in registers, and each sum still adds the points in order.
+constexpr size_t kPass = 12;
+
+// The sums of one pass, as (real, imaginary) pairs, each phase left turned
+// past the pass.
+void PassSums(double* phase, const double* turnR, const double* turnI, size_t n, double* out)
+{
+    Pair sums[kPass];
+    for (Pair& sum : sums)
+        sum = ZeroPair();
+    for (size_t k = 0; k < 2 * n; k += 2) {
+        Pair p = LoadPair(phase + k);
+        const Pair real = LoadPair(turnR + k);
+        const Pair imag = LoadPair(turnI + k);
+        for (size_t j = 0; j < kPass; ++j) {
+            sums[j] = Add(sums[j], p);
+            p = Turned(p, real, imag);
+        }
+        StorePair(phase + k, p);
+    }
+    for (size_t j = 0; j < kPass; ++j)
+        StorePair(out + 2 * j, sums[j]);
+}
+
+#if KIT_AVX2_TARGET
+// Turned for two points side by side.
+__attribute__((target("avx2"))) inline __m256d Turned(__m256d p, __m256d real, __m256d imag)
+{
+    return _mm256_add_pd(_mm256_mul_pd(p, real), _mm256_mul_pd(_mm256_permute_pd(p, 5), imag));
+}
+
+// PassSums two points at a time: a phase register holds points k and
+// k + 1, and a sum register frequencies j and j + 1, which take point k
+// and then point k + 1. AVX2 alone brings no fused multiply-add: each
+// product is rounded as in the plain pass.
+__attribute__((target("avx2"))) void WidePassSums(double* phase, const double* turnR, const double* turnI, size_t n,
+                                                  double* out)
+{
+    static_assert(kPass % 2 == 0, "frequencies in pairs");
+    __m256d sums[kPass / 2];
+    for (__m256d& sum : sums)
+        sum = _mm256_setzero_pd();
+    size_t k = 0;
+    for (; k + 4 <= 2 * n; k += 4) {
+        __m256d p = _mm256_loadu_pd(phase + k);
+        const __m256d real = _mm256_loadu_pd(turnR + k);
+        const __m256d imag = _mm256_loadu_pd(turnI + k);
+        for (size_t j = 0; j < kPass / 2; ++j) {
+            const __m256d even = p;
+            const __m256d odd = Turned(even, real, imag);
+            p = Turned(odd, real, imag);
+            sums[j] = _mm256_add_pd(sums[j], _mm256_permute2f128_pd(even, odd, 0x20));
+            sums[j] = _mm256_add_pd(sums[j], _mm256_permute2f128_pd(even, odd, 0x31));
+        }
+        _mm256_storeu_pd(phase + k, p);
+    }
+    if (k < 2 * n) {
+        // An odd last point on its own.
+        Pair p = LoadPair(phase + k);
+        const Pair real = LoadPair(turnR + k);
+        const Pair imag = LoadPair(turnI + k);
+        for (size_t j = 0; j < kPass / 2; ++j) {
+            const Pair even = p;
+            const Pair odd = Turned(even, real, imag);
+            p = Turned(odd, real, imag);
+            sums[j] = _mm256_add_pd(sums[j], _mm256_set_m128d(odd, even));
+        }
+        StorePair(phase + k, p);
+    }
+    for (size_t j = 0; j < kPass / 2; ++j)
+        _mm256_storeu_pd(out + 4 * j, sums[j]);
+}
+#endif
+
 // Normalised grid power of points x at the frequencies fLow + s * step,
 // times harmonic: the phases are turned step by step instead of recomputed,
 // in plain real arithmetic (a complex product goes through the library's
-// special-value handling, which dominated the deblur decode). A phase
-// (r, i) turned by (tr, ti) is (r, i) * (tr, tr) + (i, r) * (-ti, ti): the
-// products and sums of r * tr - i * ti and i * tr + r * ti, both parts at
-// once.
+// special-value handling, which dominated the deblur decode).
 void GridPower(const std::vector<double>& x, double fLow, double step, int harmonic, std::vector<double>& power,
                GridLists& lists)
 {
@@ -126,32 +207,22 @@ void GridPower(const std::vector<double>& x, double fLow, double step, int harmo
         turnImag[2 * k + 1] = turn.imag();
     }
     const double n2 = static_cast<double>(n) * static_cast<double>(n);
-    // Twelve frequencies a pass over the points, as many sums as registers
-    // allow beside a phase and its turn: each point's phase is turned
-    // through them in registers, and each sum still adds the points in
-    // order. A last short pass turns past the end; those sums are unused.
-    constexpr size_t kPass = 12;
+#if KIT_AVX2_TARGET
+    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+#endif
+    // A last short pass turns past the end; those sums are unused.
     const size_t steps = power.size();
-    double* const phase = phases.data();
-    const double* const turnR = turnReal.data();
-    const double* const turnI = turnImag.data();
+    double sums[2 * kPass];
     for (size_t s = 0; s < steps; s += kPass) {
-        Pair sums[kPass];
-        for (Pair& sum : sums)
-            sum = ZeroPair();
-        for (size_t k = 0; k < 2 * n; k += 2) {
-            Pair p = LoadPair(phase + k);
-            const Pair real = LoadPair(turnR + k);
-            const Pair imag = LoadPair(turnI + k);
-            for (size_t j = 0; j < kPass; ++j) {
-                sums[j] = Add(sums[j], p);
-                p = Add(Mul(p, real), Mul(Swapped(p), imag));
-            }
-            StorePair(phase + k, p);
-        }
+#if KIT_AVX2_TARGET
+        if (wide)
+            WidePassSums(phases.data(), turnReal.data(), turnImag.data(), n, sums);
+        else
+#endif
+            PassSums(phases.data(), turnReal.data(), turnImag.data(), n, sums);
         for (size_t j = 0; j < kPass && s + j < steps; ++j) {
-            const double re = First(sums[j]);
-            const double im = Second(sums[j]);
+            const double re = sums[2 * j];
+            const double im = sums[2 * j + 1];
             power[s + j] += (re * re + im * im) / n2;
         }
     }

@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "imaging/Avx2Target.h"
+#include "ostrune/Avx2Target.h"
 
 namespace veltrosan {
 

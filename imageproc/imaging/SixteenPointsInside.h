@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "imaging/Avx2Target.h"
+#include "ostrune/Avx2Target.h"
 
 namespace veltrosan {
 

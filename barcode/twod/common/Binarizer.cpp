@@ -1,5 +1,7 @@
 #include "twod/common/Binarizer.h"
 
+#include <algorithm>
+
 namespace zxing {
 
 bool Binarizer::hasGreySource() const
@@ -18,13 +20,20 @@ veltrosan::VTRef<veltrosan::VTMatrix> Binarizer::thresholdImage(int threshold) c
 {
     veltrosan::VTRef<veltrosan::VTMatrix> image = makeBinaryImage(false);
     const int w = width();
+    // Compared as bytes, many to a vector: no pixel is below a threshold
+    // of 0 or less, every one below one over 255.
+    const bool all = threshold > 255;
+    const unsigned char limit = static_cast<unsigned char>(std::max(0, std::min(threshold, 255)));
     for (int y = 0; y < height(); ++y) {
         const unsigned char* pixels = sourceRow(y);
         unsigned char* out = image->GetMat().ptr<unsigned char>(y);
         // Written whole and without a branch: on noisy pages the pixel
         // comparisons are a coin toss each.
-        for (int x = 0; x < w; ++x)
-            out[x] = pixels[x] < threshold ? 255 : 0;
+        if (all)
+            std::fill(out, out + w, 255);
+        else
+            for (int x = 0; x < w; ++x)
+                out[x] = pixels[x] < limit ? 255 : 0;
     }
     return image;
 }

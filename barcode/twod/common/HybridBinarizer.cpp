@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "ostrune/Avx2Target.h"
 #include "ostrune/PerThread.h"
+#include "twod/common/BlockRowStatistics.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -19,203 +21,13 @@ using veltrosan::VTRef;
 
 namespace {
 
-// Folds column statistics into those of the blocks starting at the given
-// offsets. A fixed width (the common small blocks) unrolls the inner loop;
-// Cols 0 takes the width at run time.
-template <int Cols, typename Sum>
-void foldBlocks(const Sum* sums, const unsigned char* minima, const unsigned char* maxima, const int* offsets,
-                int blocks, int cols, long long* totals, int* lows, int* highs)
-{
-    const int width = Cols > 0 ? Cols : cols;
-    for (int b = 0; b < blocks; ++b) {
-        const int o = offsets[b];
-        long long total = 0;
-        unsigned char low = 0xFF;
-        unsigned char high = 0;
-        for (int x = o; x < o + width; ++x) {
-            total += sums[x];
-            low = std::min(low, minima[x]);
-            high = std::max(high, maxima[x]);
-        }
-        totals[b] = total;
-        lows[b] = low;
-        highs[b] = high;
-    }
-}
-
-// Column x takes the statistics of columns x to x + span - 1 by halving:
-// after the pass of step s each column covers 2s columns, all of them still
-// inside the row. Each pass is a plain loop over the row, which vectorises
-// where a walk through each block does not; sums must not overflow Sum.
-template <typename Sum>
-void foldInPlace(Sum* sums, unsigned char* minima, unsigned char* maxima, int count, int span)
-{
-    for (int step = 1; step < span; step *= 2) {
-        // Upwards, each column reads a later one before the pass reaches it.
-        const int last = count - step;
-        for (int x = 0; x < last; ++x)
-            sums[x] = static_cast<Sum>(sums[x] + sums[x + step]);
-        for (int x = 0; x < last; ++x)
-            minima[x] = std::min(minima[x], minima[x + step]);
-        for (int x = 0; x < last; ++x)
-            maxima[x] = std::max(maxima[x], maxima[x + step]);
-    }
-}
-
-// Column sums and ranges down rows rows from first, 16 columns at a time
-// held in registers until the last row; returns the first column left for
-// the plain loop. 16-bit sums wrap as the plain ones do; the wide ones take
-// the plain loop throughout.
-int gatherStrips(const unsigned char* first, std::ptrdiff_t step, int rows, int w, std::uint16_t* sums,
-                 unsigned char* minima, unsigned char* maxima)
-{
-    int x = 0;
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; x + 16 <= w; x += 16) {
-        const unsigned char* p = first + x;
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        __m128i low = v;
-        __m128i high = v;
-        __m128i left = _mm_unpacklo_epi8(v, zero);
-        __m128i right = _mm_unpackhi_epi8(v, zero);
-        for (int yy = 1; yy < rows; ++yy) {
-            p += step;
-            v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            low = _mm_min_epu8(low, v);
-            high = _mm_max_epu8(high, v);
-            left = _mm_add_epi16(left, _mm_unpacklo_epi8(v, zero));
-            right = _mm_add_epi16(right, _mm_unpackhi_epi8(v, zero));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x), left);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + x + 8), right);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(minima + x), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(maxima + x), high);
-    }
-#else
-    (void)first;
-    (void)step;
-    (void)rows;
-    (void)w;
-    (void)sums;
-    (void)minima;
-    (void)maxima;
-#endif
-    return x;
-}
-
-int gatherStrips(const unsigned char*, std::ptrdiff_t, int, int, int*, unsigned char*, unsigned char*)
-{
-    return 0;
-}
-
-#if defined(__SSE2__)
-// Blocks of 4 or 8 columns, 16 columns at a time while the blocks lie side
-// by side: each 64-bit lane folds its columns by halving within registers,
-// blocks of 8 adding their two lanes first. The 16-bit sums fold exactly
-// since whole blocks on this path fit 16 bits. Returns the blocks done; the
-// last one, moved back to fit the row, may be left.
-template <int Cols>
-int foldStrips(const std::uint16_t* sums, const unsigned char* minima, const unsigned char* maxima,
-               const int* offsets, int blocks, long long* totals, int* lows, int* highs)
-{
-    static_assert(Cols == 4 || Cols == 8, "blocks of 4 or 8 columns");
-    constexpr int strip = 16 / Cols;
-    int b = 0;
-    // Offsets rise by at most a block: a rise of strip - 1 blocks over the
-    // strip means every block in it starts where the one before ends.
-    for (; b + strip <= blocks && offsets[b + strip - 1] == offsets[b] + (strip - 1) * Cols; b += strip) {
-        const int o = offsets[b];
-        __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + o));
-        __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + o + 8));
-        if (Cols == 8) {
-            left = _mm_add_epi16(_mm_unpacklo_epi64(left, right), _mm_unpackhi_epi64(left, right));
-            right = left;
-        }
-        left = _mm_add_epi16(left, _mm_srli_epi64(left, 32));
-        left = _mm_add_epi16(left, _mm_srli_epi64(left, 16));
-        right = _mm_add_epi16(right, _mm_srli_epi64(right, 32));
-        right = _mm_add_epi16(right, _mm_srli_epi64(right, 16));
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(minima + o));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(maxima + o));
-        if (Cols == 8) {
-            low = _mm_min_epu8(low, _mm_srli_epi64(low, 32));
-            high = _mm_max_epu8(high, _mm_srli_epi64(high, 32));
-        }
-        low = _mm_min_epu8(low, _mm_srli_epi32(low, 16));
-        high = _mm_max_epu8(high, _mm_srli_epi32(high, 16));
-        low = _mm_min_epu8(low, _mm_srli_epi32(low, 8));
-        high = _mm_max_epu8(high, _mm_srli_epi32(high, 8));
-        // Block k of the strip ends up in the low byte or word of 16-bit lane 2k (4 columns) or 4k (8).
-        if (Cols == 8) {
-            totals[b] = _mm_extract_epi16(left, 0);
-            totals[b + 1] = _mm_extract_epi16(left, 4);
-            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
-            lows[b + 1] = _mm_extract_epi16(low, 4) & 0xFF;
-            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
-            highs[b + 1] = _mm_extract_epi16(high, 4) & 0xFF;
-        } else {
-            totals[b] = _mm_extract_epi16(left, 0);
-            totals[b + 1] = _mm_extract_epi16(left, 4);
-            totals[b + 2] = _mm_extract_epi16(right, 0);
-            totals[b + 3] = _mm_extract_epi16(right, 4);
-            lows[b] = _mm_extract_epi16(low, 0) & 0xFF;
-            lows[b + 1] = _mm_extract_epi16(low, 2) & 0xFF;
-            lows[b + 2] = _mm_extract_epi16(low, 4) & 0xFF;
-            lows[b + 3] = _mm_extract_epi16(low, 6) & 0xFF;
-            highs[b] = _mm_extract_epi16(high, 0) & 0xFF;
-            highs[b + 1] = _mm_extract_epi16(high, 2) & 0xFF;
-            highs[b + 2] = _mm_extract_epi16(high, 4) & 0xFF;
-            highs[b + 3] = _mm_extract_epi16(high, 6) & 0xFF;
-        }
-    }
-    return b;
-}
-
-template <int Cols>
-int foldStrips(const int*, const unsigned char*, const unsigned char*, const int*, int, long long*, int*, int*)
-{
-    return 0;
-}
-#endif
-
-template <typename Sum>
-void foldRow(Sum* sums, unsigned char* minima, unsigned char* maxima, const int* offsets, int blocks, int cols,
-             long long* totals, int* lows, int* highs, bool halve)
-{
-#if defined(__SSE2__)
-    if (halve && (cols == 4 || cols == 8)) {
-        const int done = cols == 4 ? foldStrips<4>(sums, minima, maxima, offsets, blocks, totals, lows, highs)
-                                   : foldStrips<8>(sums, minima, maxima, offsets, blocks, totals, lows, highs);
-        foldBlocks<0>(sums, minima, maxima, offsets + done, blocks - done, cols, totals + done, lows + done,
-                      highs + done);
-        return;
-    }
-#endif
-    if (halve) {
-        foldInPlace(sums, minima, maxima, offsets[blocks - 1] + cols, cols);
-        for (int b = 0; b < blocks; ++b) {
-            totals[b] = sums[offsets[b]];
-            lows[b] = minima[offsets[b]];
-            highs[b] = maxima[offsets[b]];
-        }
-        return;
-    }
-    switch (cols) {
-    case 4: foldBlocks<4>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
-    case 8: foldBlocks<8>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
-    case 16: foldBlocks<16>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
-    default: foldBlocks<0>(sums, minima, maxima, offsets, blocks, cols, totals, lows, highs); break;
-    }
-}
-
 // A thread's block grids, kept from one image to the next: a large image
 // would otherwise map and clear fresh pages for each. Every cell of a grid is
 // written before it is read, so a kept grid is only grown, never cleared.
 struct KeptBlockGrids {
     std::vector<int> blackPoints;
     std::vector<int> thresholds;
-    std::vector<long long> integral;
+    std::vector<int> columns;
 };
 
 template <typename T>
@@ -259,10 +71,9 @@ void HybridBinarizer::binarizeEntireImage()
     veltrosan::PerThreadLoan<KeptBlockGrids> kept;
     int* blackPoints = atLeast(kept.value.blackPoints, cells);
     int* thresholds = atLeast(kept.value.thresholds, cells);
-    long long* integral = atLeast(kept.value.integral, (static_cast<std::size_t>(subWidth) + 1) *
-                                                           (static_cast<std::size_t>(subHeight) + 1));
+    int* columns = atLeast(kept.value.columns, static_cast<std::size_t>(subWidth));
     calculateBlackPoints(subWidth, subHeight, blackPoints);
-    calculateThresholds(subWidth, subHeight, blackPoints, integral, thresholds);
+    calculateThresholds(subWidth, subHeight, blackPoints, columns, thresholds);
     thresholdImage(subWidth, subHeight, thresholds);
 }
 
@@ -297,12 +108,13 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
     std::vector<long long> totals(static_cast<std::size_t>(subWidth));
     std::vector<int> lows(static_cast<std::size_t>(subWidth));
     std::vector<int> highs(static_cast<std::size_t>(subWidth));
+    const bool avx2 = binarizerAvx2();
     auto gather = [&](auto* sum, int yoffset) {
         const unsigned char* first = sourceRow(yoffset);
         unsigned char* low = minima.data();
         unsigned char* high = maxima.data();
         const std::ptrdiff_t step = rows > 1 ? sourceRow(yoffset + 1) - first : 0;
-        const int done = gatherStrips(first, step, rows, w, sum, low, high);
+        const int done = gatherStrips(first, step, rows, w, sum, low, high, avx2);
         for (int x = done; x < w; ++x) {
             sum[x] = first[x];
             low[x] = first[x];
@@ -316,7 +128,8 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
                 high[x] = std::max(high[x], row[x]);
             }
         }
-        foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data(), halve);
+        foldRow(sum, low, high, xoffsets.data(), subWidth, cols, totals.data(), lows.data(), highs.data(), halve,
+                avx2);
     };
     // Held apart from the members: stores to the black points could alias them.
     const int flatRange = m_flat.range;
@@ -329,27 +142,70 @@ void HybridBinarizer::calculateBlackPoints(int subWidth, int subHeight, int* bla
             gather(sums.data(), yoffset);
         int* out = blackPoints + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
         const int* above = y > 0 ? out - subWidth : nullptr;
-        for (int x = 0; x < subWidth; ++x) {
+        auto mean = [&](std::size_t i) {
+            return countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
+                                   : count > 0 ? static_cast<int>(totals[i] / count) : 0;
+        };
+        // A flat block: assume it is background, unless the blocks around it
+        // say it lies inside a dark area. Greys and black points are never
+        // negative: halves and quarters shift.
+        auto background = [&](int minimum) { return flatDrop < 0 ? minimum >> 1 : std::max(0, minimum - flatDrop); };
+        // The first row and the first block of a row have no such blocks.
+        const int lead = above ? std::min(subWidth, 1) : subWidth;
+        for (int x = 0; x < lead; ++x) {
             const std::size_t i = static_cast<std::size_t>(x);
-            int minimum = lows[i];
-            int average = countShift >= 0 ? static_cast<int>(totals[i] >> countShift)
-                                          : count > 0 ? static_cast<int>(totals[i] / count) : 0;
+            out[x] = highs[i] - lows[i] <= flatRange ? background(lows[i]) : mean(i);
+        }
+        for (int x = lead; x < subWidth; ++x) {
+            const std::size_t i = static_cast<std::size_t>(x);
+            const int minimum = lows[i];
+            int average = mean(i);
             if (highs[i] - minimum <= flatRange) {
-                // A flat block: assume it is background, unless the blocks
-                // around it say it lies inside a dark area.
-                average = flatDrop < 0 ? minimum / 2 : std::max(0, minimum - flatDrop);
-                if (x > 0 && above) {
-                    int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) / 4;
-                    if (minimum < neighbours)
-                        average = neighbours;
-                }
+                const int neighbours = (above[x] + 2 * out[x - 1] + above[x - 1]) >> 2;
+                average = minimum < neighbours ? neighbours : background(minimum);
             }
             out[x] = average;
         }
     }
 }
 
-void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int* blackPoints, long long* integral,
+namespace {
+
+// The column sums of a window moved down a row.
+inline void moveWindowDown(int* columns, const int* entering, const int* leaving, std::size_t width)
+{
+    for (std::size_t x = 0; x < width; ++x)
+        columns[x] += entering[x] - leaving[x];
+}
+
+// Means of the full 5 x 5 windows centred on columns from to to - 1.
+// Black points are never negative: the unsigned quotient by the constant,
+// in fewer steps, is the same.
+inline void fullWindowMeans(const int* columns, int from, int to, int* out)
+{
+    for (int x = from; x < to; ++x)
+        out[x] = static_cast<int>(static_cast<unsigned>(columns[x - 2] + columns[x - 1] + columns[x] + columns[x + 1] +
+                                                        columns[x + 2]) /
+                                  25u);
+}
+
+#if KIT_AVX2_TARGET
+// The same loops, vectorised for AVX2.
+__attribute__((target("avx2"))) void moveWindowDownWide(int* columns, const int* entering, const int* leaving,
+                                                        std::size_t width)
+{
+    moveWindowDown(columns, entering, leaving, width);
+}
+
+__attribute__((target("avx2"))) void fullWindowMeansWide(const int* columns, int from, int to, int* out)
+{
+    fullWindowMeans(columns, from, to, out);
+}
+#endif
+
+}  // namespace
+
+void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int* blackPoints, int* columns,
                                           int* thresholds) const
 {
     // Each block takes the mean black point of the 5 x 5 blocks around it,
@@ -360,37 +216,51 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
     const int cellsAcross = wide ? 5 : subWidth;
     const int cellsDown = tall ? 5 : subHeight;
     const int cells = cellsAcross * cellsDown;
-    // Window sums from an integral of the black points, its first row and
-    // column zero.
-    const std::size_t stride = static_cast<std::size_t>(subWidth) + 1;
-    std::fill(integral, integral + stride, 0LL);
+    const std::size_t width = static_cast<std::size_t>(subWidth);
+    auto row = [&](int y) { return blackPoints + static_cast<std::size_t>(y) * width; };
+    const bool avx2 = binarizerAvx2();
+    // Column sums down the window's rows, then window sums across them. The
+    // window moves down a row at a time, if at all.
+    int top = -1;
     for (int y = 0; y < subHeight; ++y) {
-        long long run = 0;
-        const int* row = blackPoints + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
-        const long long* up = integral + static_cast<std::size_t>(y) * stride;
-        long long* down = integral + (static_cast<std::size_t>(y) + 1) * stride;
-        down[0] = 0;
-        for (int x = 0; x < subWidth; ++x) {
-            run += row[x];
-            down[x + 1] = up[x + 1] + run;
+        const int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
+        if (top < 0) {
+            std::copy(row(first), row(first) + width, columns);
+            for (int yy = first + 1; yy < first + cellsDown; ++yy) {
+                const int* points = row(yy);
+                for (std::size_t x = 0; x < width; ++x)
+                    columns[x] += points[x];
+            }
+        } else if (first != top) {
+#if KIT_AVX2_TARGET
+            if (avx2)
+                moveWindowDownWide(columns, row(first + cellsDown - 1), row(top), width);
+            else
+#endif
+                moveWindowDown(columns, row(first + cellsDown - 1), row(top), width);
         }
-    }
-    for (int y = 0; y < subHeight; ++y) {
-        int first = tall ? std::min(std::max(y, 2), subHeight - 3) - 2 : 0;
-        const long long* top = integral + static_cast<std::size_t>(first) * stride;
-        const long long* bottom = integral + static_cast<std::size_t>(first + cellsDown) * stride;
-        int* out = thresholds + static_cast<std::size_t>(y) * static_cast<std::size_t>(subWidth);
+        top = first;
+        int* out = thresholds + static_cast<std::size_t>(y) * width;
         auto mean = [&](int left) {
-            const int right = left + cellsAcross;
-            const int sum = static_cast<int>(bottom[right] - bottom[left] - top[right] + top[left]);
-            // The full window divides by a constant, which compiles to a multiply.
-            return cells == 25 ? sum / 25 : cells > 0 ? sum / cells : 0;
+            int sum = 0;
+            for (int x = left; x < left + cellsAcross; ++x)
+                sum += columns[x];
+            return cells > 0 ? sum / cells : 0;
         };
         // The window is held inside the grid only at its two ends.
         const int inner = wide ? subWidth - 2 : 0;
         int x = 0;
         for (; x < std::min(2, inner); ++x)
             out[x] = mean(0);
+        if (cells == 25 && x < inner) {
+#if KIT_AVX2_TARGET
+            if (avx2)
+                fullWindowMeansWide(columns, x, inner, out);
+            else
+#endif
+                fullWindowMeans(columns, x, inner, out);
+            x = inner;
+        }
         for (; x < inner; ++x)
             out[x] = mean(x - 2);
         for (; x < subWidth; ++x)
@@ -400,17 +270,58 @@ void HybridBinarizer::calculateThresholds(int subWidth, int subHeight, const int
 
 namespace {
 
+#if KIT_AVX2_TARGET
+// markDarkRow for 32 pixels from at, where flip is all ones for inverted
+// colours. A pixel is at most its threshold where it is the smaller of the
+// two.
+template <bool Keep>
+__attribute__((target("avx2"))) inline void markDark32(const unsigned char* pixels, const unsigned char* thresholds,
+                                                       unsigned char* out, int at, __m256i flip)
+{
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + at));
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(thresholds + at));
+    __m256i dark = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(p, t), p), flip);
+    if (Keep)
+        dark = _mm256_or_si256(dark, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + at)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), dark);
+}
+
+// markDarkRow 32 pixels at a time, the last few with some before them,
+// marked again alike; returns the pixels done.
+template <bool Keep>
+__attribute__((target("avx2"))) int markDarkWide(const unsigned char* pixels, const unsigned char* thresholds,
+                                                 unsigned char* out, int count, bool colorInvert)
+{
+    const __m256i flip = colorInvert ? _mm256_set1_epi8(-1) : _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= count; x += 32)
+        markDark32<Keep>(pixels, thresholds, out, x, flip);
+    if (x < count && count >= 32) {
+        markDark32<Keep>(pixels, thresholds, out, count - 32, flip);
+        x = count;
+    }
+    return x;
+}
+#endif
+
 template <bool Keep>
 void markDarkRow(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
-                 bool colorInvert)
+                 bool colorInvert, bool avx2)
 {
+    int x = 0;
+#if KIT_AVX2_TARGET
+    if (avx2)
+        x = markDarkWide<Keep>(pixels, thresholds, out, count, colorInvert);
+#else
+    (void)avx2;
+#endif
     if (colorInvert) {
-        for (int x = 0; x < count; ++x) {
+        for (; x < count; ++x) {
             const unsigned char dark = pixels[x] > thresholds[x] ? 0xFF : 0;
             out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
         }
     } else {
-        for (int x = 0; x < count; ++x) {
+        for (; x < count; ++x) {
             const unsigned char dark = pixels[x] <= thresholds[x] ? 0xFF : 0;
             out[x] = Keep ? static_cast<unsigned char>(out[x] | dark) : dark;
         }
@@ -421,12 +332,12 @@ void markDarkRow(const unsigned char* pixels, const unsigned char* thresholds, u
 // keep, added to what the row already holds (without, the row is never read,
 // so it may start uninitialised). No branch per pixel.
 inline void markDark(const unsigned char* pixels, const unsigned char* thresholds, unsigned char* out, int count,
-                     bool colorInvert, bool keep)
+                     bool colorInvert, bool keep, bool avx2)
 {
     if (keep)
-        markDarkRow<true>(pixels, thresholds, out, count, colorInvert);
+        markDarkRow<true>(pixels, thresholds, out, count, colorInvert, avx2);
     else
-        markDarkRow<false>(pixels, thresholds, out, count, colorInvert);
+        markDarkRow<false>(pixels, thresholds, out, count, colorInvert, avx2);
 }
 
 // Blocks of 4 or 8 columns take their thresholds four blocks at a time: the
@@ -500,6 +411,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const int* thr
     std::vector<unsigned char> columnThresholds(static_cast<std::size_t>(w));
     std::uint32_t* words = grid ? grid->getBits()->data() : nullptr;
     const std::size_t rowWords = grid ? grid->getRowSize() : 0;
+    const bool avx2 = binarizerAvx2();
     for (int y = 0; y < subHeight; ++y) {
         int yoffset = y << m_blockSizePower;
         if (yoffset + m_blockSize >= h)
@@ -541,7 +453,7 @@ void HybridBinarizer::thresholdImage(int subWidth, int subHeight, const int* thr
             // Rows the last block row shares with the one before keep what
             // it marked; the bit matrix gathers such rows by itself.
             const bool revisit = image && y + 1 == subHeight && yy < ((subHeight - 1) << m_blockSizePower);
-            markDark(pixels, t, out, w, m_colorInvert, revisit);
+            markDark(pixels, t, out, w, m_colorInvert, revisit, avx2);
             if (words)
                 packRow(out, w, words + static_cast<std::size_t>(yy) * rowWords);
         }

@@ -30,10 +30,10 @@ public:
 
 private:
     void binarizeEntireImage();
-    // Grids of subWidth x subHeight blocks, row by row; the integral has a
-    // row and a column more.
+    // Grids of subWidth x subHeight blocks, row by row; columns holds a
+    // grid row.
     void calculateBlackPoints(int subWidth, int subHeight, int* blackPoints) const;
-    void calculateThresholds(int subWidth, int subHeight, const int* blackPoints, long long* integral,
+    void calculateThresholds(int subWidth, int subHeight, const int* blackPoints, int* columns,
                              int* thresholds) const;
     void thresholdImage(int subWidth, int subHeight, const int* thresholds);
 

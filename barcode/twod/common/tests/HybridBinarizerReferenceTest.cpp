@@ -22,7 +22,7 @@ using veltrosan::VTRef;
 // One block at a time, one pixel at a time: the black point of each block,
 // the mean over a 5 x 5 block window held inside the grid, and a threshold
 // per block, later blocks adding to what overlapping earlier ones marked.
-cv::Mat referenceBinary(const cv::Mat& grey, int power, bool invert)
+cv::Mat referenceBinary(const cv::Mat& grey, int power, bool invert, zxing::FlatBlocks flat = {})
 {
     const int w = grey.cols, h = grey.rows, block = 1 << power;
     const int subW = (w + block - 1) / block, subH = (h + block - 1) / block;
@@ -42,8 +42,8 @@ cv::Mat referenceBinary(const cv::Mat& grey, int power, bool invert)
                     hi = std::max(hi, p);
                 }
             int average = static_cast<int>(sum / count);
-            if (hi - lo <= 24) {
-                average = lo / 2;
+            if (hi - lo <= flat.range) {
+                average = flat.drop < 0 ? lo / 2 : std::max(0, lo - flat.drop);
                 if (bx > 0 && by > 0) {
                     const int around = (points.at<int>(by - 1, bx) + 2 * points.at<int>(by, bx - 1) +
                                         points.at<int>(by - 1, bx - 1)) /
@@ -124,15 +124,15 @@ std::vector<Crop> makeCrops()
 }
 
 // Both output forms of the binarizer against the plain form, pixel by pixel.
-void expectPlainForm(const cv::Mat& grey, int power, bool invert)
+void expectPlainForm(const cv::Mat& grey, int power, bool invert, zxing::FlatBlocks flat = {})
 {
-    const cv::Mat expected = referenceBinary(grey.clone(), power, invert);
+    const cv::Mat expected = referenceBinary(grey.clone(), power, invert, flat);
     VTRef<VTMatrix> source(new VTMatrix(grey));
-    zxing::HybridBinarizer image(source, power, invert, true);
+    zxing::HybridBinarizer image(source, power, invert, true, flat);
     ASSERT_TRUE(image.GetBinVTMatrix());
     const cv::Mat& got = image.GetBinVTMatrix()->GetMat();
     ASSERT_EQ(cv::countNonZero(got != expected), 0);
-    zxing::HybridBinarizer grid(source, power, invert, false);
+    zxing::HybridBinarizer grid(source, power, invert, false, flat);
     VTRef<zxing::BitMatrix> bits = grid.getBlackMatrix();
     ASSERT_TRUE(bits);
     int mismatches = 0;
@@ -156,8 +156,9 @@ TEST(HybridBinarizerReferenceTest, MatchesThePlainFormOnRealCrops)
 
 // Random greys in patches of three kinds: nearly flat light, nearly flat
 // dark and full range, so that blocks take both the flat and the ordinary
-// rule and flat ones meet dark neighbours. Widths fall on either side of
-// the 16 columns the binarizer takes at a time; views start off word bounds.
+// rule and flat ones meet dark neighbours, also with a wider flat range and
+// a fixed drop. Widths fall on either side of the 16 and 32 columns the
+// binarizer takes at a time; views start off word bounds.
 TEST(HybridBinarizerReferenceTest, MatchesThePlainFormOnRandomImages)
 {
     cv::RNG rng(20270102);
@@ -172,18 +173,24 @@ TEST(HybridBinarizerReferenceTest, MatchesThePlainFormOnRandomImages)
     const struct {
         int left, top, cols, rows;
     } views[] = {{0, 0, 300, 300}, {0, 0, 97, 83}, {3, 5, 95, 41}, {1, 2, 41, 161}, {7, 1, 129, 33},
-                 {5, 9, 33, 97},   {2, 3, 16, 250}, {0, 4, 250, 8}, {11, 13, 81, 81}};
+                 {5, 9, 33, 97},   {2, 3, 16, 250}, {0, 4, 250, 8}, {11, 13, 81, 81}, {4, 6, 20, 130},
+                 {9, 2, 12, 200}};
+    zxing::FlatBlocks dropped;
+    dropped.range = 40;
+    dropped.drop = 6;
     for (const auto& v : views)
         for (int power : {1, 2, 3, 4})
-            for (bool invert : {false, true}) {
-                const cv::Mat view = page(cv::Rect(v.left, v.top, v.cols, v.rows));
-                if (std::max(view.cols, view.rows) < 5 << power)
-                    continue;  // the global histogram's case
-                SCOPED_TRACE(std::to_string(v.cols) + " x " + std::to_string(v.rows) + " at " +
-                             std::to_string(v.left) + ", " + std::to_string(v.top) + ", block power " +
-                             std::to_string(power) + (invert ? ", inverted" : ""));
-                expectPlainForm(view, power, invert);
-            }
+            for (bool invert : {false, true})
+                for (const zxing::FlatBlocks& flat : {zxing::FlatBlocks(), dropped}) {
+                    const cv::Mat view = page(cv::Rect(v.left, v.top, v.cols, v.rows));
+                    if (std::max(view.cols, view.rows) < 5 << power)
+                        continue;  // the global histogram's case
+                    SCOPED_TRACE(std::to_string(v.cols) + " x " + std::to_string(v.rows) + " at " +
+                                 std::to_string(v.left) + ", " + std::to_string(v.top) + ", block power " +
+                                 std::to_string(power) + (invert ? ", inverted" : "") +
+                                 (flat.drop < 0 ? "" : ", fixed drop"));
+                    expectPlainForm(view, power, invert, flat);
+                }
 }
 
 TEST(HybridBinarizerReferenceTest, ReadsAViewThroughItsStride)
