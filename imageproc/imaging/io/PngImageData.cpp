@@ -33,10 +33,7 @@ uint32_t BigEndian(const unsigned char* p)
 // checked before the next chunk is begun.
 class DataChunks {
 public:
-    DataChunks(VTImageIO& s, uint32_t length)
-        : m_s(s), m_left(length), m_checksum(crc32(0, kData, 4)), m_bytes(kReadBytes)
-    {
-    }
+    DataChunks(VTImageIO& s, uint32_t length) : m_s(s), m_left(length), m_checksum(crc32(0, kData, 4)) {}
 
     // More compressed bytes for z; false when the data chunks end or one is
     // not plain.
@@ -87,7 +84,7 @@ private:
     VTImageIO& m_s;
     uint32_t m_left;  // bytes of the current chunk not read yet
     uLong m_checksum;
-    std::vector<unsigned char> m_bytes;
+    cv::AutoBuffer<unsigned char, 1> m_bytes{kReadBytes};  // left unset: only bytes read are used
 };
 
 // Deflate without zlib's header and checksum, which are checked apart.
@@ -152,10 +149,12 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
 {
     const size_t rowBytes = static_cast<size_t>(width) * channels, stride = rowBytes + 1;
     const size_t batch = std::max<size_t>(1, std::min<size_t>(height, kBatchBytes / stride));
-    // Filtered rows as inflated, and the row undone last beside the one
-    // undone now, zeros above the first; each with room for the reads and
-    // writes past its end.
-    std::vector<unsigned char> filteredRows(batch * stride + 8), undone(2 * (rowBytes + 8));
+    // Filtered rows as inflated, left unset as inflate fills them, and the
+    // row undone last beside the one undone now, zeros above the first; each
+    // with room for the reads and writes past its end.
+    cv::AutoBuffer<unsigned char, 1> filteredRows(batch * stride + 8);
+    std::memset(filteredRows.data() + batch * stride, 0, 8);
+    std::vector<unsigned char> undone(2 * (rowBytes + 8));
     unsigned char* prior = undone.data();
     unsigned char* row = prior + rowBytes + 8;
     DataChunks chunks(s, length);

@@ -78,24 +78,6 @@ struct AverageStep {
     }
 };
 
-// In 16-bit lanes, the predictor's distances being up to 510.
-struct PaethStep {
-    __m128i a = _mm_setzero_si128();
-    __m128i c = _mm_setzero_si128();  // the pixel above the left one
-    __attribute__((target("avx2"))) __m128i operator()(const unsigned char* x, const unsigned char* above)
-    {
-        const __m128i b = Load8Wide(above);
-        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
-        const __m128i pa = _mm_abs_epi16(bc), pb = _mm_abs_epi16(ac), pc = _mm_abs_epi16(_mm_add_epi16(ac, bc));
-        // a unless farther than b or c; then b unless farther than c.
-        const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
-        const __m128i predictor = _mm_blendv_epi8(a, bOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
-        a = _mm_and_si128(_mm_add_epi16(predictor, Load8Wide(x)), _mm_set1_epi16(0xFF));
-        c = b;
-        return _mm_packus_epi16(a, a);
-    }
-};
-
 // Pixel by pixel, all bytes of a pixel at once, each stored by 4 bytes:
 // at 3 bytes a pixel the last store spills one byte past the row.
 template <int bpp, typename Step>
@@ -103,8 +85,34 @@ __attribute__((target("avx2"))) void EachPixel(const unsigned char* prior, const
                                                size_t pixels)
 {
     Step step;
+#pragma GCC unroll 2
     for (size_t i = 0; i < pixels; ++i) {
         const int done = _mm_cvtsi128_si32(step(x + bpp * i, prior + bpp * i));
+        std::memcpy(row + bpp * i, &done, 4);
+    }
+}
+
+// In 16-bit lanes, the predictor's distances being up to 510. The pixel
+// above the left one is loaded again rather than carried over.
+template <int bpp>
+__attribute__((target("avx2"))) void PaethPixels(const unsigned char* prior, const unsigned char* x,
+                                                 unsigned char* row, size_t pixels)
+{
+    const __m128i low = _mm_set1_epi16(0xFF);
+    // With nothing to the left the predictor is the pixel above.
+    __m128i a = _mm_and_si128(_mm_add_epi16(Load8Wide(prior), Load8Wide(x)), low);
+    int done = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
+    std::memcpy(row, &done, 4);
+#pragma GCC unroll 2
+    for (size_t i = 1; i < pixels; ++i) {
+        const __m128i b = Load8Wide(prior + bpp * i), c = Load8Wide(prior + bpp * (i - 1));
+        const __m128i bc = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+        const __m128i pa = _mm_abs_epi16(bc), pb = _mm_abs_epi16(ac), pc = _mm_abs_epi16(_mm_add_epi16(ac, bc));
+        // a unless farther than b or c; then b unless farther than c.
+        const __m128i bOrC = _mm_blendv_epi8(b, c, _mm_cmpgt_epi16(pb, pc));
+        const __m128i predictor = _mm_blendv_epi8(a, bOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
+        a = _mm_and_si128(_mm_add_epi16(predictor, Load8Wide(x + bpp * i)), low);
+        done = _mm_cvtsi128_si32(_mm_packus_epi16(a, a));
         std::memcpy(row + bpp * i, &done, 4);
     }
 }
@@ -118,7 +126,7 @@ __attribute__((target("avx2"))) void UnfilterPixels(int filter, const unsigned c
     else if (filter == 3)
         EachPixel<bpp, AverageStep>(prior, x, row, pixels);
     else
-        EachPixel<bpp, PaethStep>(prior, x, row, pixels);
+        PaethPixels<bpp>(prior, x, row, pixels);
 }
 #endif
 
