@@ -350,6 +350,20 @@ TEST(PngImageData, DataNotPlainIsLeftToLibpng)
         SCOPED_TRACE(f.name);
         ExpectAsLibpng(f.bytes, false, temp.Prefix());
     }
+    // Chunks before the data change nothing, save a gamma, which the caller
+    // leaves to libpng.
+    for (int colourType : {0, 2}) {
+        Png before = Noise(9, 4, colourType, 8);
+        before.before.push_back({"tRNS", Bytes(colourType == 0 ? 2 : 6, 0)});
+        before.before.push_back({"pHYs", {0, 0, 11, 19, 0, 0, 11, 19, 1}});
+        ExpectAsLibpng(before.File(), true, temp.Prefix());
+        for (uint32_t gamma : {45455u, 100000u}) {
+            Png withGamma = Noise(9, 4, colourType, 9);
+            withGamma.before.push_back({"gAMA", {}});
+            PutBigEndian(withGamma.before.back().body, gamma);
+            ExpectReadAsLibpng(withGamma.File(), temp.Prefix());
+        }
+    }
     // Empty data chunks between others are skipped as libpng skips them.
     Bytes split = Write({png.before.front(), {"IDAT", Bytes(stream.begin(), stream.begin() + 9)}, {"IDAT", {}},
                          {"IDAT", Bytes(stream.begin() + 9, stream.end())}, {"IEND", {}}});
