@@ -62,7 +62,7 @@ __attribute__((target("avx2"))) uint32_t Adler32Wide(uint32_t adler, const unsig
 uint32_t Adler32(uint32_t adler, const unsigned char* data, size_t bytes)
 {
 #if KIT_AVX2_TARGET
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
     if (wide)
         return Adler32Wide(adler, data, bytes);
 #endif

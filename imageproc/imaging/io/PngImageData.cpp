@@ -130,7 +130,7 @@ void StoreRow(const unsigned char* raw, int channels, uint32_t width, unsigned c
     }
     uint32_t x = 0;
 #if KIT_AVX2_TARGET
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
     if (wide)
         x = SwapWide(raw, channels, width, out);
 #endif

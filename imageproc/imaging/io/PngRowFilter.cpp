@@ -147,7 +147,7 @@ bool UnfilterPngRow(int filter, int pixelBytes, const unsigned char* prior, cons
         return true;
     }
 #if KIT_AVX2_TARGET
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
     if (wide && pixelBytes == 3) {
         UnfilterPixels<3>(filter, prior, filtered, row, bytes / 3);
         return true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include <opencv2/core/utility.hpp>
 #include <zlib.h>
 #include "IoTestSupport.h"
 #include "falvex/VTImageDecode.h"
@@ -258,14 +259,20 @@ TEST(PngImageData, EveryFilterAndLayoutDecodesAsLibpng)
     const struct {
         uint32_t width, height;
     } sizes[] = {{1, 1}, {1, 6}, {2, 5}, {3, 5}, {5, 4}, {6, 7}, {7, 5}, {11, 3}, {37, 23}, {301, 9}};
-    uint32_t seed = 1;
-    for (int colourType : {0, 2, 6})
-        for (const auto& s : sizes)
-            for (size_t piece : {size_t(1), size_t(7), size_t(1) << 20}) {
-                SCOPED_TRACE("type " + std::to_string(colourType) + " " + std::to_string(s.width) + " x " +
-                             std::to_string(s.height) + " in pieces of " + std::to_string(piece));
-                ExpectAsLibpng(Noise(s.width, s.height, colourType, seed++).File(piece), true, temp.Prefix());
-            }
+    // Without OpenCV's optimisations the byte-by-byte paths serve.
+    for (bool wide : {true, false}) {
+        cv::setUseOptimized(wide);
+        uint32_t seed = 1;
+        for (int colourType : {0, 2, 6})
+            for (const auto& s : sizes)
+                for (size_t piece : {size_t(1), size_t(7), size_t(1) << 20}) {
+                    SCOPED_TRACE("type " + std::to_string(colourType) + " " + std::to_string(s.width) + " x " +
+                                 std::to_string(s.height) + " in pieces of " + std::to_string(piece) +
+                                 (wide ? "" : " byte by byte"));
+                    ExpectAsLibpng(Noise(s.width, s.height, colourType, seed++).File(piece), true, temp.Prefix());
+                }
+    }
+    cv::setUseOptimized(true);
 }
 
 // Pictures written by ImageMagick's and zint's own encoders, their data
