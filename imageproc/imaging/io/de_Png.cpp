@@ -6,6 +6,7 @@
 #include <vector>
 #include <png.h>
 #include <zlib.h>
+#include "imaging/io/PngImageData.h"
 
 namespace veltrosan {
 
@@ -61,14 +62,23 @@ void ConvertLine16To24(unsigned char* dst, const unsigned char* src, int pixels,
     }
 }
 
+// The file's own layout, as it was before the transforms.
+struct FileLayout {
+    int colour = 0;
+    int depth = 0;
+    bool gamma = false;  // corrected for the screen
+};
+
 // Requests the transforms for the file's layout; 0 refuses the file.
 // Without alpha, 8-bit colour comes out as blue-green-red with any alpha
 // or transparent colour dropped: the bytes a colour matrix keeps of the
 // picture that has them.
-int Configure(png_structp png, png_infop info, bool withoutAlpha)
+int Configure(png_structp png, png_infop info, bool withoutAlpha, FileLayout& file)
 {
     const int colour = png_get_color_type(png, info);
     const int depth = png_get_bit_depth(png, info);
+    file.colour = colour;
+    file.depth = depth;
     const int pixelDepth = depth * png_get_channels(png, info);
     const bool trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     int type = 0;
@@ -132,7 +142,8 @@ int Configure(png_structp png, png_infop info, bool withoutAlpha)
     if (type == 0)
         return 0;
     double gamma = 0;
-    if (png_get_gAMA(png, info, &gamma))
+    file.gamma = png_get_gAMA(png, info, &gamma) != 0;
+    if (file.gamma)
         png_set_gamma(png, 2.2, gamma);
     png_read_update_info(png, info);
     return type;
@@ -140,14 +151,70 @@ int Configure(png_structp png, png_infop info, bool withoutAlpha)
 
 // Signature, header and transforms, shared by both readers; libpng errors
 // leave through the caller's jump. The image type, 0 for a refused file.
-int ReadHeader(png_structp png, png_infop info, VTImageIO* s, bool withoutAlpha)
+int ReadHeader(png_structp png, png_infop info, VTImageIO* s, bool withoutAlpha, FileLayout& file)
 {
     png_set_read_fn(png, s, ReadFromStream);
     png_set_sig_bytes(png, 8);
     png_read_info(png, info);
     return VTImage_IsSizeAllowed(png_get_image_width(png, info), png_get_image_height(png, info))
-               ? Configure(png, info, withoutAlpha)
+               ? Configure(png, info, withoutAlpha, file)
                : 0;
+}
+
+// Channels of a file whose image data ReadPngImageData decodes to the rows
+// libpng gives for it, else 0: 8-bit grey, colour or colour with alpha, not
+// interlaced, with no gamma to correct.
+int PlainChannels(png_structp png, png_infop info, const FileLayout& file)
+{
+    if (file.depth != 8 || file.gamma || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return 0;
+    switch (file.colour) {
+    case PNG_COLOR_TYPE_GRAY:
+        return 1;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// libpng stops its header right after the first data chunk's header: that
+// chunk's length, with the stream back where it was, or false.
+bool FirstDataLength(VTImageIO* s, uint32_t& length)
+{
+    const long at = s->ftellStream();
+    unsigned char b[8];
+    if (at < 16 || s->SeekStream(at - 8, SEEK_SET) < 0)
+        return false;
+    const bool read = s->ReadStream(b, 8, 1) == 1;
+    if (s->SeekStream(at, SEEK_SET) < 0 || !read || std::memcmp(b + 4, "IDAT", 4) != 0)
+        return false;
+    length = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return true;
+}
+
+// 1 when the image data was plain and is decoded without libpng; else 0
+// with the stream as libpng left it, for libpng to read, or -1 when it
+// cannot be put back.
+int ReadPlainData(VTImageIO* s, png_structp png, png_infop info, const FileLayout& file, unsigned char* top,
+                   std::ptrdiff_t step)
+{
+    const int channels = PlainChannels(png, info, file);
+    uint32_t length = 0;
+    if (!channels || !FirstDataLength(s, length))
+        return 0;
+    const long data = s->ftellStream();
+    bool done = false;
+    try {
+        done = ReadPngImageData(*s, length, png_get_image_width(png, info), png_get_image_height(png, info),
+                                channels, top, step);
+    } catch (const std::bad_alloc&) {
+    }
+    if (done)
+        return 1;
+    return s->SeekStream(data, SEEK_SET) < 0 ? -1 : 0;
 }
 
 bool HasSignature(VTImageIO* s)
@@ -176,7 +243,8 @@ int VT_PNGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* conte
         return -1;
     }
     // Colour rows are wanted without alpha: a matrix keeps none.
-    const int type = ReadHeader(png, info, s, colour);
+    FileLayout file;
+    const int type = ReadHeader(png, info, s, colour, file);
     const long long w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (type == 0) {
         png_destroy_read_struct(&png, &info, nullptr);
@@ -203,6 +271,11 @@ int VT_PNGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* conte
     if (!top) {
         png_destroy_read_struct(&png, &info, nullptr);
         return -1;
+    }
+    const int plain = ReadPlainData(s, png, info, file, top, step);
+    if (plain != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return plain;
     }
     for (long long y = 0; y < h; ++y)
         rows[static_cast<size_t>(y)] = top + y * step;
@@ -231,7 +304,8 @@ VTImage* VT_PNGNode::Load()
         VTImage_Free(image);
         return nullptr;
     }
-    const int type = ReadHeader(png, info, s, false);
+    FileLayout file;
+    const int type = ReadHeader(png, info, s, false, file);
     if (type == 0) {
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
