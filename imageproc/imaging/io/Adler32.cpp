@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <opencv2/core/utility.hpp>
 #include <zlib.h>
-#include "imaging/Avx2Target.h"
+#include "ostrune/Avx2Target.h"
 
 namespace veltrosan {
 

@@ -7,7 +7,7 @@
 #include <opencv2/core/utility.hpp>
 #include <png.h>
 #include <zlib.h>
-#include "imaging/Avx2Target.h"
+#include "ostrune/Avx2Target.h"
 #include "imaging/io/Adler32.h"
 #include "imaging/io/PngRowFilter.h"
 

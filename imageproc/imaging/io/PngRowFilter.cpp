@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include <opencv2/core/utility.hpp>
-#include "imaging/Avx2Target.h"
+#include "ostrune/Avx2Target.h"
 
 namespace veltrosan {
 
