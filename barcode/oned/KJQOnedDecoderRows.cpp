@@ -26,7 +26,7 @@ namespace kjq {
 
 namespace {
 
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
 // RowRunBounds' 32-pixel steps from j with AVX2, while whole ones are
 // left: one compare a step, and a bound a few operations. Writes the
 // bounds from out on and returns the first pixel not compared.
@@ -62,7 +62,7 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     int count = 0;
     out[count++] = 0;
     int j = 1;
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
     if (OnedAvx2Usable()) {
         int* end = out + count;
         j = WideRowRunBounds(row, n, j, end);
@@ -162,7 +162,7 @@ struct Unnormalised {
         normalisedLengths = starts = _mm_set1_epi32(-1);
     }
 #endif
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
     __attribute__((target("avx2"))) void Eight(const __m256i&, __m256i& normalisedLengths, __m256i& starts) const
     {
         normalisedLengths = starts = _mm256_set1_epi32(-1);
@@ -192,7 +192,7 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
     // The direction a type, so that each has a loop of its own.
     const auto cut = [&](auto rightwards) {
         int k = 0;
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
         if (OnedAvx2Usable())
             k = CutEightRunsAt<decltype(rightwards)::value>(at, m, n, leftX, y, left, out, normalise);
 #endif

@@ -33,7 +33,7 @@ inline __m128i RoundDivTwo(__m128d numerators, __m128d denominator)
 }
 #endif
 
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
 // RoundDivTwo of four lanes.
 __attribute__((target("avx2"))) inline __m128i RoundDivFour(__m256d numerators, __m256d denominator)
 {
@@ -107,7 +107,7 @@ public:
     }
 #endif
 
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
     // What Four writes, for eight runs.
     __attribute__((target("avx2"))) void Eight(const __m256i& lengths, __m256i& normalisedLengths, __m256i& starts)
     {

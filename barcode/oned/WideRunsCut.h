@@ -112,7 +112,7 @@ int CutFourRunsAt(int k, const int* at, int m, int n, int leftX, int y, const un
 }
 #endif
 
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
 namespace wideruns {
 
 __attribute__((target("avx2"))) inline void Transpose(__m256i& a, __m256i& b, __m256i& c, __m256i& d)

@@ -85,7 +85,7 @@ void NormaliseFour(RunNormaliser& normalise, const int* lengths, int* normalised
     _mm_storeu_si128(reinterpret_cast<__m128i*>(starts), s);
 }
 
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
 __attribute__((target("avx2"))) void NormaliseEight(RunNormaliser& normalise, const int* lengths, int* normalised,
                                                     int* starts)
 {
@@ -105,7 +105,7 @@ TEST(OnedRunNormaliser, SeveralAtOnceAsOneByOne)
     const int widths[] = {1, 3, 5, 2, 63, 64, 65, 1000, 0, -3, -1, 7, 4, 9999, 1, 2};
     const size_t count = sizeof(widths) / sizeof(widths[0]);
     std::vector<int> lanes = {4};
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
     if (OnedAvx2Usable())
         lanes.push_back(8);
 #endif
@@ -117,7 +117,7 @@ TEST(OnedRunNormaliser, SeveralAtOnceAsOneByOne)
                     int normalised[8] = {}, starts[8] = {};
                     if (lane == 4)
                         NormaliseFour(several, widths + k, normalised, starts);
-#if KIT_ONED_AVX2
+#if KIT_AVX2_TARGET
                     else
                         NormaliseEight(several, widths + k, normalised, starts);
 #endif
