@@ -115,6 +115,7 @@ public:
                 std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, (g - 15) * area)));
         // Single precision forms area * g and 15 * area exactly below 2^24.
         m_exactInFloat = area > 0 && area * 255 < (1LL << 24);
+        m_short = ShortLanesServe(area, -15);
     }
 
     void Row(int y, const int* sums) override
@@ -124,7 +125,13 @@ public:
         const int cols = m_gray.cols;
         int x = 0;
 #if defined(__SSE2__)
-        if (m_exactInFloat) {
+        if (m_short) {
+            const __m128i area = _mm_set1_epi32(static_cast<int>(m_area));
+            const __m128i offset = _mm_set1_epi16(-15);
+            for (; x + 16 <= cols; x += 16)
+                bits[x >> 4] = static_cast<uint16_t>(
+                    _mm_movemask_epi8(WindowSumLanesShort<true>(g + x, sums + x, area, offset)));
+        } else if (m_exactInFloat) {
             const __m128 area = _mm_set1_ps(static_cast<float>(m_area));
             const __m128 shift = _mm_set1_ps(static_cast<float>(-15 * m_area));
             for (; x + 16 <= cols; x += 16)
@@ -153,6 +160,7 @@ private:
     long long m_area = 0;
     int m_limit[256] = {};
     bool m_exactInFloat = false;
+    bool m_short = false;
 };
 
 class HollowStrokeFiller {
