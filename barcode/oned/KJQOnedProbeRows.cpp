@@ -1,6 +1,7 @@
 // Probe rows of a linear zone: their order, preparation, start and stop
 // points, and the renormalisation of a row onto an aligned unit.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -390,6 +391,47 @@ void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reverse
 
 namespace {
 
+// LineStaysOnBar's walk for a slanted line with both ends inside the image:
+// VTLineSteps' steps taken on a pointer to the pixel, its x kept beside it
+// for the looks beside the pixels off the bar.
+bool InsideLineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient)
+{
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(mat.step[0]);
+    const int cols = mat.cols;
+    const int adx = std::abs(b.x - a.x), ady = std::abs(b.y - a.y);
+    const bool majorIsX = adx >= ady;
+    const int major = majorIsX ? adx : ady, minor = majorIsX ? ady : adx;
+    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    const ptrdiff_t along = majorIsX ? sx : sy * stride, across = majorIsX ? sy * stride : sx;
+    const int xAlong = majorIsX ? sx : 0, xAcross = majorIsX ? 0 : sx;
+    const unsigned char* pixel = mat.ptr<unsigned char>(a.y) + a.x;
+    const float tolerance = 0.1f * static_cast<float>(major + 1);
+    int x = a.x;
+    int previousX = a.x;
+    int error = 2 * minor - major;
+    int off = 0;
+    for (int i = 0;; ++i) {
+        if (*pixel != 255) {
+            const bool forgiven = lenient && i > 0 &&
+                                  ((x > 0 && pixel[-1] == 255 && std::abs(x - 1 - previousX) <= 1) ||
+                                   (x + 1 < cols && pixel[1] == 255 && std::abs(x + 1 - previousX) <= 1));
+            if (!forgiven && static_cast<float>(++off) > tolerance)
+                return false;
+        }
+        if (i == major)
+            return true;
+        previousX = x;
+        if (error > 0) {
+            pixel += across;
+            x += xAcross;
+            error -= 2 * major;
+        }
+        pixel += along;
+        x += xAlong;
+        error += 2 * minor;
+    }
+}
+
 // IsSameBar's walk over an image of bars (255). The line's pixels all lie
 // within the box of its ends, so where both ends lie inside the image
 // (Inside) they are read without bounds tests; a forgiving look beside a
@@ -425,6 +467,8 @@ bool LineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<i
         }
         return true;
     }
+    if (Inside)
+        return InsideLineStaysOnBar(mat, a, b, lenient);
     VTLineSteps line(a, b);
     const float tolerance = 0.1f * static_cast<float>(line.Steps() + 1);
     int previousX = a.x;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "ostrune/Avx2Target.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLineSteps.h"
 
@@ -49,10 +50,90 @@ void PixelateConnected(const VTPoint_<int>& start, const VTPoint_<int>& end, std
     }
 }
 
+#if KIT_AVX2_TARGET
+// The first count of every step-th pixel of the walk from start to end,
+// eight at a time: lane j takes every eighth of them from the j-th on. Of a
+// walk of M steps along the longer axis and m along the other, pixel i has
+// taken the smallest k steps along the other with 2Mk >= 2mi - M; its rest
+// 2Mk - 2mi + M lies in [0, 2M). Eight of them on (8 * step pixels), k grows
+// by q = 8 * step * m / M, and by one more where the rest, less
+// 16 * step * m - 2Mq, would fall below 0.
+template <bool MajorIsX>
+__attribute__((target("avx2"))) void WriteWalkWide(int majorStart, int minorStart, int majorStep, int minorStep,
+                                                    int M, int m, int step, int count, VTPoint_<int>* points)
+{
+    alignas(32) int along0[8];
+    alignas(32) int across0[8];
+    alignas(32) int rest0[8];
+    for (int j = 0; j < 8; ++j) {
+        const long long i = static_cast<long long>(j) * step;
+        const long long k = (2 * m * i + M - 1) / (2LL * M);
+        along0[j] = majorStart + static_cast<int>(i) * majorStep;
+        across0[j] = minorStart + static_cast<int>(k) * minorStep;
+        rest0[j] = static_cast<int>(2 * M * k - 2 * m * i + M);
+    }
+    __m256i along = _mm256_load_si256(reinterpret_cast<const __m256i*>(along0));
+    __m256i across = _mm256_load_si256(reinterpret_cast<const __m256i*>(across0));
+    __m256i left = _mm256_load_si256(reinterpret_cast<const __m256i*>(rest0));
+    const int stride = 8 * step;
+    const int q = static_cast<int>(static_cast<long long>(stride) * m / M);
+    const __m256i strideAlong = _mm256_set1_epi32(stride * majorStep);
+    const __m256i qAcross = _mm256_set1_epi32(q * minorStep);
+    const __m256i oneAcross = _mm256_set1_epi32(minorStep);
+    const __m256i restStep = _mm256_set1_epi32(2 * M * q - 2 * stride * m);
+    const __m256i wrap = _mm256_set1_epi32(2 * M);
+    const __m256i zero = _mm256_setzero_si256();
+    for (int i = 0;; i += 8) {
+        const __m256i x = MajorIsX ? along : across;
+        const __m256i y = MajorIsX ? across : along;
+        const __m256i low = _mm256_unpacklo_epi32(x, y);
+        const __m256i high = _mm256_unpackhi_epi32(x, y);
+        const __m256i firstFour = _mm256_permute2x128_si256(low, high, 0x20);
+        const __m256i lastFour = _mm256_permute2x128_si256(low, high, 0x31);
+        if (i + 8 > count) {
+            alignas(32) VTPoint_<int> tail[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(tail), firstFour);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(tail + 4), lastFour);
+            std::copy(tail, tail + (count - i), points + i);
+            return;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(points + i), firstFour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(points + i + 4), lastFour);
+        if (i + 8 == count)
+            return;
+        along = _mm256_add_epi32(along, strideAlong);
+        across = _mm256_add_epi32(across, qAcross);
+        left = _mm256_add_epi32(left, restStep);
+        const __m256i carry = _mm256_cmpgt_epi32(zero, left);
+        left = _mm256_add_epi32(left, _mm256_and_si256(carry, wrap));
+        across = _mm256_add_epi32(across, _mm256_and_si256(carry, oneAcross));
+    }
+}
+#endif
+
 // Writes every step-th pixel of the Bresenham line, then the end point when
 // the last of them falls short of it: as many points as SampledPixelCount.
 void WriteSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int step, VTPoint_<int>* points)
 {
+#if KIT_AVX2_TARGET
+    static const bool wide = __builtin_cpu_supports("avx2");
+    const int steps = std::max(std::abs(end.x - start.x), std::abs(end.y - start.y));
+    const int samples = step > 0 ? steps / step + 1 : 0;
+    // Rests, steps and their products stay far inside an int.
+    if (wide && samples >= 16 && static_cast<long long>(steps) * step < (1 << 26)) {
+        // As VTLineSteps walks: x is the longer axis where the two are as long.
+        static_assert(sizeof(VTPoint_<int>) == 8, "points are written as x, y pairs");
+        const int adx = std::abs(end.x - start.x), ady = std::abs(end.y - start.y);
+        const int sx = start.x < end.x ? 1 : -1, sy = start.y < end.y ? 1 : -1;
+        if (adx >= ady)
+            WriteWalkWide<true>(start.x, start.y, sx, sy, adx, ady, step, samples, points);
+        else
+            WriteWalkWide<false>(start.y, start.x, sy, sx, ady, adx, step, samples, points);
+        if (steps % step != 0)
+            points[samples] = end;
+        return;
+    }
+#endif
     VisitSampledPixels(start, end, step, [points](int i, const VTPoint_<int>& p) { points[i] = p; });
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
+#include "ostrune/VTLineSteps.h"
 
 using namespace veltrosan;
 
@@ -286,6 +287,38 @@ TEST(LineSegmentEnhanced, SampledPixelCountMatchesTheWalk)
         line.Pixelate(out, VPM_SAMPLED_LINE, step, -1);
         EXPECT_EQ(line.SampledPixelCount(step), static_cast<int>(out.size())) << length;
     }
+}
+
+// A sampled line holds every step-th pixel of Bresenham's walk and then its
+// end, for lines of every octant and of lengths about the multiples of eight
+// samples, up to a few hundred pixels, and for the steepest and flattest slopes.
+TEST(LineSegmentEnhanced, SampledLinesTakeEveryStepthPixelOfTheWalk)
+{
+    const Pt from(-40, 25);
+    std::vector<Pt> ends;
+    for (int length : {7, 8, 15, 16, 17, 23, 24, 25, 64, 333})
+        for (int across : {0, 1, length / 7, length / 3, length / 2, length - 1, length})
+            for (int octant = 0; octant < 8; ++octant) {
+                const int a = octant & 1 ? -length : length, b = octant & 2 ? -across : across;
+                ends.push_back(octant & 4 ? Pt(from.x + b, from.y + a) : Pt(from.x + a, from.y + b));
+            }
+    for (int step : {1, 2, 3, 7})
+        for (const Pt& to : ends) {
+            Points walked;
+            VTLineSteps walk(from, to);
+            for (int i = 0; i <= walk.Steps(); ++i, walk.Advance())
+                if (i % step == 0)
+                    walked.push_back(walk.Point());
+            if (!(walked.back() == to))
+                walked.push_back(to);
+            const VT_LineSegmentEnhanced line(from, to);
+            Points out;
+            line.Pixelate(out, VPM_SAMPLED_LINE, step, -1);
+            Points over(5, Pt(0, 0));
+            line.PixelateOver(over, step);
+            ASSERT_EQ(out, walked) << to.x << "," << to.y << " step " << step;
+            ASSERT_EQ(over, walked) << to.x << "," << to.y << " step " << step;
+        }
 }
 
 // A sampled line moved elsewhere has the same points moved alike: the

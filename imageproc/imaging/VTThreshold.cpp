@@ -40,22 +40,31 @@ public:
                          std::llabs(area * (255 + offset)) < exact;
         m_area = static_cast<float>(area);
         m_areaTimesOffset = static_cast<float>(area * offset);
+        m_short = ShortLanesServe(area, offset);
+        m_shortArea = static_cast<int>(area);
+        m_shortOffset = static_cast<short>(m_short ? offset : 0);
     }
 
     void Row(const unsigned char* p, const int* sums, unsigned char* out, int width) const
     {
         int x = 0;
 #if defined(__SSE2__)
-        if (m_exactInFloat) {
+        const __m128i below = _mm_set1_epi8(static_cast<char>(m_whenBelow));
+        const __m128i other = _mm_set1_epi8(static_cast<char>(m_otherwise));
+        const auto write = [&](__m128i mask) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                             _mm_or_si128(_mm_and_si128(mask, below), _mm_andnot_si128(mask, other)));
+        };
+        if (m_short) {
+            const __m128i area = _mm_set1_epi32(m_shortArea);
+            const __m128i offset = _mm_set1_epi16(m_shortOffset);
+            for (; x + 16 <= width; x += 16)
+                write(WindowSumLanesShort<false>(p + x, sums + x, area, offset));
+        } else if (m_exactInFloat) {
             const __m128 area = _mm_set1_ps(m_area);
             const __m128 shift = _mm_set1_ps(m_areaTimesOffset);
-            const __m128i below = _mm_set1_epi8(static_cast<char>(m_whenBelow));
-            const __m128i other = _mm_set1_epi8(static_cast<char>(m_otherwise));
-            for (; x + 16 <= width; x += 16) {
-                const __m128i mask = WindowSumLanes<false>(p + x, sums + x, area, shift);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
-                                 _mm_or_si128(_mm_and_si128(mask, below), _mm_andnot_si128(mask, other)));
-            }
+            for (; x + 16 <= width; x += 16)
+                write(WindowSumLanes<false>(p + x, sums + x, area, shift));
         }
 #endif
         for (; x < width; ++x)
@@ -67,6 +76,9 @@ private:
     bool m_exactInFloat = false;
     float m_area = 0;
     float m_areaTimesOffset = 0;
+    bool m_short = false;
+    int m_shortArea = 0;
+    short m_shortOffset = 0;
     unsigned char m_whenBelow;
     unsigned char m_otherwise;
 };

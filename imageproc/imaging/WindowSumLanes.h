@@ -27,5 +27,33 @@ inline __m128i WindowSumLanes(const unsigned char* p, const int* sums, __m128 ar
     return _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
 }
 
+// WindowSumLanes in whole numbers, against area * (p + offset): each
+// 32-bit lane pairs p + offset with 0, and pmaddwd multiplies it by the area
+// paired with 0. Exact while the area and every p + offset fit 16 signed
+// bits (ShortLanesServe): their products then fit 31.
+inline bool ShortLanesServe(long long area, long long offset)
+{
+    return area > 0 && area <= 32767 && offset >= -32768 && offset + 255 <= 32767;
+}
+
+template <bool Above>
+inline __m128i WindowSumLanesShort(const unsigned char* p, const int* sums, __m128i area, __m128i offset)
+{
+    const __m128i zero = _mm_setzero_si128();
+    auto compare = [&](__m128i shifted16, const int* s) {
+        const __m128i limit = _mm_madd_epi16(shifted16, area);
+        const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        return Above ? _mm_cmpgt_epi32(sum, limit) : _mm_cmplt_epi32(sum, limit);
+    };
+    const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lo = _mm_add_epi16(_mm_unpacklo_epi8(px, zero), offset);
+    const __m128i hi = _mm_add_epi16(_mm_unpackhi_epi8(px, zero), offset);
+    const __m128i m0 = compare(_mm_unpacklo_epi16(lo, zero), sums);
+    const __m128i m1 = compare(_mm_unpackhi_epi16(lo, zero), sums + 4);
+    const __m128i m2 = compare(_mm_unpacklo_epi16(hi, zero), sums + 8);
+    const __m128i m3 = compare(_mm_unpackhi_epi16(hi, zero), sums + 12);
+    return _mm_packs_epi16(_mm_packs_epi32(m0, m1), _mm_packs_epi32(m2, m3));
+}
+
 }  // namespace veltrosan
 #endif

@@ -7,36 +7,11 @@
 #include "falvex/VTContour.h"
 #include "falvex/VT_ContourLine.h"
 #include "ostrune/VTLog.h"
+#include "text/PointSetExtremes.h"
 
 namespace veltrosan {
 
 namespace {
-
-// Extreme line of the points: its value and the range of the other
-// coordinate, each end at the first point that reaches it.
-struct Extreme {
-    int value = 0;
-    int lo = 0;
-    int hi = 0;
-    int loIdx = 0;
-    int hiIdx = 0;
-    bool met = false;
-
-    void Meet(int other, int k)
-    {
-        if (!met) {
-            met = true;
-            lo = hi = other;
-            loIdx = hiIdx = k;
-        } else if (other < lo) {
-            lo = other;
-            loIdx = k;
-        } else if (other > hi) {
-            hi = other;
-            hiIdx = k;
-        }
-    }
-};
 
 bool IsAxisParallel(int angle)
 {
@@ -145,47 +120,14 @@ void ContourptsAndHierarchySet::GetContourQuadVerticesByPointSet(const std::vect
     // The first points nearest the image corners (city-block distance),
     // clockwise from the top left. Inside the image the distances are
     // x + y, w - 1 - x + y, w + h - 2 - (x + y) and h - 1 + x - y: the first
-    // smallest or largest sum or difference. The extremes come from a
-    // branch-free pass (it vectorises), the points that reach them from a second.
-    int loX = first.x, hiX = first.x, loY = first.y, hiY = first.y;
-    int bestSum[2] = {first.x + first.y, first.x + first.y};  // smallest, largest
-    int bestDiff[2] = {first.y - first.x, first.y - first.x};
-    for (const VTPoint_<int>& p : points) {
-        loX = std::min(loX, p.x);
-        hiX = std::max(hiX, p.x);
-        loY = std::min(loY, p.y);
-        hiY = std::max(hiY, p.y);
-        bestSum[0] = std::min(bestSum[0], p.x + p.y);
-        bestSum[1] = std::max(bestSum[1], p.x + p.y);
-        bestDiff[0] = std::min(bestDiff[0], p.y - p.x);
-        bestDiff[1] = std::max(bestDiff[1], p.y - p.x);
-    }
-    Extreme minX, minY, maxX, maxY;
-    minX.value = loX;
-    maxX.value = hiX;
-    minY.value = loY;
-    maxY.value = hiY;
-    int bestIdx[4] = {-1, -1, -1, -1};
+    // smallest or largest sum or difference.
+    PointSetExtremes extremes = FindPointSetExtremes(points);
+    const PointLineExtreme& minX = extremes.minX;
+    const PointLineExtreme& minY = extremes.minY;
+    const PointLineExtreme& maxX = extremes.maxX;
+    const PointLineExtreme& maxY = extremes.maxY;
+    int* const bestIdx = extremes.cornerIdx;
     const int n = static_cast<int>(points.size());
-    for (int k = 0; k < n; ++k) {
-        const VTPoint_<int>& p = points[k];
-        if (p.x == loX)
-            minX.Meet(p.y, k);
-        if (p.x == hiX)
-            maxX.Meet(p.y, k);
-        if (p.y == loY)
-            minY.Meet(p.x, k);
-        if (p.y == hiY)
-            maxY.Meet(p.x, k);
-        if (bestIdx[0] < 0 && p.x + p.y == bestSum[0])
-            bestIdx[0] = k;
-        if (bestIdx[1] < 0 && p.y - p.x == bestDiff[0])
-            bestIdx[1] = k;
-        if (bestIdx[2] < 0 && p.x + p.y == bestSum[1])
-            bestIdx[2] = k;
-        if (bestIdx[3] < 0 && p.y - p.x == bestDiff[1])
-            bestIdx[3] = k;
-    }
     if (minX.value < 0 || minY.value < 0 || maxX.value >= w || maxY.value >= h) {
         // Points off the image: the distances themselves.
         const VTPoint_<int> corners[4] = {{0, 0}, {w - 1, 0}, {w - 1, h - 1}, {0, h - 1}};
@@ -236,9 +178,9 @@ void ContourptsAndHierarchySet::GetContourQuadVerticesByPointSet(const std::vect
         }
         info.quadFromCorners = true;
     } else {
-        const Extreme* lines[4] = {&minX, &minY, &maxX, &maxY};
+        const PointLineExtreme* lines[4] = {&minX, &minY, &maxX, &maxY};
         for (int k = 0; k < 4; ++k) {
-            const Extreme& line = *lines[k];
+            const PointLineExtreme& line = *lines[k];
             if (line.lo == line.hi)
                 continue;
             const bool alongX = k == 0 || k == 2;

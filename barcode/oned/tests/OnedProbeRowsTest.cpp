@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/tests/OnedTestDecoder.h"
+#include "ostrune/VTLineSteps.h"
 #include "oned/tests/ScanZoneFixture.h"
 #include "testsupport/ScratchDirTest.h"
 
@@ -124,6 +126,45 @@ TEST(OnedProbeRows, SameBarFollowsSlantedLinesBothWays)
         const VTPoint_<int> away = c.steep ? VTPoint_<int>(35, 29) : VTPoint_<int>(29, 35);
         EXPECT_FALSE(decoder->IsSameBar(first, away, c.lenient));
         EXPECT_FALSE(decoder->IsSameBar(away, first, c.lenient));
+    }
+}
+
+// Over bars of ragged edges and holes, a line stays on a bar when at most
+// a tenth of its pixels (Bresenham's, from the first end) are off it; with
+// lenience a pixel after the first is forgiven where the pixel beside it
+// is bar and touches the pixel before. Lines of every slant, inside the
+// image and reaching out of it.
+TEST(OnedProbeRows, SameBarCountsThePixelsOfTheWalkOffTheBar)
+{
+    VTRef<VTMatrix> image = Blank(60, 70);
+    cv::Mat& m = image->GetMat();
+    cv::RNG rng(38);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x)
+            m.at<unsigned char>(y, x) = (x + y / 9) % 7 < 4 && rng.uniform(0, 10) > 0 ? 255 : 0;
+    VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver(image, BF_CODE_128);
+    const auto isBar = [&m](int x, int y) {
+        return x >= 0 && x < m.cols && y >= 0 && y < m.rows && m.at<unsigned char>(y, x) == 255;
+    };
+    for (int t = 0; t < 3000; ++t) {
+        const VTPoint_<int> a(rng.uniform(-3, m.cols + 3), rng.uniform(-3, m.rows + 3));
+        const VTPoint_<int> b(a.x + rng.uniform(-12, 13), a.y + rng.uniform(-40, 41));
+        for (bool lenient : {false, true}) {
+            VTLineSteps walk(a, b);
+            int off = 0;
+            int previousX = a.x;
+            for (int i = 0; i <= walk.Steps(); ++i, walk.Advance()) {
+                const int x = walk.Point().x, y = walk.Point().y;
+                if (!isBar(x, y) && !(lenient && i > 0 &&
+                                      ((isBar(x - 1, y) && std::abs(x - 1 - previousX) <= 1) ||
+                                       (isBar(x + 1, y) && std::abs(x + 1 - previousX) <= 1))))
+                    ++off;
+                previousX = x;
+            }
+            const bool expected = static_cast<float>(off) <= 0.1f * static_cast<float>(walk.Steps() + 1);
+            EXPECT_EQ(decoder->IsSameBar(a, b, lenient), expected)
+                << a.x << "," << a.y << " -> " << b.x << "," << b.y << " lenient " << lenient;
+        }
     }
 }
 

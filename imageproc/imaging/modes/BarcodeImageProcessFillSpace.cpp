@@ -115,6 +115,7 @@ public:
                 std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, (g - 15) * area)));
         // Single precision forms area * g and 15 * area exactly below 2^24.
         m_exactInFloat = area > 0 && area * 255 < (1LL << 24);
+        m_short = ShortLanesServe(area, -15);
     }
 
     void Row(int y, const int* sums) override
@@ -124,7 +125,13 @@ public:
         const int cols = m_gray.cols;
         int x = 0;
 #if defined(__SSE2__)
-        if (m_exactInFloat) {
+        if (m_short) {
+            const __m128i area = _mm_set1_epi32(static_cast<int>(m_area));
+            const __m128i offset = _mm_set1_epi16(-15);
+            for (; x + 16 <= cols; x += 16)
+                bits[x >> 4] = static_cast<uint16_t>(
+                    _mm_movemask_epi8(WindowSumLanesShort<true>(g + x, sums + x, area, offset)));
+        } else if (m_exactInFloat) {
             const __m128 area = _mm_set1_ps(static_cast<float>(m_area));
             const __m128 shift = _mm_set1_ps(static_cast<float>(-15 * m_area));
             for (; x + 16 <= cols; x += 16)
@@ -153,9 +160,16 @@ private:
     long long m_area = 0;
     int m_limit[256] = {};
     bool m_exactInFloat = false;
+    bool m_short = false;
 };
 
 class HollowStrokeFiller {
+    struct RowRun {
+        int y;
+        int x0;
+        int x1;  // inclusive
+    };
+
 public:
     HollowStrokeFiller(const cv::Mat& gray, cv::Mat& binary, const NearMeanMask& nearMean)
         : m_gray(gray), m_binary(binary), m_nearMean(nearMean)
@@ -165,7 +179,6 @@ public:
     void Run(int maxThreads)
     {
         BuildCells();
-        MarkForeground();
         PropagateCandidates();
         FillBands(maxThreads);
     }
@@ -193,9 +206,13 @@ private:
                 m_cells[cy * m_gridCols + cx].x = cx;
                 m_cells[cy * m_gridCols + cx].y = cy;
             }
+        // The candidates start as the foreground (the threshold writes only
+        // 0 and 255): marked in the same pass.
+        m_work.Assign(m_binary.rows, m_binary.cols);
         for (int y = 0; y < m_gray.rows; ++y) {
             const unsigned char* g = m_gray.ptr<unsigned char>(y);
             const unsigned char* b = m_binary.ptr<unsigned char>(y);
+            uint16_t* w = m_work.Row(y);
             BinSpaceFillRange* rowCells = &m_cells[(y / m_side) * m_gridCols];
             // Cell by cell, in locals: no division per pixel, no stores that
             // could alias the members the loop reads.
@@ -204,13 +221,35 @@ private:
                 const int x1 = std::min(x0 + side, cols);
                 int sum = 0, count = 0;
                 unsigned char maximum = 0;
-                // Branch-free bytes, so that it vectorises.
-                for (int x = x0; x < x1; ++x) {
-                    const unsigned char on = static_cast<unsigned char>(-(b[x] == 255));
-                    const unsigned char v = g[x] & on;
-                    sum += v;
-                    count += on & 1;
-                    maximum = std::max(maximum, v);
+                int x = x0;  // a multiple of 16: cells start on a word
+#if defined(__SSE2__)
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i ink = _mm_set1_epi8(static_cast<char>(255));
+                const __m128i one = _mm_set1_epi8(1);
+                __m128i sums = zero, counts = zero, most = zero;
+                for (; x + 16 <= x1; x += 16) {
+                    const __m128i on = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), ink);
+                    const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g + x)), on);
+                    sums = _mm_add_epi64(sums, _mm_sad_epu8(v, zero));
+                    counts = _mm_add_epi64(counts, _mm_sad_epu8(_mm_and_si128(on, one), zero));
+                    most = _mm_max_epu8(most, v);
+                    w[x >> 4] = static_cast<uint16_t>(_mm_movemask_epi8(on));
+                }
+                sum = _mm_cvtsi128_si32(_mm_add_epi64(sums, _mm_srli_si128(sums, 8)));
+                count = _mm_cvtsi128_si32(_mm_add_epi64(counts, _mm_srli_si128(counts, 8)));
+                most = _mm_max_epu8(most, _mm_srli_si128(most, 8));
+                most = _mm_max_epu8(most, _mm_srli_si128(most, 4));
+                most = _mm_max_epu8(most, _mm_srli_si128(most, 2));
+                most = _mm_max_epu8(most, _mm_srli_si128(most, 1));
+                maximum = static_cast<unsigned char>(_mm_cvtsi128_si32(most));
+#endif
+                for (; x < x1; ++x) {
+                    if (b[x] != 255)
+                        continue;
+                    sum += g[x];
+                    ++count;
+                    maximum = std::max(maximum, g[x]);
+                    w[x >> 4] = static_cast<uint16_t>(w[x >> 4] | (1u << (x & 15)));
                 }
                 BinSpaceFillRange& c = rowCells[cx];
                 c.value += sum;
@@ -233,27 +272,6 @@ private:
     }
 
     BinSpaceFillRange& Cell(int x, int y) { return m_cells[y * m_gridCols + x]; }
-
-    // The candidates start as the foreground (the threshold writes only 0 and 255).
-    void MarkForeground()
-    {
-        m_work.Assign(m_binary.rows, m_binary.cols);
-        const int cols = m_binary.cols;
-        for (int y = 0; y < m_binary.rows; ++y) {
-            const unsigned char* b = m_binary.ptr<unsigned char>(y);
-            uint16_t* w = m_work.Row(y);
-            int x = 0;
-#if defined(__SSE2__)
-            const __m128i ink = _mm_set1_epi8(static_cast<char>(255));
-            for (; x + 16 <= cols; x += 16)
-                w[x >> 4] = static_cast<uint16_t>(
-                    _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x)), ink)));
-#endif
-            for (; x < cols; ++x)
-                if (b[x] == 255)
-                    w[x >> 4] = static_cast<uint16_t>(w[x >> 4] | (1u << (x & 15)));
-        }
-    }
 
     // Former foreground is cleared; background as dark as ink becomes a
     // candidate. Returns whether any candidate was marked.
@@ -360,7 +378,7 @@ private:
         int bands = rows < 256 ? 1 : rows < 512 ? 2 : rows < 1024 ? 3 : 4;
         bands = std::min(bands, std::max(maxThreads, 1));
         const int h = rows / bands;
-        std::vector<std::vector<cv::Point>> fills(static_cast<size_t>(bands));
+        std::vector<std::vector<RowRun>> fills(static_cast<size_t>(bands));
         auto runBand = [&](int b) {
             const int first = b * h;
             FillBand(first, b == bands - 1 ? rows - 1 : first + h - 1, fills[static_cast<size_t>(b)]);
@@ -380,12 +398,12 @@ private:
                 workers.emplace_back(runBand, b);
             runBand(0);
         }
-        for (const std::vector<cv::Point>& fill : fills)
-            for (const cv::Point& p : fill)
-                m_binary.ptr<unsigned char>(p.y)[p.x] = 255;
+        for (const std::vector<RowRun>& fill : fills)
+            for (const RowRun& r : fill)
+                std::fill_n(m_binary.ptr<unsigned char>(r.y) + r.x0, r.x1 - r.x0 + 1, 255);
     }
 
-    void FillBand(int first, int last, std::vector<cv::Point>& fill) const
+    void FillBand(int first, int last, std::vector<RowRun>& fill) const
     {
         // Rows below the band are never visited.
         BitPlane visited;
@@ -408,12 +426,6 @@ private:
     }
 
     bool IsCandidate(int x, int y) const { return m_work.Test(x, y); }
-
-    struct RowRun {
-        int y;
-        int x0;
-        int x1;  // inclusive
-    };
 
     // The component around (sx, sy) as row runs, all of it visited. False
     // when it reaches below the band: a lower band decides all of it.
@@ -484,53 +496,73 @@ private:
         return shut ? k * 16 + __builtin_ctz(shut) - 1 : m_work.Cols() - 1;
     }
 
-    void FillRuns(const std::vector<RowRun>& runs, std::vector<cv::Point>& fill) const
+    // The runs of a component to fill, added to fill as runs.
+    void FillRuns(const std::vector<RowRun>& runs, std::vector<RowRun>& fill) const
     {
-        const int cols = m_gray.cols;
         const int rows = m_gray.rows;
         int border = 0;
         int similar = 0;
         int touching = 0;
-        const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
         for (const RowRun& r : runs) {
             const uint16_t* up = r.y > 0 ? m_work.Row(r.y - 1) : nullptr;
             const uint16_t* down = r.y + 1 < rows ? m_work.Row(r.y + 1) : nullptr;
             const unsigned char* g = m_gray.ptr<unsigned char>(r.y);
-            for (int x = r.x0; x <= r.x1; ++x) {
+            for (int k = r.x0 >> 4; k <= r.x1 >> 4; ++k) {
+                unsigned open = WordSpan(k, r.x0, r.x1);
                 // Inside the run with candidates above and below: no border.
-                if (x > r.x0 && x < r.x1 && up && down && ((up[x >> 4] & down[x >> 4]) >> (x & 15)) & 1u)
-                    continue;
-                const int gp = g[x];
-                bool isBorder = false;
-                bool isSimilar = false;
-                bool isTouching = false;
-                for (const auto& o : offsets) {
-                    const int qx = x + o[0];
-                    const int qy = r.y + o[1];
-                    // Past the image edge nothing is known: a hollow bar
-                    // the edge cuts is bordered by its ink on the other sides.
-                    if (qx < 0 || qy < 0 || qx >= cols || qy >= rows)
-                        continue;
-                    if (IsCandidate(qx, qy))
-                        continue;
-                    isBorder = true;
-                    if (std::abs(m_gray.ptr<unsigned char>(qy)[qx] - gp) <= 14)
-                        isSimilar = true;
-                    if (m_binary.ptr<unsigned char>(qy)[qx] == 255)
-                        isTouching = true;
-                }
-                border += isBorder;
-                similar += isSimilar;
-                touching += isTouching;
+                if (up && down && r.x1 - r.x0 >= 2)
+                    open &= ~(up[k] & down[k] & WordSpan(k, r.x0 + 1, r.x1 - 1));
+                for (; open; open &= open - 1)
+                    CountBorder(k * 16 + __builtin_ctz(open), r.y, g, border, similar, touching);
             }
         }
         if ((border >> 1) >= similar)
             return;
-        const bool whole = border - touching <= 2;
+        if (border - touching <= 2) {
+            fill.insert(fill.end(), runs.begin(), runs.end());
+            return;
+        }
+        // The stretches of each run near their window means.
         for (const RowRun& r : runs)
-            for (int x = r.x0; x <= r.x1; ++x)
-                if (whole || m_nearMean.Test(x, r.y))
-                    fill.emplace_back(x, r.y);
+            for (int x = r.x0; x <= r.x1; ++x) {
+                if (!m_nearMean.Test(x, r.y))
+                    continue;
+                const int from = x;
+                while (x < r.x1 && m_nearMean.Test(x + 1, r.y))
+                    ++x;
+                fill.push_back({r.y, from, x});
+            }
+    }
+
+    // Counts whether (x, y) of a component borders the rest of the image,
+    // and whether a pixel of similar gray or the foreground is among those.
+    void CountBorder(int x, int y, const unsigned char* g, int& border, int& similar, int& touching) const
+    {
+        const int cols = m_gray.cols;
+        const int rows = m_gray.rows;
+        const int offsets[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+        const int gp = g[x];
+        bool isBorder = false;
+        bool isSimilar = false;
+        bool isTouching = false;
+        for (const auto& o : offsets) {
+            const int qx = x + o[0];
+            const int qy = y + o[1];
+            // Past the image edge nothing is known: a hollow bar
+            // the edge cuts is bordered by its ink on the other sides.
+            if (qx < 0 || qy < 0 || qx >= cols || qy >= rows)
+                continue;
+            if (IsCandidate(qx, qy))
+                continue;
+            isBorder = true;
+            if (std::abs(m_gray.ptr<unsigned char>(qy)[qx] - gp) <= 14)
+                isSimilar = true;
+            if (m_binary.ptr<unsigned char>(qy)[qx] == 255)
+                isTouching = true;
+        }
+        border += isBorder;
+        similar += isSimilar;
+        touching += isTouching;
     }
 
     const cv::Mat& m_gray;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -236,6 +237,36 @@ TEST(VTThreshold, RowsBeyondTheBudgetStayClear)
         ++reached;
     EXPECT_LT(reached, big.rows);
     EXPECT_EQ(cv::countNonZero(dst.rowRange(reached, big.rows)), 0);
+}
+
+// Every pixel is set where its window sum lies below area * (p + d), d the
+// offset rounded towards the result's side, whichever way sixteen pixels at
+// a time take it (whole numbers for areas below 2^15, single precision for
+// larger ones, one by one for offsets beyond 16 bits), in rows of a width
+// off the multiples of sixteen.
+TEST(VTThreshold, AdaptiveMeanComparisonOfEveryPixel)
+{
+    cv::Mat src(45, 53, CV_8UC1);
+    cv::RNG(29).fill(src, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(src, src, cv::Size(5, 5), 0);
+    const int windows[][2] = {{3, 3}, {15, 9}, {1, 31}, {181, 181}, {183, 183}, {301, 301}};
+    for (const auto& window : windows)
+        for (double offset : {-20.5, 0.0, 7.3, 40000.0})
+            for (int type : {0, 1}) {
+                cv::Mat dst;
+                cv::Mat sums;
+                ASSERT_TRUE(VT_adaptiveThreshold_IntInsteadOfFloat(src, dst, 255, 0, type, window[0], window[1],
+                                                                   offset, 0, &sums));
+                const long long area = static_cast<long long>(window[0] | 1) * (window[1] | 1);
+                const long long d = static_cast<long long>(type == 0 ? std::ceil(offset) : std::floor(offset));
+                for (int y = 0; y < src.rows; ++y)
+                    for (int x = 0; x < src.cols; ++x) {
+                        const bool below = sums.at<int>(y, x) < area * (src.at<unsigned char>(y, x) + d);
+                        ASSERT_EQ(dst.at<unsigned char>(y, x), below == (type == 0) ? 255 : 0)
+                            << window[0] << "x" << window[1] << " offset " << offset << " type " << type << " at "
+                            << x << "," << y;
+                    }
+            }
 }
 
 TEST(VTThreshold, AdaptiveAgreesWithOpenCvBeyondRounding)

@@ -30,6 +30,18 @@ int ContourOfWidth(ContourptsAndHierarchySet& set, int width)
     return -1;
 }
 
+// size points in a small box of the image, side by side - 1 pixels, so
+// that many share a coordinate, a sum or a difference, and some repeat (in
+// the smallest boxes, every point many times).
+std::vector<VTPoint_<int>> CrowdedPoints(int size, unsigned seed, int side)
+{
+    cv::RNG rng(seed);
+    std::vector<VTPoint_<int>> points;
+    for (int k = 0; k < size; ++k)
+        points.emplace_back(rng.uniform(50, 50 + side), rng.uniform(30, 30 + side - 1));
+    return points;
+}
+
 }  // namespace
 
 // A filled square with a square hole holding a filled diamond, which has a hole too.
@@ -200,11 +212,14 @@ TEST(ContourSet, CornerVerticesAreTheFirstPointsNearestTheImageCorners)
     auto set = MakeSet(img);
     auto& contours = set->GetContourSet(true);
     ASSERT_EQ(contours.size(), 1u);
-    const std::vector<std::vector<VTPoint_<int>>> lists = {
+    std::vector<std::vector<VTPoint_<int>>> lists = {
         contours[0],
         {{5, 5}, {6, 4}, {4, 6}, {150, 10}, {151, 11}, {150, 90}, {149, 91}, {10, 90}, {9, 89}},
         {{-5, 20}, {40, -3}, {170, 40}, {60, 120}, {20, 20}, {150, 95}},
     };
+    for (int size : {16, 21, 64, 203})
+        for (int side : {4, 12})
+            lists.push_back(CrowdedPoints(size, static_cast<unsigned>(size), side));
     for (size_t l = 0; l < lists.size(); ++l) {
         const std::vector<VTPoint_<int>>& points = lists[l];
         const VTPoint_<int> corners[4] = {{0, 0}, {159, 0}, {159, 99}, {0, 99}};
@@ -230,6 +245,53 @@ TEST(ContourSet, CornerVerticesAreTheFirstPointsNearestTheImageCorners)
             EXPECT_EQ(info.quadVertices[k].y, points[static_cast<size_t>(expected)].y) << l << " " << k;
         }
     }
+}
+
+// The vertices of a smooth contour are the ends of its extreme lines (its
+// smallest x, smallest y, largest x, largest y in turn), each the first
+// point at that end; the box holds the points.
+TEST(ContourSet, EdgeVerticesAreTheFirstPointsAtTheEndsOfTheExtremeLines)
+{
+    auto set = MakeSet(cv::Mat(100, 160, CV_8UC1, cv::Scalar(0)));
+    for (int size : {3, 15, 16, 17, 31, 64, 203})
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            const int side = seed % 2 == 0 ? 4 : 12;
+            const std::vector<VTPoint_<int>> points =
+                CrowdedPoints(size, seed * 1000 + static_cast<unsigned>(size), side);
+            ContourInfo info;
+            bool craggy = false;
+            set->GetContourQuadVerticesByPointSet(points, info, -1, true, &craggy);
+            ASSERT_FALSE(info.quadFromCorners);
+            int lo[2] = {1 << 30, 1 << 30}, hi[2] = {-(1 << 30), -(1 << 30)};
+            for (const VTPoint_<int>& p : points) {
+                lo[0] = std::min(lo[0], p.x);
+                lo[1] = std::min(lo[1], p.y);
+                hi[0] = std::max(hi[0], p.x);
+                hi[1] = std::max(hi[1], p.y);
+            }
+            EXPECT_EQ(info.boundBox.x, lo[0]);
+            EXPECT_EQ(info.boundBox.y, lo[1]);
+            EXPECT_EQ(info.boundBox.width, hi[0] - lo[0] + 1);
+            EXPECT_EQ(info.boundBox.height, hi[1] - lo[1] + 1);
+            for (int k = 0; k < 4; ++k) {
+                // Vertex k lies on x = lo[0], y = lo[1], x = hi[0], y = hi[1].
+                const int axis = k % 2;
+                const int line = k < 2 ? lo[axis] : hi[axis];
+                int low = 1 << 30, high = -(1 << 30);
+                for (const VTPoint_<int>& p : points)
+                    if ((axis == 0 ? p.x : p.y) == line) {
+                        low = std::min(low, axis == 0 ? p.y : p.x);
+                        high = std::max(high, axis == 0 ? p.y : p.x);
+                    }
+                const ContourVertex& v = info.quadVertices[k];
+                const int along = axis == 0 ? v.x : v.y;
+                const int other = axis == 0 ? v.y : v.x;
+                EXPECT_EQ(along, line) << size << " " << seed << " " << k;
+                EXPECT_TRUE(other == low || other == high) << size << " " << seed << " " << k;
+                const auto first = std::find(points.begin(), points.end(), VTPoint_<int>(v.x, v.y));
+                EXPECT_EQ(v.pointIdx, first - points.begin()) << size << " " << seed << " " << k;
+            }
+        }
 }
 
 TEST(ContourSet, ChildTraversalListsDirectChildrenOnce)

@@ -167,12 +167,15 @@ TEST(GetImgGrayProjection, PlainAndTrimmedMeans)
 // left when a tenth (at least one) of the darkest and of the lightest go.
 TEST(GetImgGrayProjection, WindowsMatchSortedColumns)
 {
-    cv::Mat m(40, 31, CV_8UC1);
+    cv::Mat m(200, 31, CV_8UC1);
     cv::randu(m, cv::Scalar(0), cv::Scalar(256));
-    m(cv::Rect(5, 0, 3, 40)).setTo(7);  // a column of one value, ties everywhere
+    m(cv::Rect(5, 0, 3, 200)).setTo(7);  // a column of one value, ties everywhere
+    m(cv::Rect(12, 0, 1, 200)).setTo(255);  // the largest sums
     VTMatrix image(m);
-    const int windows[][4] = {{0, 30, 0, 39}, {3, 9, 2, 2}, {0, 4, 10, 11}, {1, 1, 5, 7}, {6, 20, 0, 8},
-                              {10, 30, 3, 12}, {0, 30, 13, 35}};
+    // Up to 165 rows cut at most 16 at each end, 166 and more at least 17.
+    const int windows[][4] = {{0, 30, 0, 39},   {3, 9, 2, 2},     {0, 4, 10, 11},  {1, 1, 5, 7},
+                              {6, 20, 0, 8},    {10, 30, 3, 12},  {0, 30, 13, 35}, {0, 30, 0, 164},
+                              {1, 17, 35, 199}, {0, 30, 20, 185}, {0, 30, 0, 199}};
     for (const auto& w : windows) {
         const int count = w[3] - w[2] + 1;
         const VTArrayRef<double> plain = VT_ImageProcess::GetImgGrayProjection(&image, w[0], w[1], w[2], w[3], false);
