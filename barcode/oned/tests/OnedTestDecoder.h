@@ -15,8 +15,13 @@ using veltrosan::kjq::KJQOnedDecoder;
 inline VTRef<KJQOnedDecoder> DecoderOver(const VTRef<veltrosan::VTMatrix>& binary, std::uint64_t format,
                                          const veltrosan::kjq::KJQ_CodeArea* area = nullptr)
 {
-    VTRef<KJQOnedDecoder> decoder(area ? new KJQOnedDecoder(nullptr, area, nullptr)
-                                       : new KJQOnedDecoder(nullptr, nullptr));
+    // Each new in a statement of its own: a new in either arm of a ?: makes
+    // GCC warn about the kept-block delete on its unwinding path.
+    VTRef<KJQOnedDecoder> decoder;
+    if (area)
+        decoder.reset(new KJQOnedDecoder(nullptr, area, nullptr));
+    else
+        decoder.reset(new KJQOnedDecoder(nullptr, nullptr));
     decoder->mBinImage = binary;
     decoder->mBarcodeFormat = format;
     return decoder;
