@@ -1,6 +1,7 @@
 // Plain PNG image data decodes without libpng to the rows libpng gives, and
 // whatever is not plain is left to libpng, so that the whole read of any
 // file matches the read through the decoded picture.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -58,8 +59,10 @@ std::vector<Chunk> Read(const Bytes& file)
     std::vector<Chunk> chunks;
     for (size_t at = 8; at + 12 <= file.size();) {
         const uint32_t length = BigEndian(&file[at]);
+        // A cut file's last chunk keeps what is left of it.
+        const size_t end = std::min(file.size(), at + 8 + length);
         chunks.push_back({std::string(file.begin() + at + 4, file.begin() + at + 8),
-                          Bytes(file.begin() + at + 8, file.begin() + at + 8 + length)});
+                          Bytes(file.begin() + at + 8, file.begin() + end)});
         at += 12 + length;
     }
     return chunks;
