@@ -189,6 +189,25 @@ inline int BitCount(unsigned m)
     return kByteBitCounts.of[m & 0xFFu] + kByteBitCounts.of[(m >> 8) & 0xFFu];
 }
 
+// Turns the starts of count runs, after a first run from first, into the
+// lengths of the runs they end. Walked down from the top, so that every
+// start is read before it is replaced.
+inline void StartsToLengths(int* starts, int count, int first)
+{
+    int k = count;
+#if defined(__SSE2__)
+    for (; k >= 5; k -= 4) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + k - 4));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + k - 5));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + k - 4), _mm_sub_epi32(at, before));
+    }
+#endif
+    for (; k >= 2; --k)
+        starts[k - 1] -= starts[k - 2];
+    if (k == 1)
+        starts[0] -= first;
+}
+
 // The statistics of a line of n > 0 pixels, read into lists first and then
 // counted sixteen at a time: a change is a pixel unlike the one before it,
 // and only the changes are walked one by one, for the runs. read(colours,
@@ -237,12 +256,11 @@ void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
             (*nextMark)->changes = runCount + BitCount(changed & before);
         }
     };
+    // Runs are listed by the pixel they start at while the blocks are
+    // walked, and turned into lengths once at the end.
     const auto walkRuns = [&](int b, unsigned changed) {
-        for (; changed != 0; changed &= changed - 1) {
-            const int at = b + __builtin_ctz(changed);
-            runs[runCount++] = at - runStart;
-            runStart = at;
-        }
+        for (; changed != 0; changed &= changed - 1)
+            runs[runCount++] = b + __builtin_ctz(changed);
     };
     const auto validIn = [n](int b) { return n - b >= 16 ? 0xFFFFu : (1u << (n - b)) - 1u; };
 #if defined(__SSE2__)
@@ -286,6 +304,9 @@ void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
         (*nextMark)->content = content;
         (*nextMark)->changes = runCount;
     }
+    if (runCount > 0)
+        runStart = runs[runCount - 1];
+    StartsToLengths(runs, runCount, firstUsable);
     tally.runCount = runCount;
     tally.content = content;
     tally.changes = runCount;
