@@ -262,7 +262,6 @@ void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
         for (; changed != 0; changed &= changed - 1)
             runs[runCount++] = b + __builtin_ctz(changed);
     };
-    const auto validIn = [n](int b) { return n - b >= 16 ? 0xFFFFu : (1u << (n - b)) - 1u; };
 #if defined(__SSE2__)
     // Content adds up as 255 a pixel in two lanes, summed only for a
     // boundary and at the end.
@@ -272,20 +271,26 @@ void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
     const auto contentSoFar = [&inkSums] {
         return (_mm_cvtsi128_si32(inkSums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(inkSums, inkSums))) / 255;
     };
-    for (int b = 0; b < n; b += 16) {
+    // valid masks the block's pixels of the line: all but in the last block.
+    const auto countBlock = [&](int b, unsigned valid) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + b));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + b - 1));
-        const unsigned changed =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & validIn(b);
+        const unsigned changed = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & valid;
         const __m128i full =
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + b)), content255);
         if (nextMark != lastMark && (*nextMark)->at < b + 16)
             placeMarks(b, contentSoFar(), static_cast<unsigned>(_mm_movemask_epi8(full)), changed);
         inkSums = _mm_add_epi64(inkSums, _mm_sad_epu8(full, zero));
         walkRuns(b, changed);
-    }
+    };
+    int b = 0;
+    for (; b + 16 <= n; b += 16)
+        countBlock(b, 0xFFFFu);
+    if (b < n)
+        countBlock(b, (1u << (n - b)) - 1u);
     const int content = contentSoFar();
 #else
+    const auto validIn = [n](int b) { return n - b >= 16 ? 0xFFFFu : (1u << (n - b)) - 1u; };
     int content = 0;
     for (int b = 0; b < n; b += 16) {
         unsigned changed = 0;
