@@ -189,6 +189,25 @@ inline int BitCount(unsigned m)
     return kByteBitCounts.of[m & 0xFFu] + kByteBitCounts.of[(m >> 8) & 0xFFu];
 }
 
+// Turns the starts of count runs, after a first run from first, into the
+// lengths of the runs they end. Walked down from the top, so that every
+// start is read before it is replaced.
+inline void StartsToLengths(int* starts, int count, int first)
+{
+    int k = count;
+#if defined(__SSE2__)
+    for (; k >= 5; k -= 4) {
+        const __m128i at = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + k - 4));
+        const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(starts + k - 5));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(starts + k - 4), _mm_sub_epi32(at, before));
+    }
+#endif
+    for (; k >= 2; --k)
+        starts[k - 1] -= starts[k - 2];
+    if (k == 1)
+        starts[0] -= first;
+}
+
 // The statistics of a line of n > 0 pixels, read into lists first and then
 // counted sixteen at a time: a change is a pixel unlike the one before it,
 // and only the changes are walked one by one, for the runs. read(colours,
@@ -237,14 +256,12 @@ void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
             (*nextMark)->changes = runCount + BitCount(changed & before);
         }
     };
+    // Runs are listed by the pixel they start at while the blocks are
+    // walked, and turned into lengths once at the end.
     const auto walkRuns = [&](int b, unsigned changed) {
-        for (; changed != 0; changed &= changed - 1) {
-            const int at = b + __builtin_ctz(changed);
-            runs[runCount++] = at - runStart;
-            runStart = at;
-        }
+        for (; changed != 0; changed &= changed - 1)
+            runs[runCount++] = b + __builtin_ctz(changed);
     };
-    const auto validIn = [n](int b) { return n - b >= 16 ? 0xFFFFu : (1u << (n - b)) - 1u; };
 #if defined(__SSE2__)
     // Content adds up as 255 a pixel in two lanes, summed only for a
     // boundary and at the end.
@@ -254,20 +271,26 @@ void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
     const auto contentSoFar = [&inkSums] {
         return (_mm_cvtsi128_si32(inkSums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(inkSums, inkSums))) / 255;
     };
-    for (int b = 0; b < n; b += 16) {
+    // valid masks the block's pixels of the line: all but in the last block.
+    const auto countBlock = [&](int b, unsigned valid) {
         const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + b));
         const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + b - 1));
-        const unsigned changed =
-            ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & validIn(b);
+        const unsigned changed = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before))) & valid;
         const __m128i full =
             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ink + b)), content255);
         if (nextMark != lastMark && (*nextMark)->at < b + 16)
             placeMarks(b, contentSoFar(), static_cast<unsigned>(_mm_movemask_epi8(full)), changed);
         inkSums = _mm_add_epi64(inkSums, _mm_sad_epu8(full, zero));
         walkRuns(b, changed);
-    }
+    };
+    int b = 0;
+    for (; b + 16 <= n; b += 16)
+        countBlock(b, 0xFFFFu);
+    if (b < n)
+        countBlock(b, (1u << (n - b)) - 1u);
     const int content = contentSoFar();
 #else
+    const auto validIn = [n](int b) { return n - b >= 16 ? 0xFFFFu : (1u << (n - b)) - 1u; };
     int content = 0;
     for (int b = 0; b < n; b += 16) {
         unsigned changed = 0;
@@ -286,6 +309,9 @@ void MeasureListedLine(int n, const Read& read, BdParalProbeLineInfo& out)
         (*nextMark)->content = content;
         (*nextMark)->changes = runCount;
     }
+    if (runCount > 0)
+        runStart = runs[runCount - 1];
+    StartsToLengths(runs, runCount, firstUsable);
     tally.runCount = runCount;
     tally.content = content;
     tally.changes = runCount;
