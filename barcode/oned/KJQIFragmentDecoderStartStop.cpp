@@ -1,5 +1,6 @@
 // Start and stop search of the fragment framework.
 #include <algorithm>
+#include <limits>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -320,18 +321,18 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     const auto widthOf = [spread](const VT_BinaryImageProbeLine::SegmentInfo& s) {
         return s.normalizedLength + (s.color == kBar ? spread : -spread);
     };
-    int kept = 0;
-    // Every run is written at the next free entry, which is never past its
-    // own place, and a width too narrow is not counted: the next run
-    // overwrites it, or the lists are cut before it.
+    // Each width is first written at its run's own place; the narrowest
+    // tells whether every run is kept.
+    int narrowest = std::numeric_limits<int>::max();
     for (int r = j; r <= i; ++r) {
         const int w = spread == 0 ? runData[r].normalizedLength : widthOf(runData[r]);
-        widthOut[kept] = w;
-        kept += w >= 1 ? 1 : 0;
+        widthOut[r - j] = w;
+        narrowest = std::min(narrowest, w);
     }
+    int kept = total;
     // Mostly every run is kept, each width at its run's own place; only
     // where one is left out are the places of the others listed.
-    const bool everyRunKept = kept == total;
+    const bool everyRunKept = narrowest >= 1;
     if (!everyRunKept) {
         if (distance.size() < room)
             distance.resize(room);
