@@ -149,6 +149,27 @@ bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, s
     return hit;
 }
 
+// The first of count runs from the run at from on, forwards (Step 1) or
+// backwards (Step -1), that passes; -1 where none does. Two runs a round,
+// as the scans mostly go a quarter of a row in. The cursor never leaves the
+// runs or the place just past them: going backwards it sits above the next.
+template <int Step, typename Passes>
+int FirstRunOf(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int count, Passes passes)
+{
+    using Run = VT_BinaryImageProbeLine::SegmentInfo;
+    const Run* s = runs + from + (Step > 0 ? 0 : 1);
+    const Run* const pairsEnd = s + Step * (count & ~1);
+    const auto next = [&s](int o) { return Step > 0 ? s + o : s - 1 - o; };
+    const auto indexOf = [runs](const Run* at) { return static_cast<int>(at - runs); };
+    for (; s != pairsEnd; s += 2 * Step) {
+        if (passes(*next(0)))
+            return indexOf(next(0));
+        if (passes(*next(1)))
+            return indexOf(next(1));
+    }
+    return (count & 1) != 0 && passes(*next(0)) ? indexOf(next(0)) : -1;
+}
+
 }  // namespace
 
 long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
@@ -160,21 +181,17 @@ long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, i
     if (n <= 2 || divisor <= 0 || first < 0 || last >= static_cast<int>(runs.size()))
         return PackRange(-1, -1);
     const int f = RoundDiv(10000, divisor);
+    using Run = VT_BinaryImageProbeLine::SegmentInfo;
+    const Run* runData = runs.data();
     if (fromStart) {
-        int g = -1;
-        for (int r = first; r <= last && g < 0; ++r)
-            if (runs[static_cast<size_t>(r)].normalizedStart > f)
-                g = r;
+        const int g = FirstRunOf<1>(runData, first, n, [f](const Run& s) { return s.normalizedStart > f; });
         int h = first + RoundDiv(n, divisor);
         if (format == BF_MATRIX_25)
             h = std::max(h, first + 8);
         const int high = g < 0 ? h : std::max(g, h);
         return PackRange(first, std::min(high, last));
     }
-    int g = -1;
-    for (int r = last; r >= first && g < 0; --r)
-        if (runs[static_cast<size_t>(r)].normalizedStart < 10000 - f)
-            g = r;
+    const int g = FirstRunOf<-1>(runData, last, n, [f](const Run& s) { return s.normalizedStart < 10000 - f; });
     int h = last - RoundDiv(n, divisor);
     if (format == BF_MATRIX_25 && h >= last - 7)
         h = last - 8;
