@@ -1,5 +1,6 @@
 // Start and stop search of the fragment framework.
 #include <algorithm>
+#include <limits>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -148,6 +149,27 @@ bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, s
     return hit;
 }
 
+// The first of count runs from the run at from on, forwards (Step 1) or
+// backwards (Step -1), that passes; -1 where none does. Two runs a round,
+// as the scans mostly go a quarter of a row in. The cursor never leaves the
+// runs or the place just past them: going backwards it sits above the next.
+template <int Step, typename Passes>
+int FirstRunOf(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int count, Passes passes)
+{
+    using Run = VT_BinaryImageProbeLine::SegmentInfo;
+    const Run* s = runs + from + (Step > 0 ? 0 : 1);
+    const Run* const pairsEnd = s + Step * (count & ~1);
+    const auto next = [&s](int o) { return Step > 0 ? s + o : s - 1 - o; };
+    const auto indexOf = [runs](const Run* at) { return static_cast<int>(at - runs); };
+    for (; s != pairsEnd; s += 2 * Step) {
+        if (passes(*next(0)))
+            return indexOf(next(0));
+        if (passes(*next(1)))
+            return indexOf(next(1));
+    }
+    return (count & 1) != 0 && passes(*next(0)) ? indexOf(next(0)) : -1;
+}
+
 }  // namespace
 
 long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
@@ -159,21 +181,17 @@ long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, i
     if (n <= 2 || divisor <= 0 || first < 0 || last >= static_cast<int>(runs.size()))
         return PackRange(-1, -1);
     const int f = RoundDiv(10000, divisor);
+    using Run = VT_BinaryImageProbeLine::SegmentInfo;
+    const Run* runData = runs.data();
     if (fromStart) {
-        int g = -1;
-        for (int r = first; r <= last && g < 0; ++r)
-            if (runs[static_cast<size_t>(r)].normalizedStart > f)
-                g = r;
+        const int g = FirstRunOf<1>(runData, first, n, [f](const Run& s) { return s.normalizedStart > f; });
         int h = first + RoundDiv(n, divisor);
         if (format == BF_MATRIX_25)
             h = std::max(h, first + 8);
         const int high = g < 0 ? h : std::max(g, h);
         return PackRange(first, std::min(high, last));
     }
-    int g = -1;
-    for (int r = last; r >= first && g < 0; --r)
-        if (runs[static_cast<size_t>(r)].normalizedStart < 10000 - f)
-            g = r;
+    const int g = FirstRunOf<-1>(runData, last, n, [f](const Run& s) { return s.normalizedStart < 10000 - f; });
     int h = last - RoundDiv(n, divisor);
     if (format == BF_MATRIX_25 && h >= last - 7)
         h = last - 8;
@@ -320,18 +338,18 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     const auto widthOf = [spread](const VT_BinaryImageProbeLine::SegmentInfo& s) {
         return s.normalizedLength + (s.color == kBar ? spread : -spread);
     };
-    int kept = 0;
-    // Every run is written at the next free entry, which is never past its
-    // own place, and a width too narrow is not counted: the next run
-    // overwrites it, or the lists are cut before it.
+    // Each width is first written at its run's own place; the narrowest
+    // tells whether every run is kept.
+    int narrowest = std::numeric_limits<int>::max();
     for (int r = j; r <= i; ++r) {
         const int w = spread == 0 ? runData[r].normalizedLength : widthOf(runData[r]);
-        widthOut[kept] = w;
-        kept += w >= 1 ? 1 : 0;
+        widthOut[r - j] = w;
+        narrowest = std::min(narrowest, w);
     }
+    int kept = total;
     // Mostly every run is kept, each width at its run's own place; only
     // where one is left out are the places of the others listed.
-    const bool everyRunKept = kept == total;
+    const bool everyRunKept = narrowest >= 1;
     if (!everyRunKept) {
         if (distance.size() < room)
             distance.resize(room);

@@ -152,6 +152,34 @@ TEST(OnedStartStopRange, RangesBySymbology)
     EXPECT_EQ(F::RangeHigh(r), 8);
 }
 
+// Positions out of order: each side takes the first run past its quarter
+// as seen from its end, over ranges of odd and even length that start at
+// the row's first run, end at its last, or lie inside.
+TEST(OnedStartStopRange, UnsortedPositionsTakeTheFirstPassingRun)
+{
+    KJQCode11FragmentDecoder& base = *Code11FragmentDecoder;
+    using F = KJQIFragmentDecoder;
+    Segments runs = PlainRun(12);
+    const int starts[12] = {100, 9000, 2000, 2600, 400, 7400, 2400, 8000, 7600, 300, 9900, 7000};
+    for (size_t r = 0; r < runs.size(); ++r)
+        runs[r].normalizedStart = starts[r];
+    const int n = static_cast<int>(runs.size());
+    for (int first = 0; first < n; ++first)
+        for (int last = first + 2; last < n; ++last) {
+            int start = -1, stop = -1;
+            for (int r = first; r <= last && start < 0; ++r)
+                start = starts[r] > 2500 ? r : -1;
+            for (int r = last; r >= first && stop < 0; --r)
+                stop = starts[r] < 7500 ? r : -1;
+            const int quarter = (2 * (last - first + 1) + 4) / 8;
+            const int high = std::min(start < 0 ? first + quarter : std::max(start, first + quarter), last);
+            const int low = std::max(stop < 0 ? last - quarter : std::min(stop, last - quarter), first);
+            SCOPED_TRACE(testing::Message() << first << ".." << last);
+            EXPECT_EQ(base.GetStartOrEndPatternRange(runs, first, last, true, BF_CODE_11, 4), F::PackRange(first, high));
+            EXPECT_EQ(base.GetStartOrEndPatternRange(runs, first, last, false, BF_CODE_11, 4), F::PackRange(low, last));
+        }
+}
+
 TEST(OnedPreselection, OrdersAreStableAndFiltersUseKeyFeatures)
 {
     const int values[6] = {3, 5, 3, 5, 1, 3};
