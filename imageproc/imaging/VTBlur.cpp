@@ -10,6 +10,7 @@
 #endif
 
 #include "VTOpenCvGuard.h"
+#include "ostrune/Avx2Target.h"
 
 namespace veltrosan {
 
@@ -153,6 +154,64 @@ inline void RollInnerRow(__m128i (&s)[K][L], __m128i (&d)[K][L], int p, const un
     }
 }
 
+#if KIT_AVX2_TARGET
+template <bool Maximum>
+__attribute__((target("avx2"))) inline __m256i Extreme32(__m256i a, __m256i b)
+{
+    return Maximum ? _mm256_max_epu8(a, b) : _mm256_min_epu8(a, b);
+}
+
+template <bool Maximum, int K, int W>
+__attribute__((target("avx2"))) inline __m256i LaneExtreme32(const __m256i (&rows)[K][W], int l)
+{
+    __m256i v = rows[0][l];
+    for (int j = 1; j < K; ++j)
+        v = Extreme32<Maximum>(v, rows[j][l]);
+    return v;
+}
+
+// The inner rows of RollTwoPasses from r to innerTo, K at a time, with
+// its L lanes of 16 columns taken as L / 2 lanes of 32: the row after
+// them. Slot j of s and d holds row r + j modulo K.
+template <bool First, int K, int L>
+__attribute__((target("avx2"))) int RollInnerRowsWide(__m128i (&s)[K][L], __m128i (&d)[K][L], int r, int innerTo,
+                                                      const unsigned char* in, size_t inStep, unsigned char* out,
+                                                      size_t outStep)
+{
+    constexpr int W = L / 2;
+    __m256i ws[K][W];
+    __m256i wd[K][W];
+    for (int j = 0; j < K; ++j)
+        for (int l = 0; l < W; ++l) {
+            ws[j][l] = _mm256_inserti128_si256(_mm256_castsi128_si256(s[j][2 * l]), s[j][2 * l + 1], 1);
+            wd[j][l] = _mm256_inserti128_si256(_mm256_castsi128_si256(d[j][2 * l]), d[j][2 * l + 1], 1);
+        }
+    for (; r + K <= innerTo; r += K) {
+#pragma GCC unroll 8
+        for (int j = 0; j < K; ++j) {
+            for (int l = 0; l < W; ++l) {
+                ws[j][l] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 32 * l));
+                wd[j][l] = LaneExtreme32<First>(ws, l);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32 * l), LaneExtreme32<!First>(wd, l));
+            }
+            // Stepped only while a row follows: no pointer past the rows.
+            if (r + j + 1 < innerTo) {
+                in += inStep;
+                out += outStep;
+            }
+        }
+    }
+    for (int j = 0; j < K; ++j)
+        for (int l = 0; l < W; ++l) {
+            s[j][2 * l] = _mm256_castsi256_si128(ws[j][l]);
+            s[j][2 * l + 1] = _mm256_extracti128_si256(ws[j][l], 1);
+            d[j][2 * l] = _mm256_castsi256_si128(wd[j][l]);
+            d[j][2 * l + 1] = _mm256_extracti128_si256(wd[j][l], 1);
+        }
+    return r;
+}
+#endif
+
 // TwoColumnPasses over the 16 * L columns from x on, for a kernel of K
 // rows, walked down the rows: the last K source rows and the last K rows
 // of the first pass are held in K slots, row r in slot r % K. A row outside
@@ -160,7 +219,7 @@ inline void RollInnerRow(__m128i (&s)[K][L], __m128i (&d)[K][L], int p, const un
 // its pass, which leaves an extreme as the rows inside give it. The rows
 // that read inside the reach and write an output row go K at a time with
 // their slots known when compiled, in copies the registers can hold.
-template <bool First, int K, int L>
+template <bool First, int K, int L, bool Wide = false>
 void RollTwoPasses(const ColumnReach& reach, int rows, cv::Mat& dst, size_t x)
 {
     const int all = reach.all.rows;
@@ -201,6 +260,10 @@ void RollTwoPasses(const ColumnReach& reach, int rows, cv::Mat& dst, size_t x)
         const size_t outStep = dst.step[0];
         const unsigned char* in = reach.all.ptr<unsigned char>(r + shift + K - 1) + x;
         unsigned char* out = dst.ptr<unsigned char>(r - lag) + x;
+#if KIT_AVX2_TARGET
+        if constexpr (Wide)
+            r = RollInnerRowsWide<First, K, L>(is, id, r, innerTo, in, inStep, out, outStep);
+#endif
         for (; r + K <= innerTo; r += K) {
 #pragma GCC unroll 8
             for (int j = 0; j < K; ++j) {
@@ -222,14 +285,22 @@ void RollTwoPasses(const ColumnReach& reach, int rows, cv::Mat& dst, size_t x)
         edgeRow(r);
 }
 
-// RollTwoPasses over a width of at least 16: L lanes at a time, then one
-// lane at a time, the last one overlapping the one before (it writes those
-// columns again as they were).
-template <bool First, int K, int L>
+// RollTwoPasses over a width of at least 16: with AVX2 WideL lanes at a
+// time first, their inner rows 32 columns at a time (a column's extremes
+// are the same in any strip), then L lanes at a time, then one lane at a
+// time, the last one overlapping the one before (it writes those columns
+// again as they were).
+template <bool First, int K, int L, int WideL>
 void RollColumns(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst)
 {
     const size_t width = static_cast<size_t>(src.cols);
     size_t x = 0;
+#if KIT_AVX2_TARGET
+    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    if (wide)
+        for (; x + 16 * WideL <= width; x += 16 * WideL)
+            RollTwoPasses<First, K, WideL, true>(reach, src.rows, dst, x);
+#endif
     for (; x + 16 * L <= width; x += 16 * L)
         RollTwoPasses<First, K, L>(reach, src.rows, dst, x);
     for (; x < width; x += 16)
@@ -246,16 +317,16 @@ bool RollColumnsOf(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst, i
         return false;
     switch (k) {
     case 3:
-        RollColumns<First, 3, 2>(src, reach, dst);
+        RollColumns<First, 3, 2, 4>(src, reach, dst);
         return true;
     case 4:
-        RollColumns<First, 4, 2>(src, reach, dst);
+        RollColumns<First, 4, 2, 2>(src, reach, dst);
         return true;
     case 5:
-        RollColumns<First, 5, 1>(src, reach, dst);
+        RollColumns<First, 5, 1, 2>(src, reach, dst);
         return true;
     case 6:
-        RollColumns<First, 6, 1>(src, reach, dst);
+        RollColumns<First, 6, 1, 2>(src, reach, dst);
         return true;
     default:
         return false;

@@ -172,7 +172,7 @@ inline void VT_BinaryImageProbeLine::AppendRun(int index, int startIdx, int leng
     FillRun(m_segments.emplace_back(), index, startIdx, length, colour, m_firstPixelOffset, m_samplePixels);
 }
 
-bool VT_BinaryImageProbeLine::LookAcross(const VTPoint_<int>& p, int colour, bool outsideAsBlack) const
+inline bool VT_BinaryImageProbeLine::LookAcross(const VTPoint_<int>& p, int colour, bool outsideAsBlack) const
 {
     for (const auto& a : m_auxVectors) {
         for (int sign = 1; sign >= -1; sign -= 2) {

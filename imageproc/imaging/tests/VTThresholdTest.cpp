@@ -392,7 +392,8 @@ TEST(VTBlur, FiltersAndMorphology)
 
 // A one-column rectangle takes its own road (row maxima and minima; for
 // short kernels on taller images strips of columns walked down the rows,
-// the last strip overlapping the one before): it must give what OpenCV's
+// the last strip overlapping the one before, wider strips first with
+// AVX2): it must give what OpenCV's
 // filter gives, at the borders, for even heights and heights beyond the
 // image; a matrix over a view into a larger image (whose pixels around it
 // OpenCV reads as its border) too.
@@ -402,7 +403,7 @@ TEST(VTBlur, ColumnMorphologyMatchesOpenCv)
         int rows, cols, height;
     } cases[] = {{1, 7, 3}, {5, 1, 1}, {9, 33, 2}, {17, 40, 3}, {24, 65, 6}, {31, 70, 9}, {6, 20, 13}, {40, 129, 14},
                  {150, 9, 4}, {90, 17, 1}, {7, 12, 7}, {13, 16, 3}, {52, 95, 3}, {21, 47, 4}, {60, 130, 5},
-                 {25, 33, 6}, {12, 64, 3}};
+                 {25, 33, 6}, {12, 64, 3}, {33, 160, 3}, {14, 100, 3}, {19, 64, 4}};
     cv::RNG random(88);
     for (const Case& c : cases) {
         cv::Mat grey(c.rows, c.cols, CV_8UC1);
