@@ -6,6 +6,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -30,42 +31,33 @@ constexpr std::uint64_t kAddOnFormat = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_O
 constexpr std::size_t kKeptPools = 2;
 constexpr std::size_t kLargestKeptPool = 4096;
 
-std::vector<std::vector<OnedUnit>>& SparePools()
-{
-    thread_local std::vector<std::vector<OnedUnit>> spare;
-    return spare;
-}
-
-std::vector<OnedUnit> TakeSparePool()
-{
-    std::vector<std::vector<OnedUnit>>& spare = SparePools();
-    // A new pool reserves on its first unit.
-    if (spare.empty())
-        return std::vector<OnedUnit>();
-    std::vector<OnedUnit> pool = std::move(spare.back());
-    spare.pop_back();
-    return pool;
-}
-
-void KeepSparePool(std::vector<OnedUnit>& pool)
-{
-    std::vector<std::vector<OnedUnit>>& spare = SparePools();
-    if (spare.size() >= kKeptPools || pool.capacity() > kLargestKeptPool || pool.capacity() == 0)
-        return;
-    pool.clear();
-    spare.push_back(std::move(pool));
-}
-
 // The run bounds of a decoder's rows are sized once for its widest row, and
 // a fresh list is zero-filled only to be overwritten: a finished decoder's
 // list is kept per thread for the next one, its size and stale values kept,
 // as bounds are always written before they are read.
 constexpr std::size_t kLargestKeptBounds = 1 << 16;
 
-std::vector<int>& SpareRowBounds()
+struct SpareDecoderLists {
+    std::vector<std::vector<OnedUnit>> pools;
+    std::vector<int> rowBounds;
+};
+
+std::vector<OnedUnit> TakeSparePool(SpareDecoderLists& spare)
 {
-    thread_local std::vector<int> spare;
-    return spare;
+    // A new pool reserves on its first unit.
+    if (spare.pools.empty())
+        return std::vector<OnedUnit>();
+    std::vector<OnedUnit> pool = std::move(spare.pools.back());
+    spare.pools.pop_back();
+    return pool;
+}
+
+void KeepSparePool(SpareDecoderLists& spare, std::vector<OnedUnit>& pool)
+{
+    if (spare.pools.size() >= kKeptPools || pool.capacity() > kLargestKeptPool || pool.capacity() == 0)
+        return;
+    pool.clear();
+    spare.pools.push_back(std::move(pool));
 }
 
 }  // namespace
@@ -87,19 +79,22 @@ KJQOnedDecoderBase::KJQOnedDecoderBase(VTContourImg* contour, const CImageParame
 
 KJQOnedDecoderBase::~KJQOnedDecoderBase()
 {
-    KeepSparePool(mUnitPool);
+    SpareDecoderLists* spare = PerThreadIfLive<SpareDecoderLists>();
+    if (spare == nullptr)
+        return;
+    KeepSparePool(*spare, mUnitPool);
     std::vector<int>& bounds = mRowRunBounds.bounds;
-    std::vector<int>& spare = SpareRowBounds();
-    if (bounds.size() > spare.size() && bounds.size() <= kLargestKeptBounds)
-        spare.swap(bounds);
+    if (bounds.size() > spare->rowBounds.size() && bounds.size() <= kLargestKeptBounds)
+        spare->rowBounds.swap(bounds);
 }
 
 void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* params,
                               const DecodeUnitSettings* settings)
 {
     ClearModuleStatistics();
-    mUnitPool = TakeSparePool();
-    mRowRunBounds.bounds.swap(SpareRowBounds());
+    SpareDecoderLists& spare = PerThread<SpareDecoderLists>();
+    mUnitPool = TakeSparePool(spare);
+    mRowRunBounds.bounds.swap(spare.rowBounds);
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;
     // The run-time parameters carry no format of their own here; the

@@ -148,9 +148,11 @@ std::vector<SegmentInfo> TakeKeptRowRuns()
 
 KJQOnedRowDecoder::~KJQOnedRowDecoder()
 {
-    KeptRowLists& kept = PerThread<KeptRowLists>();
-    KeepList(kept.runs, segments, KeptRowLists::kMaxKept);
-    KeepList(kept.unitSets, unitSet, KeptRowLists::kMaxKept);
+    KeptRowLists* kept = PerThreadIfLive<KeptRowLists>();
+    if (kept == nullptr)
+        return;
+    KeepList(kept->runs, segments, KeptRowLists::kMaxKept);
+    KeepList(kept->unitSets, unitSet, KeptRowLists::kMaxKept);
 }
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,

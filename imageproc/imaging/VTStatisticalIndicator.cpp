@@ -49,10 +49,12 @@ VTStatisticalIndicator::VTStatisticalIndicator(int* data, int count, int window,
 
 VTStatisticalIndicator::~VTStatisticalIndicator()
 {
-    KeptIndicatorLists& kept = PerThread<KeptIndicatorLists>();
+    KeptIndicatorLists* kept = PerThreadIfLive<KeptIndicatorLists>();
+    if (kept == nullptr)
+        return;
     for (std::vector<std::pair<int, int>>* list : {&peaks, &valleys, &peaksByPosition, &valleysByPosition})
-        KeepList(kept.extremes, *list, 4 * KeptIndicatorLists::kMaxKept);
-    KeepList(kept.smoothed, m_smoothed, KeptIndicatorLists::kMaxKept);
+        KeepList(kept->extremes, *list, 4 * KeptIndicatorLists::kMaxKept);
+    KeepList(kept->smoothed, m_smoothed, KeptIndicatorLists::kMaxKept);
 }
 
 void VTStatisticalIndicator::CalcPeaksOrValleys(int minWidth, int minDelta, PeakValleyCalculationMethod method)

@@ -46,14 +46,16 @@ ProbeLineMeasureCache::ProbeLineMeasureCache()
 
 ProbeLineMeasureCache::~ProbeLineMeasureCache()
 {
-    Kept& kept = PerThread<Kept>();
+    Kept* kept = PerThreadIfLive<Kept>();
+    if (kept == nullptr)
+        return;
     const auto keep = [](auto& list, auto& into) {
         if (list.capacity() > into.capacity() && list.capacity() * sizeof(list[0]) <= Kept::kMostBytes)
             into.swap(list);
     };
-    keep(entries_, kept.entries);
-    keep(runs_, kept.runs);
-    keep(slots_, kept.slots);
+    keep(entries_, kept->entries);
+    keep(runs_, kept->runs);
+    keep(slots_, kept->slots);
 }
 
 std::size_t ProbeLineMeasureCache::SlotOf(const Key& key) const

@@ -6,13 +6,39 @@ namespace veltrosan {
 
 namespace perthread_detail {
 
+// Where a thread finds its object. Plain data, so it needs no guard and
+// stays readable through the thread's exit, after the object is gone.
+template <typename T>
+struct Slot {
+    T* kept;
+    bool gone;
+};
+
+template <typename T>
+inline Slot<T>& SlotOf()
+{
+    thread_local Slot<T> slot{nullptr, false};
+    return slot;
+}
+
+template <typename T>
+struct Holder {
+    T value;
+    ~Holder()
+    {
+        Slot<T>& slot = SlotOf<T>();
+        slot.kept = nullptr;
+        slot.gone = true;
+    }
+};
+
 // The thread's object itself: made on the thread's first call and destroyed
 // when the thread ends, behind the guard of its construction.
 template <typename T>
 [[gnu::noinline]] T& Make()
 {
-    thread_local T value;
-    return value;
+    thread_local Holder<T> holder;
+    return holder.value;
 }
 
 }  // namespace perthread_detail
@@ -22,14 +48,27 @@ template <typename T>
 // looks the object up once, not at every use. All callers naming one type
 // share its object: T is a type of the caller's own. Later calls find the
 // object through a plain pointer, which needs no guard: one look-up of the
-// thread's storage where the guarded object takes two.
+// thread's storage where the guarded object takes two. Not for code that may
+// run after the thread's exit destroyed the object: see PerThreadIfLive.
 template <typename T>
 [[gnu::noinline]] T& PerThread()
 {
-    thread_local T* kept = nullptr;
-    if (kept == nullptr)
-        kept = &perthread_detail::Make<T>();
-    return *kept;
+    perthread_detail::Slot<T>& slot = perthread_detail::SlotOf<T>();
+    if (slot.kept == nullptr)
+        slot.kept = &perthread_detail::Make<T>();
+    return *slot.kept;
+}
+
+// The thread's T, or null once the thread's exit has destroyed it. Objects
+// that give their storage back when destroyed ask here: an application may
+// keep one in a static, which the main thread destroys after its own
+// thread-local objects.
+template <typename T>
+T* PerThreadIfLive()
+{
+    if (perthread_detail::SlotOf<T>().gone)
+        return nullptr;
+    return &PerThread<T>();
 }
 
 // A thread's T lent to one scope as `value`: it takes the kept object's

@@ -104,7 +104,8 @@ VT_BinaryImageProbeLine::VT_BinaryImageProbeLine(const ParameterObject& params, 
 
 VT_BinaryImageProbeLine::~VT_BinaryImageProbeLine()
 {
-    KeepList(PerThread<KeptProbeRuns>().runs, m_segments, KeptProbeRuns::kMaxKept);
+    if (KeptProbeRuns* kept = PerThreadIfLive<KeptProbeRuns>())
+        KeepList(kept->runs, m_segments, KeptProbeRuns::kMaxKept);
 }
 
 void VT_BinaryImageProbeLine::Relay(const ParameterObject& params)

@@ -32,9 +32,11 @@ VT_ImageProbeLineBase::VT_ImageProbeLineBase(const VTMatrix* image, const VTPoin
 
 VT_ImageProbeLineBase::~VT_ImageProbeLineBase()
 {
-    KeptProbePixels& kept = PerThread<KeptProbePixels>();
-    KeepList(kept.samples, m_samplePixels, KeptProbePixels::kMaxKept);
-    KeepList(kept.auxVectors, m_auxVectors, KeptProbePixels::kMaxKept);
+    KeptProbePixels* kept = PerThreadIfLive<KeptProbePixels>();
+    if (kept == nullptr)
+        return;
+    KeepList(kept->samples, m_samplePixels, KeptProbePixels::kMaxKept);
+    KeepList(kept->auxVectors, m_auxVectors, KeptProbePixels::kMaxKept);
 }
 
 VT_ImageProbeLineBase::VT_ImageProbeLineBase(VT_ImageProbeLineBase&& other) noexcept
