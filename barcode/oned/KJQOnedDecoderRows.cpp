@@ -283,6 +283,135 @@ namespace {
 
 using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 
+#if defined(__SSE2__)
+// MathUtils::round of four floats: each widened and moved half away from
+// zero, a 0 truncating to 0 either way as it does there.
+__m128i RoundFour(__m128 values)
+{
+    const auto roundTwo = [](__m128d v) {
+        const __m128d half = _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(v, _mm_set1_pd(-0.0)));
+        return _mm_cvttpd_epi32(_mm_add_pd(v, half));
+    };
+    const __m128i low = roundTwo(_mm_cvtps_pd(values));
+    const __m128i high = roundTwo(_mm_cvtps_pd(_mm_movehl_ps(values, values)));
+    return _mm_unpacklo_epi64(low, high);
+}
+
+// The runs WriteRuns writes, four at a time from the first while a run is
+// left after them (a record's last block runs one int into the next):
+// returns the first run not written, at the position it starts.
+size_t WriteFourRuns(const int* widths, size_t count, float scale, SegmentInfo* out, size_t first, int& at)
+{
+    using namespace wideruns;
+    const __m128 scales = _mm_set1_ps(scale);
+    const __m128i ones = _mm_set1_epi32(1);
+    const __m128i fours = _mm_set1_epi32(4);
+    // Runs alternate from a bar, and every block starts an even number of runs on.
+    const __m128i colours = _mm_setr_epi32(255, 0, 255, 0);
+    __m128i index = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(first)), _mm_setr_epi32(0, 1, 2, 3));
+    size_t i = 0;
+    for (; i + 4 < count; i += 4) {
+        const __m128i length = _mm_loadu_si128(reinterpret_cast<const __m128i*>(widths + i));
+        __m128i through = _mm_add_epi32(length, _mm_slli_si128(length, 4));
+        through = _mm_add_epi32(through, _mm_slli_si128(through, 8));
+        const __m128i start = _mm_add_epi32(_mm_set1_epi32(at), _mm_sub_epi32(through, length));
+        const __m128i end = _mm_add_epi32(start, _mm_sub_epi32(length, ones));
+        const __m128i normalisedLength = RoundFour(_mm_mul_ps(_mm_cvtepi32_ps(length), scales));
+        const __m128i normalisedStart = RoundFour(_mm_mul_ps(_mm_cvtepi32_ps(start), scales));
+        at += _mm_cvtsi128_si32(_mm_shuffle_epi32(through, 0xFF));
+
+        __m128i block0a = index, block0b = length, block0c = normalisedLength, block0d = start;
+        Transpose(block0a, block0b, block0c, block0d);
+        __m128i block1a = normalisedStart, block1b = start, block1c = ones, block1d = colours;
+        Transpose(block1a, block1b, block1c, block1d);
+        // The last block: end position, end pixel at (end, 1), and the next record's first int.
+        const __m128i ends0 = _mm_unpacklo_epi32(end, end);
+        const __m128i ends1 = _mm_unpackhi_epi32(end, end);
+        SegmentInfo* runs = out + i;
+        Store(runs[0], 0, block0a);
+        Store(runs[0], 1, block1a);
+        Store(runs[0], 2, _mm_unpacklo_epi64(ends0, ones));
+        Store(runs[1], 0, block0b);
+        Store(runs[1], 1, block1b);
+        Store(runs[1], 2, _mm_unpackhi_epi64(ends0, ones));
+        Store(runs[2], 0, block0c);
+        Store(runs[2], 1, block1c);
+        Store(runs[2], 2, _mm_unpacklo_epi64(ends1, ones));
+        Store(runs[3], 0, block0d);
+        Store(runs[3], 1, block1d);
+        Store(runs[3], 2, _mm_unpackhi_epi64(ends1, ones));
+        index = _mm_add_epi32(index, fours);
+    }
+    return i;
+}
+#endif
+
+#if KIT_AVX2_TARGET
+// MathUtils::round of four widened floats, as RoundFour rounds them.
+__attribute__((target("avx2"))) inline __m128i RoundWidened(__m256d v)
+{
+    const __m256d half = _mm256_or_pd(_mm256_set1_pd(0.5), _mm256_and_pd(v, _mm256_set1_pd(-0.0)));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
+}
+
+// RoundFour of eight floats.
+__attribute__((target("avx2"))) inline __m256i RoundEight(__m256 values)
+{
+    const __m128i low = RoundWidened(_mm256_cvtps_pd(_mm256_castps256_ps128(values)));
+    const __m128i high = RoundWidened(_mm256_cvtps_pd(_mm256_extractf128_ps(values, 1)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// WriteFourRuns eight at a time, from the first run, with AVX2.
+__attribute__((target("avx2"))) size_t WriteEightRuns(const int* widths, size_t count, float scale,
+                                                      SegmentInfo* out, size_t first, int& at)
+{
+    using namespace wideruns;
+    const __m256 scales = _mm256_set1_ps(scale);
+    const __m256i ones = _mm256_set1_epi32(1);
+    const __m256i eights = _mm256_set1_epi32(8);
+    const __m256i colours = _mm256_setr_epi32(255, 0, 255, 0, 255, 0, 255, 0);
+    __m256i index =
+        _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(first)), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    size_t i = 0;
+    for (; i + 8 < count; i += 8) {
+        const __m256i length = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(widths + i));
+        // Sums through each half, then the low half's total added to the high half.
+        __m256i through = _mm256_add_epi32(length, _mm256_slli_si256(length, 4));
+        through = _mm256_add_epi32(through, _mm256_slli_si256(through, 8));
+        const __m256i halfTotals = _mm256_shuffle_epi32(through, 0xFF);
+        through = _mm256_add_epi32(through, _mm256_permute2x128_si256(halfTotals, halfTotals, 0x08));
+        const __m256i start = _mm256_add_epi32(_mm256_set1_epi32(at), _mm256_sub_epi32(through, length));
+        const __m256i end = _mm256_add_epi32(start, _mm256_sub_epi32(length, ones));
+        const __m256i normalisedLength = RoundEight(_mm256_mul_ps(_mm256_cvtepi32_ps(length), scales));
+        const __m256i normalisedStart = RoundEight(_mm256_mul_ps(_mm256_cvtepi32_ps(start), scales));
+        at += _mm256_extract_epi32(through, 7);
+
+        __m256i block0a = index, block0b = length, block0c = normalisedLength, block0d = start;
+        Transpose(block0a, block0b, block0c, block0d);
+        __m256i block1a = normalisedStart, block1b = start, block1c = ones, block1d = colours;
+        Transpose(block1a, block1b, block1c, block1d);
+        const __m256i ends0 = _mm256_unpacklo_epi32(end, end);
+        const __m256i ends1 = _mm256_unpackhi_epi32(end, end);
+        // Runs in order, so that each record's last block is written
+        // before the next record's first.
+        const __m256i block2a = _mm256_unpacklo_epi64(ends0, ones), block2b = _mm256_unpackhi_epi64(ends0, ones);
+        const __m256i block2c = _mm256_unpacklo_epi64(ends1, ones), block2d = _mm256_unpackhi_epi64(ends1, ones);
+        SegmentInfo* runs = out + i;
+        StoreRecord<0>(runs[0], block0a, block1a, block2a);
+        StoreRecord<0>(runs[1], block0b, block1b, block2b);
+        StoreRecord<0>(runs[2], block0c, block1c, block2c);
+        StoreRecord<0>(runs[3], block0d, block1d, block2d);
+        StoreRecord<1>(runs[4], block0a, block1a, block2a);
+        StoreRecord<1>(runs[5], block0b, block1b, block2b);
+        StoreRecord<1>(runs[6], block0c, block1c, block2c);
+        StoreRecord<1>(runs[7], block0d, block1d, block2d);
+        index = _mm256_add_epi32(index, eights);
+    }
+    return i;
+}
+#endif
+
 // Writes every field of the runs of widths to out, numbered from first and
 // placed from position on, normalised over the widths' total.
 void WriteRuns(const std::vector<int>& widths, SegmentInfo* out, size_t first, int& position)
@@ -294,8 +423,17 @@ void WriteRuns(const std::vector<int>& widths, SegmentInfo* out, size_t first, i
     // The running position kept in a local: written through the reference
     // it would be reloaded after every store to the segments.
     int at = position;
-    int color = 255;
-    for (size_t i = 0; i < widths.size(); ++i) {
+    size_t i = 0;
+#if KIT_AVX2_TARGET
+    if (OnedAvx2Usable())
+        i = WriteEightRuns(widths.data(), widths.size(), scale, out, first, at);
+#endif
+#if defined(__SSE2__)
+    // From an even run on: the eight-run steps leave a multiple of eight.
+    i += WriteFourRuns(widths.data() + i, widths.size() - i, scale, out + i, first + i, at);
+#endif
+    int color = i % 2 == 0 ? 255 : 0;
+    for (; i < widths.size(); ++i) {
         const int w = widths[i];
         SegmentInfo& s = out[i];
         s.index = static_cast<int>(first + i);

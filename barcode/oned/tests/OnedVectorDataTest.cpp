@@ -13,6 +13,7 @@
 #include "oned/KJQOnedDecoder.h"
 #include "oned/tests/FragmentRowFixtures.h"
 #include "oned/tests/LinearResultFixtures.h"
+#include "ostrune/MathUtils.h"
 #include "testsupport/ScratchDirTest.h"
 
 namespace {
@@ -242,6 +243,40 @@ TEST(OnedVectorData, AVectorRowsRunsAreThoseOfItsWidthsAlone)
                         a.endPixel == b.endPixel)
                 << "over " << left << " runs, run " << i;
         }
+    }
+}
+
+// Runs are written several at a time: every field of every run, whatever
+// the count left over, and placed after runs a list holds already.
+TEST(OnedVectorData, RunsOfWidthsOfAnyCountHoldEveryField)
+{
+    unsigned state = 7u;
+    for (int count = 1; count <= 13; ++count) {
+        std::vector<int> widths;
+        long long total = 0;
+        for (int i = 0; i < count; ++i) {
+            state = state * 1103515245u + 12345u;
+            widths.push_back(1 + static_cast<int>((state >> 16) % 60u));
+            total += widths.back();
+        }
+        std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs(2);
+        int position = 17;
+        KJQOnedDecoderBase::RowToSegments(widths, runs, position);
+        ASSERT_EQ(runs.size(), widths.size() + 2) << count;
+        const float scale = 10000.0f / static_cast<float>(total);
+        int at = 17;
+        for (int i = 0; i < count; ++i) {
+            const auto& r = runs[static_cast<size_t>(i) + 2];
+            const int w = widths[static_cast<size_t>(i)];
+            EXPECT_TRUE(r.index == i + 2 && r.length == w && r.startPosition == at && r.endPosition == at + w - 1 &&
+                        r.startPixel == VTPoint_<int>(at, 1) && r.endPixel == VTPoint_<int>(at + w - 1, 1) &&
+                        r.color == (i % 2 == 0 ? 255 : 0) &&
+                        r.normalizedLength == MathUtils::round(static_cast<float>(w) * scale) &&
+                        r.normalizedStart == MathUtils::round(static_cast<float>(at) * scale))
+                << "of " << count << " runs, run " << i;
+            at += w;
+        }
+        EXPECT_EQ(position, at) << count;
     }
 }
 
