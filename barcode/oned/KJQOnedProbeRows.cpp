@@ -13,6 +13,7 @@
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/KeptRunsAnchoring.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLineSteps.h"
 
 namespace veltrosan {
@@ -152,6 +153,16 @@ struct RunsChain {
     KeptRunsAnchoring anchoring;
 };
 
+// The probe rows a thread laid out last: they follow from the zone's height
+// and the first division alone, and a zone is decoded in turn for several
+// formats and both directions.
+struct KeptProbeRowNos {
+    int height = 0;  // 0: none kept
+    int division = 0;
+    std::vector<int> rowNos;
+    std::vector<int> positions;
+};
+
 // The row's start and stop points: its ends, or those of its guards.
 void GuardPoints(const KJQOnedDecoderBase& decoder, const KJQOnedRowDecoder& row, VTPoint_<int>& start,
                  VTPoint_<int>& stop, bool reversed)
@@ -195,7 +206,14 @@ void KJQOnedDecoderBase::CalcAllProbeLineRowNo()
         mProbeLineRowNos.push_back(0);
         return;
     }
-    int div = mBarcodeFormat == BF_GS1_DATABAR_EXPANDED_STACKED ? 32 : 16;
+    const int firstDiv = mBarcodeFormat == BF_GS1_DATABAR_EXPANDED_STACKED ? 32 : 16;
+    KeptProbeRowNos& kept = PerThread<KeptProbeRowNos>();
+    if (kept.height == h && kept.division == firstDiv) {
+        mProbeLineRowNos = kept.rowNos;
+        mProbeLinePositions = kept.positions;
+        return;
+    }
+    int div = firstDiv;
     int step = std::max(1, h / div);
     while (step > 20 && div < 64) {
         div *= 2;
@@ -227,6 +245,10 @@ void KJQOnedDecoderBase::CalcAllProbeLineRowNo()
     }
     // Middle row first, then bisection by largest gap, the outermost two last.
     std::rotate(mProbeLineRowNos.begin(), mProbeLineRowNos.begin() + 2, mProbeLineRowNos.end());
+    kept.rowNos = mProbeLineRowNos;
+    kept.positions = mProbeLinePositions;
+    kept.height = h;
+    kept.division = firstDiv;
 }
 
 void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool skipPoints)

@@ -40,13 +40,24 @@ struct RowVoter {
     int end;
 };
 
+// A row's voters, from..to of the voter list. Where their starts do not
+// fall (unit sets run along the row), only those starting less than a
+// tolerance from a unit's start can vote for it: next is where the last
+// unit's such voters began, and the next unit's are looked for from there.
+struct RowVoters {
+    size_t from;
+    size_t to;
+    size_t next;
+    bool byStart;
+};
+
 // The working lists of a rescoring, kept by the thread: a decode rescores
 // once per pass and would grow all four from empty each time.
 struct RescoreLists {
     std::vector<Gathered> gathered;
     std::vector<std::pair<size_t, int>> votes;
     std::vector<RowVoter> voters;
-    std::vector<size_t> rowEnds;
+    std::vector<RowVoters> rowVoters;
     std::vector<UnitMatchFormat> rowFormats;
 };
 
@@ -68,12 +79,12 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     // The voting rows (by index) with the unit each read there.
     std::vector<std::pair<size_t, int>>& votes = lists.votes;
     // Per row (in mDecodeRows order) its voters in unit-set order, rows
-    // delimited by rowEnds. Statuses and spans stay as they are below.
+    // delimited by rowVoters. Statuses and spans stay as they are below.
     std::vector<RowVoter>& voters = lists.voters;
-    std::vector<size_t>& rowEnds = lists.rowEnds;
+    std::vector<RowVoters>& rowVoters = lists.rowVoters;
     voters.clear();
-    rowEnds.clear();
-    rowEnds.reserve(mDecodeRows.size());
+    rowVoters.clear();
+    rowVoters.reserve(mDecodeRows.size());
     // Nothing below changes the statistics: a row's match widths, read once,
     // serve all its cross matches.
     std::vector<UnitMatchFormat>& rowFormats = lists.rowFormats;
@@ -81,6 +92,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     for (const auto& rowRef : mDecodeRows) {
         const KJQOnedRowDecoder& row = *rowRef;
         const int n = static_cast<int>(row.segments.size());
+        const size_t from = voters.size();
         for (int u : row.unitSet) {
             if (u < 0 || u >= poolSize)
                 continue;
@@ -91,7 +103,10 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
             const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
             voters.push_back({u, unit.status, first.normalizedStart, last.normalizedStart + last.normalizedLength});
         }
-        rowEnds.push_back(voters.size());
+        bool byStart = true;
+        for (size_t v = from + 1; v < voters.size() && byStart; ++v)
+            byStart = voters[v - 1].start <= voters[v].start;
+        rowVoters.push_back({from, voters.size(), from, byStart});
     }
     bool rightTable = false;
     for (int index : mDecodeResultUnitIndexes) {
@@ -105,10 +120,24 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         gathered.clear();
         votes.clear();
         int voterCount = 0;
-        size_t from = 0;
-        for (size_t r = 0; r < mDecodeRows.size(); from = rowEnds[r], ++r) {
-            for (size_t v = from; v < rowEnds[r]; ++v) {
+        for (size_t r = 0; r < rowVoters.size(); ++r) {
+            RowVoters& row = rowVoters[r];
+            size_t v = row.from;
+            if (row.byStart) {
+                // The first voter starting less than tol before the target.
+                const int low = target.startIdx - tol;
+                size_t& next = row.next;
+                while (next < row.to && voters[next].start <= low)
+                    ++next;
+                while (next > row.from && voters[next - 1].start > low)
+                    --next;
+                v = next;
+            }
+            for (; v < row.to; ++v) {
                 const RowVoter& voter = voters[v];
+                // Nor can one starting tol or more after it, nor any after that one.
+                if (row.byStart && voter.start - target.startIdx >= tol)
+                    break;
                 if (voter.status != target.status || std::abs(voter.start - target.startIdx) >= tol ||
                     std::abs(voter.end - target.endIdx) >= tol)
                     continue;

@@ -357,7 +357,10 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
     if (outcome == Outcome::None)
         return false;
 
-    for (size_t g = 0; g < result.size(); ++g) {
+    // Only a character of either half can lie on the wrong side of the
+    // middle guard: other units need not look for it.
+    const bool halfCharacter = u.status == OUS_CHARACTER || u.status == OUS_FURTHER_CHARACTER;
+    for (size_t g = 0; halfCharacter && g < result.size(); ++g) {
         if (unitAt(g).status != OUS_MIDDLE)
             continue;
         if ((u.status == OUS_CHARACTER && pos < g) || (u.status == OUS_FURTHER_CHARACTER && pos > g))

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -45,6 +46,37 @@ TEST(OnedProbeRows, RowsStartInTheMiddleAndBisectTheLargestGapsFirst)
     concave->mProbeLineRowNos = {7};
     concave->CalcAllProbeLineRowNo();
     EXPECT_EQ(concave->mProbeLineRowNos, std::vector<int>{7});
+}
+
+// Each thread keeps the rows it laid out last; zones of other heights and
+// formats in turns get the rows a thread of their own lays out afresh.
+TEST(OnedProbeRows, ZonesLaidOutInTurnsGetTheRowsOfAFreshLayout)
+{
+    struct Zone {
+        int height;
+        std::uint64_t format;
+    };
+    const Zone zones[] = {{100, BF_CODE_128},
+                          {100, BF_GS1_DATABAR_EXPANDED_STACKED},
+                          {100, BF_CODE_128},
+                          {700, BF_ITF},
+                          {60, BF_ITF},
+                          {700, BF_ITF},
+                          {1, BF_ITF},
+                          {60, BF_ITF}};
+    for (const Zone& zone : zones) {
+        VTRef<KJQOnedDecoder> inTurn = onedtest::DecoderOver(Blank(zone.height, 40), zone.format);
+        inTurn->CalcAllProbeLineRowNo();
+        std::vector<int> rowNos, positions;
+        std::thread([&] {
+            VTRef<KJQOnedDecoder> fresh = onedtest::DecoderOver(Blank(zone.height, 40), zone.format);
+            fresh->CalcAllProbeLineRowNo();
+            rowNos = fresh->mProbeLineRowNos;
+            positions = fresh->mProbeLinePositions;
+        }).join();
+        EXPECT_EQ(inTurn->mProbeLineRowNos, rowNos) << zone.height << " rows, format " << zone.format;
+        EXPECT_EQ(inTurn->mProbeLinePositions, positions) << zone.height << " rows, format " << zone.format;
+    }
 }
 
 TEST(OnedProbeRows, SameBarForgivesATenthOfTheLineOff)

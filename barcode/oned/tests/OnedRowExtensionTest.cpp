@@ -2,6 +2,9 @@
 // from the EAN/UPC middle guard) until every unit is known.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "falvex/BarcodeFormats.h"
 #include "oned/tests/ScanZoneFixture.h"
 #include "testsupport/ScratchDirTest.h"
@@ -166,6 +169,44 @@ TEST_F(OnedRowExtension, RowsThatReadAnotherCharacterStillVote)
             const OnedUnit& rescored = d.mUnitPool[static_cast<size_t>(result[position])];
             EXPECT_EQ(rescored.candidates[0].charIdx, expected.candidates[0].charIdx) << position;
             EXPECT_GT(4 * rescored.candidates[0].score, 3 * expected.candidates[0].score) << position;
+        }
+    }
+}
+
+// Rescoring looks up a row's voters by their starts only where they run in
+// order: a row whose unit set runs backwards votes as it does in order, for
+// every character.
+TEST_F(OnedRowExtension, RowsOfVotersOutOfOrderVoteAsInOrder)
+{
+    for (const Case& c : {kCases[5], kCases[6], kCases[10], kCases[11]}) {
+        SCOPED_TRACE(c.data);
+        onedtest::ScanZone inOrder = onedtest::RenderZone(m_dir, c.type, c.data, c.format, 3);
+        onedtest::ScanZone backwards = onedtest::RenderZone(m_dir, c.type, c.data, c.format, 3);
+        ASSERT_TRUE(inOrder.symbol.binary && backwards.symbol.binary);
+        ASSERT_TRUE(Extend(*inOrder.decoder));
+        ASSERT_TRUE(Extend(*backwards.decoder));
+        KJQOnedDecoder& d = *backwards.decoder;
+        ASSERT_GE(d.mDecodeRows.size(), 2u);
+        // The first row reads every character at half the score, so that
+        // its votes show in the averages.
+        for (KJQOnedDecoder* decoder : {inOrder.decoder.get(), &d})
+            for (int u : decoder->mDecodeRows.front()->unitSet)
+                for (OnedPattern& candidate : decoder->mUnitPool[static_cast<size_t>(u)].candidates)
+                    candidate.score /= 2;
+        std::vector<int>& set = d.mDecodeRows.front()->unitSet;
+        std::reverse(set.begin(), set.end());
+        ((*inOrder.decoder).*(&Access::ReCalculateDecodeResultScore))();
+        (d.*(&Access::ReCalculateDecodeResultScore))();
+        EXPECT_EQ(ResultText(d), c.text);
+        const std::vector<int>& expected = inOrder.decoder->mDecodeResultUnitIndexes;
+        ASSERT_EQ(d.mDecodeResultUnitIndexes.size(), expected.size());
+        for (size_t k = 0; k < expected.size(); ++k) {
+            const OnedUnit& a = inOrder.decoder->mUnitPool[static_cast<size_t>(expected[k])];
+            const OnedUnit& b = d.mUnitPool[static_cast<size_t>(d.mDecodeResultUnitIndexes[k])];
+            for (int slot = 0; slot < 3; ++slot) {
+                EXPECT_EQ(b.candidates[slot].charIdx, a.candidates[slot].charIdx) << k << " " << slot;
+                EXPECT_EQ(b.candidates[slot].score, a.candidates[slot].score) << k << " " << slot;
+            }
         }
     }
 }
