@@ -306,12 +306,7 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     const size_t before = run.units.size();
     KeptStretchStep* kept = KeptStretchStep::For(info, direction, repeat, fragment);
     if (kept != nullptr && kept->Holds(info, from, to, direction, run.positionCode, fragment, averModule)) {
-        int index = -1;
-        bool blank = false;
-        OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index, &blank);
-        kept->WriteTo(*unit, blank);
-        unit->poolIndex = index;
-        run.units.push_back(index);
+        run.units.push_back(decoder->AddOnedUnit(kept->unit));
     } else {
         // The stretch reworks its record; what it read is kept as it was.
         PatternFormatInfo readFormat;

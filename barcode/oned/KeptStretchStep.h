@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <iterator>
-#include <type_traits>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -52,7 +48,6 @@ struct KeptStretchStep {
     Run first{};
     Run window[kUpcEanElements] = {};
     OnedUnit unit;  // as the stretch left it, but for its pool index and row
-    int slots = 0;  // its candidates up to the last not blank
 
     // The thread's kept stretch, or null where info's one-digit stretch may
     // not be kept: the digit decoder's own kept digit is taken under the
@@ -116,41 +111,7 @@ struct KeptStretchStep {
         for (int k = 0; k < kUpcEanElements; ++k)
             window[k] = RunOf(runs[static_cast<size_t>(start + k)]);
         unit = read;
-        static const OnedPattern kBlank;
-        slots = OnedUnit::kCandidateSlots;
-        while (slots > 0 && std::memcmp(&unit.candidates[slots - 1], &kBlank, sizeof kBlank) == 0)
-            --slots;
         valid = true;
-    }
-
-    // Writes the kept record over a pool record: a record built blank
-    // takes only the candidates that are not.
-    void WriteTo(OnedUnit& to, bool blank) const
-    {
-        if (!blank) {
-            to = unit;
-            return;
-        }
-        to.startIdx = unit.startIdx;
-        to.endIdx = unit.endIdx;
-        to.score = unit.score;
-        to.status = unit.status;
-        for (int s = 0; s < slots; ++s)
-            to.candidates[s] = unit.candidates[s];
-        to.rowNumber = unit.rowNumber;
-        to.rowValues[0] = unit.rowValues[0];
-        to.rowValues[1] = unit.rowValues[1];
-        to.isValid = unit.isValid;
-        for (size_t k = 0; k < std::size(unit.flags); ++k)
-            to.flags[k] = unit.flags[k];
-        for (size_t k = 0; k < std::size(unit.auxValues); ++k)
-            to.auxValues[k] = unit.auxValues[k];
-        to.poolIndex = unit.poolIndex;
-        to.extraFlags[0] = unit.extraFlags[0];
-        to.extraFlags[1] = unit.extraFlags[1];
-        to.insertOutcome = unit.insertOutcome;
-        to.lastFlag = unit.lastFlag;
-        to.runId = unit.runId;
     }
 
 private:
@@ -172,11 +133,6 @@ private:
                t.hexHash == table.hexHash;
     }
 };
-
-// WriteTo names every field of a record, and blank candidates are told by
-// their bytes.
-static_assert(sizeof(OnedUnit) == 456, "KeptStretchStep::WriteTo copies every field of OnedUnit");
-static_assert(std::has_unique_object_representations_v<OnedPattern>, "OnedPattern compares by its bytes");
 
 }  // namespace kjq
 }  // namespace veltrosan
