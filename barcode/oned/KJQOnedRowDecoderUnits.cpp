@@ -9,6 +9,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
+#include "oned/KeptStretchStep.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/SpareUnitList.h"
 #include "oned/UnitMatchFormat.h"
@@ -302,9 +303,24 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     info.averModuleKnown = true;
     info.averModule = averModule;
     info.table = table != nullptr ? table : decoder->GetCurrentPatternTable(rightTable, 0, -1);
-    decoder->SetNonStandardBarcodeInfo(info);
     const size_t before = run.units.size();
-    fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);
+    KeptStretchStep* kept = KeptStretchStep::For(info, direction, repeat, fragment);
+    if (kept != nullptr && kept->Holds(info, from, to, direction, run.positionCode, fragment, averModule)) {
+        run.units.push_back(decoder->AddOnedUnit(kept->unit));
+    } else {
+        // The stretch reworks its record; what it read is kept as it was.
+        PatternFormatInfo readFormat;
+        PatternTable readTable;
+        if (kept != nullptr) {
+            readFormat = formatInfo;
+            readTable = *info.table;
+        }
+        decoder->SetNonStandardBarcodeInfo(info);
+        fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);
+        if (kept != nullptr && run.units.size() == before + 1)
+            kept->Keep(info, readFormat, readTable, from, to, direction, run.positionCode, fragment, averModule,
+                       Unit(run.units[before]));
+    }
     for (size_t k = before; k < run.units.size(); ++k)
         Unit(run.units[k]).rowNumber = rowNo;
     return run.units.size() > before;
