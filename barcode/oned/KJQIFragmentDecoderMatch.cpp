@@ -309,8 +309,23 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
         return false;
     if (fullSearch) {
         const int k = table->elementCount;
-        for (int i = 0; i < table->patternCount; ++i)
-            AppendTableRowMatch(info, widths, barWidths, count, table->patterns + i * k, k, i, scratch, candidates);
+        // Rows scored in place at their own module, as patternMatchVariance
+        // scores them, share the widths' sum.
+        const PatternFormatInfo* f = info.formatInfo;
+        const bool ownModule = f != nullptr && f->fixedWidthMode != 1 && !f->exactOnce && FormatOf(info) != BF_CODE_128 &&
+                               ScoresInPlace(info, widths, count, table->patterns, k);
+        const int widthSum = ownModule ? std::accumulate(widths, widths + k, 0) : 0;
+        for (int i = 0; i < table->patternCount; ++i) {
+            const int* row = table->patterns + i * k;
+            if (!ownModule) {
+                AppendTableRowMatch(info, widths, barWidths, count, row, k, i, scratch, candidates);
+                continue;
+            }
+            const int rowSum = std::accumulate(row, row + k, 0);
+            const int s = rowSum > 0 ? ScoreAtOwnModuleOfSum(info, widths, k, row, rowSum, widthSum) : 0;
+            if (s > 0)
+                FillRowMatch(candidates.emplace_back(), row, k, i, s);
+        }
     }
     if (candidates.empty())
         return false;

@@ -371,10 +371,17 @@ int KJQIFragmentDecoder::ScoreFittingTwoWidths(const DecodeFragmentInfo& info, c
 int KJQIFragmentDecoder::ScoreAtOwnModule(const DecodeFragmentInfo& info, const int* widths, int count,
                                           const int* reference, int refSum)
 {
+    const bool measured = info.formatInfo->estimateModule;
+    return ScoreAtOwnModuleOfSum(info, widths, count, reference, refSum, measured ? SumOf(widths, count) : 0);
+}
+
+int KJQIFragmentDecoder::ScoreAtOwnModuleOfSum(const DecodeFragmentInfo& info, const int* widths, int count,
+                                               const int* reference, int refSum, int widthSum)
+{
     const PatternFormatInfo* f = info.formatInfo;
     int m = f->moduleSize;
     if (f->estimateModule) {
-        m = SumOf(widths, count) / refSum;
+        m = widthSum / refSum;
         if (f->moduleSize > 0 && (m > 2.5f * f->moduleSize || m < 0.3f * f->moduleSize))
             return 0;
     }
