@@ -120,6 +120,10 @@ public:
     // the caller summed once.
     static int ScoreAtOwnModule(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,
                                 int refSum);
+    // ScoreAtOwnModule of widths the caller summed to widthSum (read only
+    // where the module is measured from the widths).
+    static int ScoreAtOwnModuleOfSum(const DecodeFragmentInfo& info, const int* widths, int count,
+                                     const int* reference, int refSum, int widthSum);
     // How that judgement takes each of count widths (at most 32) against
     // `modules` at module m: bit i of rejects set where width i is rejected,
     // of outliers where it passes only as the one outlier the format allows.

@@ -7,6 +7,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/DeblurResultBar.h"
+#include "oned/GuardDistanceScore.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
@@ -29,19 +30,26 @@ std::uint64_t FormatOf(const DecodeFragmentInfo& info)
     return info.decoder != nullptr ? info.decoder->mBarcodeFormat : 0;
 }
 
-// Appends the match of pattern's k elements at p to found, built in place:
-// a copy of the record costs as much as the match on short rows.
-OnedPattern& AppendMatchedPattern(std::vector<OnedPattern>& found, const OnedPattern& pattern, int k, int p)
+// The record every match of pattern's k elements copies (AppendMatchAt):
+// made once a slide, as making one costs more than the match on short rows.
+OnedPattern MatchRecordOf(const OnedPattern& pattern, int k)
 {
-    OnedPattern& m = found.emplace_back();
+    OnedPattern m;
     const int copied = std::min(k, OnedPattern::kMaxElements);
     for (int e = 0; e < copied; ++e)
         m.widths[e] = static_cast<std::int8_t>(pattern.refPattern[e]);
     m.elementCount = k;
     m.refPattern = pattern.refPattern;
     m.charIdx = pattern.charIdx;
+    return m;
+}
+
+// Appends the match of record's elements at p to found.
+inline OnedPattern& AppendMatchAt(std::vector<OnedPattern>& found, const OnedPattern& record, int p)
+{
+    OnedPattern& m = found.emplace_back(record);
     m.startIdx = p;
-    m.endIdx = p + k - 1;
+    m.endIdx = p + record.elementCount - 1;
     return m;
 }
 
@@ -127,6 +135,9 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const std::vector<char>* places = guard ? info.guardPlaces : nullptr;
     const int placeOffset = step > 0 ? 0 : k - 1;
     const size_t base = found.size();
+    const OnedPattern record = MatchRecordOf(*pattern, k);
+    // A guard found farther from the search origin ranks lower.
+    const GuardDistanceScore distanceScore(info, count);
     // One loop for each way of scoring: the choice stays out of the positions.
     const auto slide = [&](auto scoreAt) {
         for (int p = start; p >= 0 && p <= count - k; p += step) {
@@ -135,11 +146,9 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
             const int s = scoreAt(p);
             if (s <= 0)
                 continue;
-            OnedPattern& m = AppendMatchedPattern(found, *pattern, k, p);
+            OnedPattern& m = AppendMatchAt(found, record, p);
             m.matchScore = std::min(s, 100);
-            // A guard found farther from the search origin ranks lower.
-            m.score =
-                guard ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count) : m.matchScore;
+            m.score = guard ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
         }
     };
     const auto ownScore = [&](int p) { return ScoreAtOwnModule(info, widths + p, k, reference, referenceSum); };
@@ -190,6 +199,7 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
     if (skipping)
         SlideEdgeModules(*f, widths, count, start, step, k, rows[0].refPattern, shared - 1, modules, fails,
                          kKnownPositions);
+    const GuardDistanceScore distanceScore(info, count);
     bool any = false;
     for (int r = 0; r < rowCount; ++r) {
         if (!skipping) {
@@ -198,6 +208,7 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
             continue;
         }
         const OnedPattern& guard = rows[r];
+        const OnedPattern record = MatchRecordOf(guard, k);
         const size_t base = found.size();
         int slot = 0;
         for (int p = start; p >= 0 && p <= count - k; p += step, ++slot) {
@@ -208,9 +219,9 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
                                 : decoder.patternMatchVarianceByEdges(info, widths + p, k, guard.refPattern);
             if (s <= 0)
                 continue;
-            OnedPattern& m = AppendMatchedPattern(found, guard, k, p);
+            OnedPattern& m = AppendMatchAt(found, record, p);
             m.matchScore = std::min(s, 100);
-            m.score = CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count);
+            m.score = distanceScore(m.matchScore, std::abs(p - start));
         }
         KJQIFragmentDecoder::SortPatternsByScore(found, base);
         any = found.size() > base || any;
@@ -248,6 +259,8 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
     const bool rescore = f != nullptr && f->deblurred && !f->estimateModule && format != BF_CODE_128 &&
                          f->fixedWidthMode == 0 && barWidths != nullptr;
     const size_t base = found.size();
+    const OnedPattern record = MatchRecordOf(*pattern, k);
+    const GuardDistanceScore distanceScore(info, count);
     for (int p = start; p >= 0 && p <= count - k; p += step) {
         int s = 0;
         if (code128) {
@@ -272,10 +285,9 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
             s = patternMatchVariance(info, barWidths + p, k, pattern->refPattern);
             f->exactOnce = false;
         }
-        OnedPattern& m = AppendMatchedPattern(found, *pattern, k, p);
+        OnedPattern& m = AppendMatchAt(found, record, p);
         m.matchScore = std::min(s, 100);
-        m.score = isStartStop ? CalcStartEndPatternMatchScore(info, m.matchScore, std::abs(p - start), count)
-                              : m.matchScore;
+        m.score = isStartStop ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
     }
     SortPatternsByScore(found, base);
     return found.size() > base;
@@ -297,8 +309,23 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
         return false;
     if (fullSearch) {
         const int k = table->elementCount;
-        for (int i = 0; i < table->patternCount; ++i)
-            AppendTableRowMatch(info, widths, barWidths, count, table->patterns + i * k, k, i, scratch, candidates);
+        // Rows scored in place at their own module, as patternMatchVariance
+        // scores them, share the widths' sum.
+        const PatternFormatInfo* f = info.formatInfo;
+        const bool ownModule = f != nullptr && f->fixedWidthMode != 1 && !f->exactOnce && FormatOf(info) != BF_CODE_128 &&
+                               ScoresInPlace(info, widths, count, table->patterns, k);
+        const int widthSum = ownModule ? std::accumulate(widths, widths + k, 0) : 0;
+        for (int i = 0; i < table->patternCount; ++i) {
+            const int* row = table->patterns + i * k;
+            if (!ownModule) {
+                AppendTableRowMatch(info, widths, barWidths, count, row, k, i, scratch, candidates);
+                continue;
+            }
+            const int rowSum = std::accumulate(row, row + k, 0);
+            const int s = rowSum > 0 ? ScoreAtOwnModuleOfSum(info, widths, k, row, rowSum, widthSum) : 0;
+            if (s > 0)
+                FillRowMatch(candidates.emplace_back(), row, k, i, s);
+        }
     }
     if (candidates.empty())
         return false;

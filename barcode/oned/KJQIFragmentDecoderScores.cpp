@@ -7,6 +7,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQCalculatorCommon.h"
+#include "oned/GuardDistanceScore.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/PatternFormatInfo.h"
@@ -218,17 +219,19 @@ int CacUnitMatchScore(int average, int minimum, float weight, float deviation)
     return static_cast<int>(f - std::min(f * deviation * 0.5f, 0.5f * f));
 }
 
-int CalcStartEndPatternMatchScore(DecodeFragmentInfo& info, int score, int distance, int range)
+GuardDistanceScore::GuardDistanceScore(DecodeFragmentInfo& info, int range) : range_(range)
 {
-    if (range <= 0)
-        return 0;
     const bool sharp = (info.formatInfo != nullptr && info.formatInfo->deblurred) ||
                        (info.decoder != nullptr && info.decoder->mFromVectorData);
-    const float k = sharp ? 0.9f : 0.6f;
-    const int near = score - score * distance / range;
-    if (info.decoder != nullptr && info.decoder->mBarcodeFormat == BF_UPC_E && distance > 3)
-        info.decoder->mScoreFactor = 1.3f;
-    return static_cast<int>(near * k + (1.0f - k) * score);
+    nearWeight_ = sharp ? 0.9f : 0.6f;
+    scoreWeight_ = 1.0f - nearWeight_;
+    if (info.decoder != nullptr && info.decoder->mBarcodeFormat == BF_UPC_E)
+        upcEScoreFactor_ = &info.decoder->mScoreFactor;
+}
+
+int CalcStartEndPatternMatchScore(DecodeFragmentInfo& info, int score, int distance, int range)
+{
+    return GuardDistanceScore(info, range)(score, distance);
 }
 
 int KJQIFragmentDecoder::CalculateMatchScore(int module, int* widths, int count, const int* reference,
@@ -368,10 +371,17 @@ int KJQIFragmentDecoder::ScoreFittingTwoWidths(const DecodeFragmentInfo& info, c
 int KJQIFragmentDecoder::ScoreAtOwnModule(const DecodeFragmentInfo& info, const int* widths, int count,
                                           const int* reference, int refSum)
 {
+    const bool measured = info.formatInfo->estimateModule;
+    return ScoreAtOwnModuleOfSum(info, widths, count, reference, refSum, measured ? SumOf(widths, count) : 0);
+}
+
+int KJQIFragmentDecoder::ScoreAtOwnModuleOfSum(const DecodeFragmentInfo& info, const int* widths, int count,
+                                               const int* reference, int refSum, int widthSum)
+{
     const PatternFormatInfo* f = info.formatInfo;
     int m = f->moduleSize;
     if (f->estimateModule) {
-        m = SumOf(widths, count) / refSum;
+        m = widthSum / refSum;
         if (f->moduleSize > 0 && (m > 2.5f * f->moduleSize || m < 0.3f * f->moduleSize))
             return 0;
     }

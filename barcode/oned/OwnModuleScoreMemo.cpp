@@ -32,10 +32,11 @@ OwnModuleScoreMemo::Context OwnModuleScoreMemo::Context::Of(const DecodeFragment
 
 bool OwnModuleScoreMemo::Context::operator==(const Context& other) const
 {
-    return count == other.count && std::equal(reference, reference + count, other.reference) &&
-           moduleSize == other.moduleSize && onePixelScale == other.onePixelScale &&
+    // The whole reference array: past count it is zero in every context
+    // (Of copies count elements), and a compare of fixed size stays inline.
+    return count == other.count && moduleSize == other.moduleSize && onePixelScale == other.onePixelScale &&
            areaModuleBits == other.areaModuleBits && estimateModule == other.estimateModule &&
-           allowOneOutlier == other.allowOneOutlier;
+           allowOneOutlier == other.allowOneOutlier && std::memcmp(reference, other.reference, sizeof reference) == 0;
 }
 
 std::uint64_t OwnModuleScoreMemo::SerialOf(const Context& context)

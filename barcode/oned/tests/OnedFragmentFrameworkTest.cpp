@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -380,6 +381,55 @@ TEST(OnedPatternTableMatch, EqualScoresKeepInsertionOrder)
     ASSERT_TRUE(row.fragment.PatternTableMatch(row.info, nullptr, widths, 4, scanned, order, 0));
     EXPECT_EQ(scanned.candidates[0].charIdx, 0);
     EXPECT_GT(scanned.candidates[0].score, scanned.candidates[1].score);
+}
+
+TEST(OnedPatternTableMatch, FullScanScoresEachRowAsItsVariance)
+{
+    // Rows of 6 and 7 modules; the full scan shares the widths' sum between them.
+    struct Format {
+        bool estimateModule;
+        int moduleSize;
+        bool allowOneOutlier;
+    };
+    const Format formats[] = {{true, 0, false}, {true, 0, true}, {true, 10, false}, {true, 40, false},
+                              {false, 30, false}, {false, 30, true}};
+    const int widthCases[][4] = {{30, 30, 60, 60}, {30, 60, 90, 30}, {31, 29, 62, 57}, {30, 45, 90, 30},
+                                 {10, 10, 20, 20}, {90, 90, 30, 30}, {34, 30, 60, 60}};
+    for (const Format& fc : formats) {
+        for (const auto& w : widthCases) {
+            ScriptedRow row;
+            const int rows[8] = {1, 1, 2, 2, 1, 2, 3, 1};
+            std::copy(rows, rows + 8, row.fragment.rows);
+            row.format.estimateModule = fc.estimateModule;
+            row.format.moduleSize = fc.moduleSize;
+            row.format.allowOneOutlier = fc.allowOneOutlier;
+            row.format.pixelScale = 10;
+            int widths[4];
+            std::copy(w, w + 4, widths);
+            std::vector<std::pair<int, int>> expected;  // score, row
+            for (int r = 0; r < 2; ++r) {
+                int copy[4];
+                std::copy(w, w + 4, copy);
+                const int score = row.fragment.patternMatchVariance(row.info, copy, 4, rows + 4 * r);
+                if (score > 0)
+                    expected.emplace_back(std::min(score, 100), r);
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto& a, const auto& b) { return a.first > b.first; });
+            int order[4];
+            KJQIFragmentDecoder::SortedBarAndSpaceIdx(widths, 2, 2, order);
+            OnedUnit unit;
+            const bool matched = row.fragment.PatternTableMatch(row.info, nullptr, widths, 4, unit, order, 0);
+            const std::string what = "widths " + std::to_string(w[0]) + " " + std::to_string(w[1]) + " " +
+                                     std::to_string(w[2]) + " " + std::to_string(w[3]) + " module " +
+                                     std::to_string(fc.moduleSize) + (fc.estimateModule ? " measured" : " given");
+            ASSERT_EQ(matched, !expected.empty()) << what;
+            for (size_t s = 0; s < expected.size(); ++s) {
+                EXPECT_EQ(unit.candidates[s].charIdx, expected[s].second) << what;
+                EXPECT_EQ(unit.candidates[s].score, expected[s].first) << what;
+            }
+        }
+    }
 }
 
 TEST(OnedResultAssembly, NeedsCharactersThatScore)
