@@ -147,6 +147,8 @@ bool KJQBarcodeZoneLocatorBase::ClacSegmentSimilarityWithBothColor(
     // every run.
     int whites = 0, blacks = 0;
     float whiteSum = 0.0f, blackSum = 0.0f;
+    int longest = 0;
+    int shortest = 0x7FFFFFFF;
     for (const auto& run : segments) {
         if (run.color != 0) {
             ++whites;
@@ -154,6 +156,8 @@ bool KJQBarcodeZoneLocatorBase::ClacSegmentSimilarityWithBothColor(
         } else {
             ++blacks;
             blackSum += static_cast<float>(run.length);
+            longest = std::max(longest, run.length);
+            shortest = std::min(shortest, run.length);
         }
     }
     whiteCount = whites;
@@ -179,14 +183,6 @@ bool KJQBarcodeZoneLocatorBase::ClacSegmentSimilarityWithBothColor(
         }
         return sum;
     };
-    int longest = 0;
-    int shortest = 0x7FFFFFFF;
-    for (const auto& run : segments) {
-        if (run.color != 0)
-            continue;
-        longest = std::max(longest, run.length);
-        shortest = std::min(shortest, run.length);
-    }
     const float simB = similarity(0, blackMean) / static_cast<float>(blackCount);
     const bool spreadOk = (static_cast<float>(shortest) * 30 >= static_cast<float>(longest) &&
                            static_cast<float>(longest) <= 30 * whiteMean) ||

@@ -138,6 +138,9 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     WidthHistogram* counts = m_extensionCounts;
     CountCoreWidths(widths, threshold, counts, firstRunIsBar);
     const bool noisy = threshold >= 40;
+    // A run is taken only up to threshold wide, within the bins the core
+    // widths were counted in: it is counted straight into them.
+    int* const bins[2] = {counts[0].BinsUpTo(threshold), counts[1].BinsUpTo(threshold)};
 
     // [row][0 left, 1 right]
     Side sides[2][2] = {{Side(m_extensionRuns[0][0]), Side(m_extensionRuns[0][1])},
@@ -164,7 +167,9 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                 }
                 side.runs.push_back(length);
                 side.total += length;
-                counts[colour == 255 ? 0 : 1].Add(length);
+                const int c = colour == 255 ? 0 : 1;
+                ++counts[c].total;
+                ++bins[c][length];
                 return true;
             };
             if (x < 0 || x >= width)
@@ -255,21 +260,26 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             while (matched[d] < std::min(a.size(), b.size()) && RunsMatch(a[matched[d]], b[matched[d]]))
                 ++matched[d];
         }
-        // Text rows match over hundreds of runs: room for them at once.
-        std::vector<int>* runs = m_matchedRuns;
-        for (int k = 0; k < 2; ++k)
-            ClearWithRoom(runs[k], matched[0] + matched[1]);
-        int sums[2] = {0, 0};
-        for (int d = 0; d < 2; ++d)
-            for (int k = 0; k < 2; ++k) {
-                const std::vector<int>& side = sides[k][d].runs;
-                const auto end = side.begin() + static_cast<std::ptrdiff_t>(matched[d]);
-                runs[k].insert(runs[k].end(), side.begin(), end);
-                sums[k] = std::accumulate(side.begin(), end, sums[k]);
-            }
         const size_t good = matched[0] + matched[1];
         const size_t rest = std::max(ext0, ext1) - good;
-        if (good > 39 && rest * 5 < good && ListCloseness(runs[0], sums[0], runs[1], sums[1]) > 0.85f) {
+        // The matched runs of both rows agree in proportion; they are listed
+        // only when enough of them match to be judged. Text rows match over
+        // hundreds of runs: room for them at once.
+        const auto agree = [&] {
+            std::vector<int>* runs = m_matchedRuns;
+            for (int k = 0; k < 2; ++k)
+                ClearWithRoom(runs[k], good);
+            int sums[2] = {0, 0};
+            for (int d = 0; d < 2; ++d)
+                for (int k = 0; k < 2; ++k) {
+                    const std::vector<int>& side = sides[k][d].runs;
+                    const auto end = side.begin() + static_cast<std::ptrdiff_t>(matched[d]);
+                    runs[k].insert(runs[k].end(), side.begin(), end);
+                    sums[k] = std::accumulate(side.begin(), end, sums[k]);
+                }
+            return ListCloseness(runs[0], sums[0], runs[1], sums[1]) > 0.85f;
+        };
+        if (good > 39 && rest * 5 < good && agree()) {
             for (auto& row : sides)
                 for (int d = 0; d < 2; ++d) {
                     row[d].Resize(matched[d]);

@@ -270,14 +270,15 @@ private:
 
     bool Postal(CodeCharactersEnum& found)
     {
-        if (!postal || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
+        if (!postal)
             return false;
         // Four runs whose widest is a times their mean fall short of
         // closeness 1 by (a * a - 1) / a at least, all four together: past
         // a = 1.36 their mean closeness stays below 0.844, and the spaces'
-        // closeness need not be worked out.
+        // closeness need not be worked out. The whole-number look at the
+        // spaces refuses more windows of text than the one at the bars.
         const int spaces = eightSum - evenSum;
-        if (50 * oddWidest > 17 * spaces)
+        if (50 * oddWidest > 17 * spaces || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
             return false;
         // The spaces between text strokes differ more than the strokes: they
         // are judged first.
