@@ -309,7 +309,10 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
     copy.angle = copy.GetOrientationAngle();
     copy.orientation = std::abs(copy.angle % 180 - 90) < 45 ? 2 : 1;
 
-    const double sourcePerimeter = perimeter(m_vertices);
+    // Corners left in place (a transform that keeps the zone where it is)
+    // keep its sizes: the two perimeters would divide to exactly one.
+    const bool unmoved = std::equal(vertices, vertices + 4, m_vertices);
+    const double sourcePerimeter = unmoved ? 0.0 : perimeter(m_vertices);
     const float s = sourcePerimeter > 0 ? static_cast<float>(perimeter(vertices) / sourcePerimeter) : 1.0f;
     copy.moduleSize = s * moduleSize;
     copy.oneDReferencePoint = mapped(oneDReferencePoint, m);

@@ -79,19 +79,31 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, c
     m_common.SelectDetailsByFormat();
 }
 
+BarcodeResultCommonInfo::Placement BarcodeResultCommonInfo::Placement::Through(const BarcodeResultCommonInfo& reading,
+                                                                               const VTMatrix* transform)
+{
+    return Through(reading, transform, GetScaleLevelFromTransformMat(transform));
+}
+
+BarcodeResultCommonInfo::Placement BarcodeResultCommonInfo::Placement::Through(const BarcodeResultCommonInfo& reading,
+                                                                               const VTMatrix* transform, float scale)
+{
+    Placement place;
+    VTPoint_<int> from[4];
+    for (int k = 0; k < 4; ++k)
+        from[k] = reading.GetVertex(k);
+    VTTransform::CalOperatePts(from, place.corners, 4, transform);
+    place.scale = scale;
+    return place;
+}
+
 BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage,
-                                                 const BarcodeResultCommonInfo* other, const VTMatrix* transform)
+                                                 const BarcodeResultCommonInfo* other, const Placement& place)
     : m_common(other->m_common)
 {
-    VTPoint_<int> from[4];
-    VTPoint_<int> to[4];
-    for (int k = 0; k < 4; ++k)
-        from[k] = other->GetVertex(k);
-    VTTransform::CalOperatePts(from, to, 4, transform);
-    InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr, to);
+    InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr, place.corners);
     SetSourceImageObject(sourceImage);
-    m_common.moduleSize =
-        MathUtils::round(GetScaleLevelFromTransformMat(transform) * static_cast<float>(other->m_common.moduleSize));
+    m_common.moduleSize = MathUtils::round(place.scale * static_cast<float>(other->m_common.moduleSize));
 }
 
 BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage,
@@ -116,6 +128,15 @@ bool BarcodeResultCommonInfo::HasLocation(const zxing::Result* result)
         return false;
     for (std::size_t k = 0; k < 4; ++k) {
         if (!result->getResultPoints()[k])
+            return false;
+    }
+    return true;
+}
+
+bool BarcodeResultCommonInfo::SameCorners(const BarcodeResultCommonInfo& other) const
+{
+    for (int k = 0; k < 4; ++k) {
+        if (!(GetVertex(k) == other.GetVertex(k)))
             return false;
     }
     return true;

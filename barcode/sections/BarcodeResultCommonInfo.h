@@ -22,10 +22,21 @@ public:
     // From a decoder result on the image it was decoded in. The location
     // takes the result's first four points (see HasLocation).
     BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result);
-    // other re-based onto the source image through transform (other's image
-    // to the source image).
+    // Where a reading lands on the source image through a transform (its
+    // image to the source image): its corners, and the scale its module size
+    // takes. Readings of one barcode share the transform, and mostly their
+    // corners too, so one placement may serve them all.
+    struct Placement {
+        VTPoint_<int> corners[4];
+        float scale = 1.0f;
+
+        static Placement Through(const BarcodeResultCommonInfo& reading, const VTMatrix* transform);
+        // The transform's scale already known.
+        static Placement Through(const BarcodeResultCommonInfo& reading, const VTMatrix* transform, float scale);
+    };
+    // other re-based onto the source image at place, made for other.
     BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage, const BarcodeResultCommonInfo* other,
-                            const VTMatrix* transform);
+                            const Placement& place);
     // other on the source image with its location unchanged.
     BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage, const BarcodeResultCommonInfo* other);
     ~BarcodeResultCommonInfo() override;
@@ -34,6 +45,8 @@ public:
 
     // A result gives a location only with four points or more.
     static bool HasLocation(const zxing::Result* result);
+    // Whether both readings stand at the same corners of their image.
+    bool SameCorners(const BarcodeResultCommonInfo& other) const;
 
     const KJQResultCommon& GetResultCommon() const { return m_common; }
     const std::string& GetTextStr() const { return m_common.text; }

@@ -37,7 +37,13 @@ DecodeBarcodeObject::DecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTR
 
 DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const DecodeBarcodeObject* other,
                                          const VTMatrix* transform)
-    : DecodedElementFace(sourceImage, other, transform),
+    : DecodeBarcodeObject(sourceImage, other, transform, Placement::Through(*other, transform))
+{
+}
+
+DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const DecodeBarcodeObject* other,
+                                         const VTMatrix* transform, const Placement& place)
+    : DecodedElementFace(sourceImage, other, place),
       m_resultPriority(other->m_resultPriority),
       m_isOnedDeblurDecode(other->m_isOnedDeblurDecode),
       m_hasGuessedDigit(other->m_hasGuessedDigit),
@@ -45,8 +51,14 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage
       m_isCompositeCode(other->m_isCompositeCode)
 {
     setPublicElement(this);
-    for (const VTRef<ExtendedDecodeBarcodeObject>& extended : other->m_extendedResults)
-        m_extendedResults.push_back(MakeRef<ExtendedDecodeBarcodeObject>(sourceImage, extended.get(), transform));
+    // The standard reading stands where the element does: its corners are
+    // mapped once for both.
+    m_extendedResults.reserve(other->m_extendedResults.size());
+    for (const VTRef<ExtendedDecodeBarcodeObject>& extended : other->m_extendedResults) {
+        const Placement own =
+            extended->SameCorners(*other) ? place : Placement::Through(*extended, transform, place.scale);
+        m_extendedResults.push_back(MakeRef<ExtendedDecodeBarcodeObject>(sourceImage, extended.get(), own));
+    }
 }
 
 DecodeBarcodeObject::~DecodeBarcodeObject() = default;

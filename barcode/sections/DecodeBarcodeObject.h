@@ -62,6 +62,9 @@ public:
                                   int moduleSize);
 
 private:
+    DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const DecodeBarcodeObject* other,
+                        const VTMatrix* transform, const Placement& place);
+
     std::vector<VTRef<ExtendedDecodeBarcodeObject>> m_extendedResults;
     int m_resultPriority = 0;
     bool m_isOnedDeblurDecode = false;

@@ -22,8 +22,8 @@ ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(const BarcodeResultComm
 
 ExtendedDecodeBarcodeObject::ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage,
                                                          const ExtendedDecodeBarcodeObject* other,
-                                                         const VTMatrix* transform)
-    : DecodedElementFace(sourceImage, other, transform),
+                                                         const Placement& place)
+    : DecodedElementFace(sourceImage, other, place),
       m_sampling(other->m_sampling),
       m_type(other->m_type),
       m_deformation(other->m_deformation),

@@ -23,9 +23,9 @@ public:
     // reading's location and data on its image, as read from the same
     // result: nothing is taken from the result again.
     ExtendedDecodeBarcodeObject(const BarcodeResultCommonInfo& reading, ExtendedBarcodeResultType type);
-    // other re-based onto the source image through transform.
+    // other re-based onto the source image at place, made for other.
     ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const ExtendedDecodeBarcodeObject* other,
-                                const VTMatrix* transform);
+                                const Placement& place);
     // other on the source image, location unchanged, with another type.
     ExtendedDecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const ExtendedDecodeBarcodeObject* other,
                                 ExtendedBarcodeResultType type);

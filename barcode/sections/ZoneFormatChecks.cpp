@@ -87,45 +87,61 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
         return false;
     static const std::vector<KJQ_BarcodeFormatSpecification*> none;
     const std::vector<KJQ_BarcodeFormatSpecification*>& all = specifications ? *specifications : none;
-    std::vector<KJQ_BarcodeFormatSpecification*> collected;
+    // Only the first specification GetALLParameters would list is read, so
+    // the first is looked for, each list only while none is found.
+    const KJQ_BarcodeFormatSpecification* first = nullptr;
+    const auto collect = [&](const std::uint64_t* begin, const std::uint64_t* end) {
+        for (const std::uint64_t* format = begin; format != end && !first; ++format) {
+            for (const KJQ_BarcodeFormatSpecification* specification : all) {
+                if (specification && (specification->GetBarcodeFormatIds() & *format)) {
+                    first = specification;
+                    break;
+                }
+            }
+        }
+    };
+    const auto collectList = [&](const std::vector<std::uint64_t>& list) {
+        collect(list.data(), list.data() + list.size());
+    };
     const int type = zone->formatContainer.locatedType;
     if (type == kLinearAndDataBar) {
         // Assigned like every other branch: adding to the caller's value
         // would try a deblur caller's all-ones start as every format.
         formats = BF_ONED | BF_GS1_DATABAR;
-        GetALLParameters(collected, all, kOneDFormats);
-        GetALLParameters(collected, all, kDataBarFormats);
+        collectList(kOneDFormats);
+        collectList(kDataBarFormats);
     } else {
         GetFormatByLocateType(zone->formatContainer, formats);
         if (formats == BF_ONED) {
             formats = kOneDZoneFormats;
-            GetALLParameters(collected, all, kOneDFormats);
+            collectList(kOneDFormats);
             if (taskFormats & BF_NONSTANDARD_BARCODE) {
                 formats |= BF_NONSTANDARD_BARCODE;
-                GetALLParameters(collected, all, kNonstandardFormats);
+                collectList(kNonstandardFormats);
             }
             if (taskFormats & BF_PHARMACODE_ONE_TRACK) {
                 formats |= BF_PHARMACODE_ONE_TRACK;
-                GetALLParameters(collected, all, {BF_PHARMACODE_ONE_TRACK});
+                const std::uint64_t pharmacode = BF_PHARMACODE_ONE_TRACK;
+                collect(&pharmacode, &pharmacode + 1);
             }
         } else if (formats == BF_GS1_DATABAR) {
-            GetALLParameters(collected, all, kDataBarFormats);
+            collectList(kDataBarFormats);
         } else if (formats & BF_POSTALCODE) {
-            GetALLParameters(collected, all, kPostalFormats);
+            collectList(kPostalFormats);
         } else if (formats != 0) {
-            GetALLParameters(collected, all, {formats});
+            const std::uint64_t located = formats;
+            collect(&located, &located + 1);
         }
     }
-    if (collected.empty())
+    if (!first)
         return formats != 0;
 
     // Measured only when a specification's ranges are to be checked.
     const ZoneRangeMeasure measure = MeasureZoneForRanges(*zone, scale);
-    const KJQ_BarcodeFormatSpecification& first = *collected.front();
-    const bool fits = ZoneFitsRanges(measure, first.GetBarcodeAngleRangeArray(), first.GetBarcodeWidthRangeArray(),
-                                     first.GetBarcodeHeightRangeArray());
+    const bool fits = ZoneFitsRanges(measure, first->GetBarcodeAngleRangeArray(), first->GetBarcodeWidthRangeArray(),
+                                     first->GetBarcodeHeightRangeArray());
     if (!fits)
-        formats &= ~first.GetBarcodeFormatIds();
+        formats &= ~first->GetBarcodeFormatIds();
     return formats != 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "VTOpenCvGuard.h"
 #include "falvex/VTMatrixDIB.h"
+#include "imaging/TransformMatAllocator.h"
 #include "ostrune/VTHashAlgorithm.h"
 
 namespace veltrosan {
@@ -89,7 +90,9 @@ cv::Mat cloneMat(const cv::Mat& m)
     constexpr std::size_t kSmall = 4096;
     if (m.dims != 2 || !m.isContinuous() || m.empty() || m.total() * m.elemSize() > kSmall)
         return m.clone();
-    cv::Mat copy(m.rows, m.cols, m.type());
+    cv::Mat copy;
+    copy.allocator = TransformMatAllocator();
+    copy.create(m.rows, m.cols, m.type());
     std::memcpy(copy.data, m.data, m.total() * m.elemSize());
     return copy;
 }
@@ -234,6 +237,7 @@ void VTMatrix::Invert()
 {
     RunOpenCvGuarded("Invert", [&] {
         cv::Mat inverse;
+        inverse.allocator = TransformMatAllocator();
         cv::invert(m_mat, inverse, cv::DECOMP_LU);
         m_mat = inverse;
     });

@@ -11,6 +11,7 @@
 
 #include "VTOpenCvGuard.h"
 #include "imaging/GreyAffineWarp.h"
+#include "imaging/TransformMatAllocator.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -33,7 +34,7 @@ bool IsOperateMat(const VTMatrix* m)
 // Made in the matrix's own header: no second header is shared and dropped.
 void FillEye3(cv::Mat& eye)
 {
-    eye.create(3, 3, CV_64FC1);
+    CreateTransformMat(eye);
     double* d = eye.ptr<double>();
     for (int k = 0; k < 9; ++k)
         d[k] = k % 4 == 0 ? 1.0 : 0.0;
@@ -58,7 +59,10 @@ void LeftMultiply(VTMatrix* m, const double* step)
         std::copy(product, product + 9, right.ptr<double>());
         return;
     }
-    m->SetMat(cv::Mat(3, 3, CV_64FC1, product).clone());
+    cv::Mat own;
+    CreateTransformMat(own);
+    std::copy(product, product + 9, own.ptr<double>());
+    m->SetMat(own);
 }
 
 void LeftMultiply(VTMatrix* m, const cv::Mat& step)

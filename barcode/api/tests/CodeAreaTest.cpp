@@ -138,6 +138,13 @@ TEST(CodeArea, PerspectiveNeedAndIdentityWarp)
     EXPECT_FLOAT_EQ(2.0f, same->sideModules[0].width);
     EXPECT_EQ(1, same->orientation);
     EXPECT_EQ(0, same->angle);
+    // Moved corners take the sizes by the perimeters' ratio.
+    VTRef<VTMatrix> doubled = VTTransform::GetIdentityMatrix();
+    VTTransform::AddScaleTimeToOperateMat(doubled.get(), 2.0, 2.0);
+    VTRef<KJQ_CodeArea> larger = zone.WarpPerspective(doubled.get());
+    ASSERT_TRUE(larger);
+    EXPECT_FLOAT_EQ(8.0f, larger->moduleSize);
+    EXPECT_FLOAT_EQ(4.0f, larger->sideModules[0].width);
     VTMatrix notSquare(2, 3, CV_64FC1, 0, true);
     EXPECT_FALSE(zone.WarpPerspective(&notSquare));
     EXPECT_FALSE(zone.WarpPerspective(nullptr));

@@ -75,6 +75,20 @@ TEST(ZoneFormatChecks, RangesOfTheFirstApplyingSpecification)
     list = {huge.get()};
     EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 40, 400), &list, 1, formats, BF_DEFAULT));
 
+    // The first by the formats' order, not the list's: Code 128 comes
+    // before Code 39 among the linear formats, so its wide range is the one
+    // judged and Code 39 stays.
+    VTRef<KJQ_BarcodeFormatSpecification> code39 = Spec(
+        R"({"BarcodeFormatIds": ["BF_CODE_39"], "BarcodeAngleRangeArray": [{"MinValue": 0, "MaxValue": 5}]})");
+    VTRef<KJQ_BarcodeFormatSpecification> code128 = Spec(
+        R"({"BarcodeFormatIds": ["BF_CODE_128"], "BarcodeAngleRangeArray": [{"MinValue": 0, "MaxValue": 90}]})");
+    list = {code39.get(), code128.get()};
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ(BF_ONED | BF_CODE_32 | BF_MATRIX_25 | BF_GS1_DATABAR_LIMITED, formats);
+    list = {code39.get()};
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_EQ(0u, formats & BF_CODE_39);
+
     // Specifications not covering the zone: nothing collected, still valid.
     list = {angles.get()};
     EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_AZTEC, 80, 80, 90), &list, 1, formats, BF_DEFAULT));

@@ -1,5 +1,7 @@
 #include "falvex/VTSectionProcessorBase.h"
 
+#include <string>
+
 #include "falvex/DataProcessHashIds.h"
 
 namespace veltrosan {
@@ -18,7 +20,11 @@ std::string VTSectionProcessorBase::CalcSectionUnitHashId(VTRegionObject* region
 {
     if (!m_tree || !region)
         return std::string();
-    return GenerateHashId(m_tree->GetTreeName() + region->GetRegionHashId());
+    // Every zone's unit is named: the joined text goes into a buffer the
+    // thread keeps rather than a new string each time.
+    thread_local std::string joined;
+    joined.assign(m_tree->GetTreeName()).append(region->GetRegionHashId());
+    return GenerateHashId(joined);
 }
 
 void VTSectionProcessorBase::AddPendingRegionToSection(SectionDependencyGraph* graph, VTRef<VTRegionObject> region)

@@ -7,6 +7,7 @@
 #include "ostrune/CImageDataWrapper.h"
 #include "ostrune/ColourChannelUsageType.h"
 #include "ostrune/ImagePixelFormat.h"
+#include "ostrune/ThreadKeptBlocks.h"
 #include "ostrune/VTExport.h"
 #include "ostrune/VTImageData.h"
 #include "ostrune/VTRect.h"
@@ -18,7 +19,9 @@ namespace veltrosan {
 // CImageData fields (bytes, width, height, stride, pixel format, length)
 // always describe the pixels. Copies and views share pixel memory; Clone,
 // CopyTo, the cv::Mat constructor and deep sub-rectangles copy it.
-class VT_API VTMatrix : public VTImageData {
+// Objects are kept per thread when freed: each zone's stages make and drop
+// several, mostly transforms.
+class VT_API VTMatrix : public VTImageData, public ThreadKeptAllocation<VTMatrix, 32> {
 public:
     VTMatrix();
     // With fill, every element is (value, 0, 0, 0).
