@@ -15,6 +15,7 @@
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLineSteps.h"
+#include "sampling/MXAvx2.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
 
@@ -519,6 +520,84 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
     }
 }
 
+#if KIT_AVX2_TARGET
+// addRunSums four rows a vector, the rows past the last four as it adds them.
+__attribute__((target("avx2"))) void addRunSumsAvx2(const StepSum* __restrict first, const StepSum* __restrict last,
+                                                   StepSum* __restrict cells, StepSum* __restrict mirrorCells,
+                                                   int offset, int z0, int z1)
+{
+    int z = z0;
+    for (; z + 4 <= z1; z += 4) {
+        const __m256i sums = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(last + z)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + z)));
+        __m256i* cell = reinterpret_cast<__m256i*>(cells + z + offset);
+        _mm256_storeu_si256(cell, _mm256_add_epi32(_mm256_loadu_si256(cell), sums));
+        if (mirrorCells) {
+            __m256i* mirror = reinterpret_cast<__m256i*>(mirrorCells + z - offset);
+            _mm256_storeu_si256(mirror, _mm256_add_epi32(_mm256_loadu_si256(mirror), sums));
+        }
+    }
+    addRunSums(first, last, cells, mirrorCells, offset, z, z1);
+}
+
+// Columns [a, a + 8) of four rows of steps, row r at from + r * s, in
+// order in one register.
+__attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* from, std::size_t s, int a)
+{
+    __m128i pairs[2];
+    for (int h = 0; h < 2; ++h) {
+        const unsigned char* p = from + 2 * static_cast<std::size_t>(h) * s + a;
+        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        pairs[h] = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(p + s)));
+    }
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[0]), pairs[1], 1);
+}
+
+// Of a group of four pixel rows, the sums of the falling and rising steps
+// at the cuts [i, inTo) from x0 on, and at the cuts from inTo to pieces the
+// sums up to x1, as the group's two StepRuns give them, with the four rows
+// side by side in one register. Row r's falling steps lie at
+// bytes + 2r * rowBytes and its rising ones a row of bytes after them, each
+// readable seven bytes past the start of every span.
+__attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, std::size_t rowBytes, const int* cuts,
+                                                  std::size_t i, std::size_t inTo, std::size_t pieces, int x0, int x1,
+                                                  StepSum* column, std::size_t stride)
+{
+    // The low n bytes of eight, n = 0..8.
+    static const long long kFirst[9] = {0,
+                                        0xFF,
+                                        0xFFFF,
+                                        0xFFFFFF,
+                                        0xFFFFFFFFll,
+                                        0xFFFFFFFFFFll,
+                                        0xFFFFFFFFFFFFll,
+                                        0xFFFFFFFFFFFFFFll,
+                                        -1ll};
+    const std::size_t s = 2 * rowBytes;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i falls = zero;
+    __m256i rises = zero;
+    for (int at = x0;; ++i) {
+        // Columns [at, b), b <= at + 8: those from b on are masked off.
+        const int b = i < inTo ? cuts[i] : x1;
+        const __m256i first = _mm256_set1_epi64x(kFirst[b - at]);
+        falls = _mm256_add_epi64(falls, _mm256_sad_epu8(_mm256_and_si256(fourRows(bytes, s, at), first), zero));
+        rises = _mm256_add_epi64(rises,
+                                 _mm256_sad_epu8(_mm256_and_si256(fourRows(bytes + rowBytes, s, at), first), zero));
+        if (i >= inTo)
+            break;
+        // Row r's sums are the low half of lane r of each: the rising ones
+        // move up beside the falling ones, four cells in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride),
+                            _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32)));
+        at = b;
+    }
+    const __m256i sums = _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32));
+    for (; i < pieces; ++i)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride), sums);
+}
+#endif
+
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
                const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
                MXSampler::EdgeSlots& rows, int m, int mode)
@@ -535,6 +614,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         return;
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
+#if KIT_AVX2_TARGET
+    const bool avx2 = MXAvx2Usable();
+#endif
     const std::vector<int>& cuts = layout.cuts;
     const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     // A cell sums the steps of one pixel row at most: it fits an int.
@@ -607,6 +689,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         std::size_t i = 0;
         for (; i < inFrom; ++i)
             std::fill(column + i * stride, column + i * stride + group, none);
+#if KIT_AVX2_TARGET
+        if (avx2) {
+            groupSumsAvx2(bytes.data(), rowBytes, cuts.data(), i, inTo, pieces, x0, x1, column, stride);
+            continue;
+        }
+#endif
         StepRun low(falls(0), rises(0), falls(1), rises(1));
         StepRun high(falls(2), rises(2), falls(3), rises(3));
         int at = x0;
@@ -627,8 +715,18 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
     // offsets. Rows that both reach read their sums once for the two.
+    const auto addRuns = [&](const StepSum* first, const StepSum* last, StepSum* cells, StepSum* mirrorCells,
+                             int offset, int z0, int z1) {
+#if KIT_AVX2_TARGET
+        if (avx2) {
+            addRunSumsAvx2(first, last, cells, mirrorCells, offset, z0, z1);
+            return;
+        }
+#endif
+        addRunSums(first, last, cells, mirrorCells, offset, z0, z1);
+    };
     const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* first, const StepSum* last) {
-        addRunSums(first, last, cell(k), nullptr, offset, z0, z1);
+        addRuns(first, last, cell(k), nullptr, offset, z0, z1);
     };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
@@ -644,7 +742,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             }
             // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
             const int a = std::abs(o);
-            addRunSums(first, last, cell(k), cell(mirror), o, a, bins - a);
+            addRuns(first, last, cell(k), cell(mirror), o, a, bins - a);
             if (o > 0) {
                 addRun(k, o, 0, a, first, last);
                 addRun(mirror, -o, bins - a, bins, first, last);
