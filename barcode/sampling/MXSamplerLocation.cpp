@@ -13,6 +13,7 @@
 #include "falvex/VTDataPriorIterater.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
+#include "sampling/MXAvx2.h"
 #include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXWindowExtremes.h"
@@ -63,6 +64,29 @@ void addDiamondRows(std::int16_t* __restrict counts, const std::uint16_t* __rest
             counts[lx] + static_cast<std::uint16_t>(first[lx + firstSpan + 1] - first[lx - firstSpan]) +
             static_cast<std::uint16_t>(second[lx + secondSpan + 1] - second[lx - secondSpan]));
 }
+
+#if KIT_AVX2_TARGET
+// The counts of a row of diamonds, columns [from, to), from + 16 <= to:
+// sixteen columns a vector that sums all the diamond's rows before it is
+// stored, the rest of the row as its last sixteen (the counts written twice
+// get the same values). Diamond row k adds the running dark counts at
+// ends[2k] less those at ends[2k + 1].
+__attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends, int rows,
+                                                    int from, int to)
+{
+    for (int lx = from;; lx = std::min(lx + 16, to - 16)) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int k = 0; k < rows; ++k) {
+            const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k] + lx));
+            const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k + 1] + lx));
+            sum = _mm256_add_epi16(sum, _mm256_sub_epi16(right, left));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
+        if (lx + 16 >= to)
+            return;
+    }
+}
+#endif
 
 // Half widths of the scoring diamond's rows, top to bottom.
 std::vector<int> diamondSpans(int halfC, int halfD)
@@ -822,6 +846,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // them at a time.
     const int hc = m_diamondC;
     const int hd = m_diamondD;
+#if KIT_AVX2_TARGET
+    const bool avx2 = MXAvx2Usable();
+    std::vector<const std::uint16_t*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
+#endif
     for (int ly = hd; ly < rh - hd; ++ly) {
         if (rw <= 2 * hc)
             break;
@@ -830,10 +858,21 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         if (from >= to)
             continue;
         std::int16_t* out = diamonds() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
-        std::fill(out + from, out + to, std::int16_t(0));
         const auto prefixRow = [&](int dy) {
             return darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
         };
+#if KIT_AVX2_TARGET
+        if (avx2 && to - from >= 16) {
+            for (int dy = -hd; dy <= hd; ++dy) {
+                const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
+                ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
+                ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
+            }
+            diamondRowAvx2(out, ends.data(), 2 * hd + 1, from, to);
+            continue;
+        }
+#endif
+        std::fill(out + from, out + to, std::int16_t(0));
         const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
         int dy = -hd;
         for (; dy + 1 <= hd; dy += 2)
