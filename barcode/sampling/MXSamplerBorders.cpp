@@ -521,7 +521,7 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
 }
 
 #if KIT_AVX2_TARGET
-// addRunSums four rows a vector, the rows past the last four as it adds them.
+// addRunSums four rows a vector, the last one to three rows masked.
 __attribute__((target("avx2"))) void addRunSumsAvx2(const StepSum* __restrict first, const StepSum* __restrict last,
                                                    StepSum* __restrict cells, StepSum* __restrict mirrorCells,
                                                    int offset, int z0, int z1)
@@ -537,7 +537,20 @@ __attribute__((target("avx2"))) void addRunSumsAvx2(const StepSum* __restrict fi
             _mm256_storeu_si256(mirror, _mm256_add_epi32(_mm256_loadu_si256(mirror), sums));
         }
     }
-    addRunSums(first, last, cells, mirrorCells, offset, z, z1);
+    // Runs far off the cells may have none.
+    if (z >= z1)
+        return;
+    // The lanes of the first n rows at kRows + 8 - 2n, n = 1..3.
+    static const int kRows[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRows + 8 - 2 * (z1 - z)));
+    const __m256i sums =
+        _mm256_sub_epi32(_mm256_maskload_epi32(&last[z].fall, in), _mm256_maskload_epi32(&first[z].fall, in));
+    int* cell = &cells[z + offset].fall;
+    _mm256_maskstore_epi32(cell, in, _mm256_add_epi32(_mm256_maskload_epi32(cell, in), sums));
+    if (mirrorCells) {
+        int* mirror = &mirrorCells[z - offset].fall;
+        _mm256_maskstore_epi32(mirror, in, _mm256_add_epi32(_mm256_maskload_epi32(mirror, in), sums));
+    }
 }
 
 // Columns [a, a + 8) of four rows of steps, row r at from + r * s, in
