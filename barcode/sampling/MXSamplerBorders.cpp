@@ -237,11 +237,32 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
     }
 }
 
+#if KIT_AVX2_TARGET
+// The steps of stepBytes thirty-two pixels at a time while thirty-two are
+// left: the pixel it reaches.
+__attribute__((target("avx2"))) int stepsOf32(const unsigned char* up, const unsigned char* down, int n,
+                                              unsigned char* falls, unsigned char* rises)
+{
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(falls + x), _mm256_subs_epu8(u, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
+    }
+    return x;
+}
+#endif
+
 // The falling (up - down) and rising (down - up) steps of n pixels, each
 // a byte.
 void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsigned char* falls, unsigned char* rises)
 {
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (MXAvx2Usable())
+        x = stepsOf32(up, down, n, falls, rises);
+#endif
 #if defined(__SSE2__)
     for (; x + 16 <= n; x += 16) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
@@ -379,6 +400,26 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     }
     return layout;
 }
+
+#if KIT_AVX2_TARGET
+// firstMaximumOf16 with AVX2.
+__attribute__((target("avx2"))) int firstMaximumOf16Avx2(const int* values)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8));
+    __m256i top = _mm256_max_epi32(low, high);
+    top = _mm256_max_epi32(top, _mm256_permute2x128_si256(top, top, 1));
+    top = _mm256_max_epi32(top, _mm256_shuffle_epi32(top, 0x4E));
+    top = _mm256_max_epi32(top, _mm256_shuffle_epi32(top, 0xB1));
+    if (_mm256_cvtsi256_si32(top) < 0)
+        return -1;
+    // The lanes equal to the greatest, one bit each in order.
+    const unsigned first = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, top))));
+    const unsigned second =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, top))));
+    return __builtin_ctz(first | second << 8);
+}
+#endif
 
 #if defined(__SSE2__)
 // The first of the greatest of sixteen values of at least -1; -1 when all
@@ -780,7 +821,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const auto rescan = [&](int b) {
 #if defined(__SSE2__)
         if ((b + 1) * block <= bins) {
+#if KIT_AVX2_TARGET
+            blockBest[static_cast<std::size_t>(b)] =
+                avx2 ? firstMaximumOf16Avx2(open.data() + b * block) : firstMaximumOf16(open.data() + b * block);
+#else
             blockBest[static_cast<std::size_t>(b)] = firstMaximumOf16(open.data() + b * block);
+#endif
             if (blockBest[static_cast<std::size_t>(b)] >= 0)
                 blockBest[static_cast<std::size_t>(b)] += b * block;
             return;
