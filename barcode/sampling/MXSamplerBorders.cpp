@@ -594,25 +594,24 @@ __attribute__((target("avx2"))) void addRunSumsAvx2(const StepSum* __restrict fi
     }
 }
 
-// Columns [a, a + 8) of four rows of steps, row r at from + r * s, in
+// Columns [a, a + 8) of four rows of steps, row r at from + a + r * s, in
 // order in one register.
-__attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* from, std::size_t s, int a)
+__attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* from, std::ptrdiff_t s)
 {
-    __m128i pairs[2];
-    for (int h = 0; h < 2; ++h) {
-        const unsigned char* p = from + 2 * static_cast<std::size_t>(h) * s + a;
-        const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
-        pairs[h] = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(low), reinterpret_cast<const double*>(p + s)));
-    }
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(pairs[0]), pairs[1], 1);
+    const __m128i low = _mm_castpd_si128(_mm_loadh_pd(
+        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))), reinterpret_cast<const double*>(from + s)));
+    const __m128i high = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 2 * s))),
+                     reinterpret_cast<const double*>(from + 3 * s)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
 // Of a group of four pixel rows, the sums of the falling and rising steps
 // at the cuts [i, inTo) from x0 on, and at the cuts from inTo to pieces the
 // sums up to x1, as the group's two StepRuns give them, with the four rows
 // side by side in one register. Row r's falling steps lie at
-// bytes + 2r * rowBytes and its rising ones a row of bytes after them, each
-// readable seven bytes past the start of every span.
+// bytes + r * rowBytes and its rising ones four rows of bytes after them,
+// each readable seven bytes past the start of every span.
 __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, std::size_t rowBytes, const int* cuts,
                                                   std::size_t i, std::size_t inTo, std::size_t pieces, int x0, int x1,
                                                   StepSum* column, std::size_t stride)
@@ -627,7 +626,8 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
                                         0xFFFFFFFFFFFFll,
                                         0xFFFFFFFFFFFFFFll,
                                         -1ll};
-    const std::size_t s = 2 * rowBytes;
+    const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(rowBytes);
+    const unsigned char* risesAt = bytes + 4 * s;
     const __m256i zero = _mm256_setzero_si256();
     __m256i falls = zero;
     __m256i rises = zero;
@@ -635,9 +635,8 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
         // Columns [at, b), b <= at + 8: those from b on are masked off.
         const int b = i < inTo ? cuts[i] : x1;
         const __m256i first = _mm256_set1_epi64x(kFirst[b - at]);
-        falls = _mm256_add_epi64(falls, _mm256_sad_epu8(_mm256_and_si256(fourRows(bytes, s, at), first), zero));
-        rises = _mm256_add_epi64(rises,
-                                 _mm256_sad_epu8(_mm256_and_si256(fourRows(bytes + rowBytes, s, at), first), zero));
+        falls = _mm256_add_epi64(falls, _mm256_sad_epu8(_mm256_and_si256(fourRows(bytes + at, s), first), zero));
+        rises = _mm256_add_epi64(rises, _mm256_sad_epu8(_mm256_and_si256(fourRows(risesAt + at, s), first), zero));
         if (i >= inTo)
             break;
         // Row r's sums are the low half of lane r of each: the rising ones
@@ -693,8 +692,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // its own span are zero there.
     const std::size_t rowBytes = static_cast<std::size_t>(width) + 8;
     std::vector<unsigned char> bytes(2 * group * rowBytes);
-    const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(2 * r) * rowBytes; };
-    const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(2 * r + 1) * rowBytes; };
+    const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
+    const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
     for (int z = 0; z < bins; z += group) {
         // The rows of the group past the last one have empty spans.
         int from[group];
