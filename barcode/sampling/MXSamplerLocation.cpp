@@ -410,6 +410,21 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             topCount = std::min(topCount + 1, 3);
         }
     };
+#if defined(__SSE2__)
+    // The columns whose next two points' cells lie inside the tables, and
+    // the rows where they do.
+    int xa = area.x0;
+    int xb = area.x1;
+    int ya = area.y0;
+    int yb = area.y1;
+    const bool inTables = stepX == 1 && tables[0] && tables[1];
+    for (int k = 1; k < 3 && inTables; ++k) {
+        xa = std::max(xa, r.x + 1 - offsets[k].x);
+        xb = std::min(xb, r.x + r.width - 1 - offsets[k].x);
+        ya = std::max(ya, r.y + 1 - offsets[k].y);
+        yb = std::min(yb, r.y + r.height - 1 - offsets[k].y);
+    }
+#endif
     for (int y = area.y0; y < area.y1; y += stepY) {
         const unsigned char* row = f.ptr<unsigned char>(y - oy);
         const auto scalar = [&](int from, int to) {
@@ -422,16 +437,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 #if defined(__SSE2__)
         // Where both points' cells lie inside their tables, sixteen
         // candidates a vector, taken in order.
-        int xa = area.x0;
-        int xb = area.x1;
-        bool inTables = stepX == 1 && tables[0] && tables[1];
-        for (int k = 1; k < 3 && inTables; ++k) {
-            const int ly = y + offsets[k].y - r.y;
-            inTables = ly >= 1 && ly + 1 < r.height;
-            xa = std::max(xa, r.x + 1 - offsets[k].x);
-            xb = std::min(xb, r.x + r.width - 1 - offsets[k].x);
-        }
-        if (inTables && xa < xb) {
+        if (inTables && y >= ya && y < yb && xa < xb) {
             scalar(x, xa);
             x = xa;
             // Cell of point k for candidate x: cells[k - 1] + x.
