@@ -86,6 +86,34 @@ __attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std
             return;
     }
 }
+
+// The running dark counts of a row of n pixels, prefix[x + 1] for the
+// columns x it covers sixteen at a time, the column it reaches returned;
+// prefix[0] is 0. Each half counts on its own, then the low half's last
+// count is added to the high half and the count of the columns before to
+// both.
+__attribute__((target("avx2"))) int darkCountsOf16(const unsigned char* row, int n, std::uint16_t* prefix)
+{
+    const __m128i full = _mm_set1_epi8(static_cast<char>(255));
+    const __m256i one = _mm256_set1_epi16(1);
+    __m256i carry = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i dark = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), full);
+        __m256i v = _mm256_and_si256(_mm256_cvtepi8_epi16(dark), one);
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+        const __m256i halfLast = _mm256_shufflehi_epi16(v, 0xFF);
+        const __m256i lows = _mm256_unpackhi_epi64(halfLast, halfLast);
+        v = _mm256_add_epi16(_mm256_add_epi16(v, _mm256_permute2x128_si256(lows, lows, 0x08)), carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + x + 1), v);
+        const __m256i rowLast = _mm256_shufflehi_epi16(v, 0xFF);
+        const __m256i highs = _mm256_unpackhi_epi64(rowLast, rowLast);
+        carry = _mm256_permute2x128_si256(highs, highs, 0x11);
+    }
+    return x;
+}
 #endif
 
 // Half widths of the scoring diamond's rows, top to bottom.
@@ -818,6 +846,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const cv::Mat& work = binary.GetMat();
     // Every count is written below: the table starts uncleared.
     m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
+#if KIT_AVX2_TARGET
+    const bool countsAvx2 = MXAvx2Usable();
+#endif
     for (int y = 0; y < rh; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
         std::uint16_t* prefix = reinterpret_cast<std::uint16_t*>(m_darkPrefix.data()) +
@@ -825,11 +856,15 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         int dark = 0;
         prefix[0] = 0;
         int x = 0;
+#if KIT_AVX2_TARGET
+        if (countsAvx2)
+            x = darkCountsOf16(row, rw, prefix);
+#endif
 #if defined(__SSE2__)
         // Eight 16-bit running counts a vector (the row is under 65535 wide).
         const __m128i full = _mm_set1_epi8(static_cast<char>(255));
         const __m128i one = _mm_set1_epi16(1);
-        __m128i carry = _mm_setzero_si128();
+        __m128i carry = _mm_set1_epi16(static_cast<short>(prefix[x]));
         for (; x + 8 <= rw; x += 8) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
             __m128i v = _mm_and_si128(_mm_unpacklo_epi8(_mm_cmpeq_epi8(bytes, full), full), one);
