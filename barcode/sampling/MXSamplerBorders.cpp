@@ -594,12 +594,13 @@ __attribute__((target("avx2"))) void addRunSumsAvx2(const StepSum* __restrict fi
     }
 }
 
-// Columns [a, a + 8) of four rows of steps, row r at from + a + r * s, in
-// order in one register.
+// Eight columns of four rows of steps, row r at from + r * s, in order in
+// one register.
 __attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* from, std::ptrdiff_t s)
 {
-    const __m128i low = _mm_castpd_si128(_mm_loadh_pd(
-        _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))), reinterpret_cast<const double*>(from + s)));
+    const __m128i low = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))),
+                     reinterpret_cast<const double*>(from + s)));
     const __m128i high = _mm_castpd_si128(
         _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 2 * s))),
                      reinterpret_cast<const double*>(from + 3 * s)));
