@@ -15,6 +15,7 @@
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLineSteps.h"
+#include "sampling/MXAvx2.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
 
@@ -236,11 +237,32 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
     }
 }
 
+#if KIT_AVX2_TARGET
+// The steps of stepBytes thirty-two pixels at a time while thirty-two are
+// left: the pixel it reaches.
+__attribute__((target("avx2"))) int stepsOf32(const unsigned char* up, const unsigned char* down, int n,
+                                              unsigned char* falls, unsigned char* rises)
+{
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(falls + x), _mm256_subs_epu8(u, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
+    }
+    return x;
+}
+#endif
+
 // The falling (up - down) and rising (down - up) steps of n pixels, each
 // a byte.
 void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsigned char* falls, unsigned char* rises)
 {
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (MXAvx2Usable())
+        x = stepsOf32(up, down, n, falls, rises);
+#endif
 #if defined(__SSE2__)
     for (; x + 16 <= n; x += 16) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
@@ -378,6 +400,26 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     }
     return layout;
 }
+
+#if KIT_AVX2_TARGET
+// firstMaximumOf16 with AVX2.
+__attribute__((target("avx2"))) int firstMaximumOf16Avx2(const int* values)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8));
+    __m256i top = _mm256_max_epi32(low, high);
+    top = _mm256_max_epi32(top, _mm256_permute2x128_si256(top, top, 1));
+    top = _mm256_max_epi32(top, _mm256_shuffle_epi32(top, 0x4E));
+    top = _mm256_max_epi32(top, _mm256_shuffle_epi32(top, 0xB1));
+    if (_mm256_cvtsi256_si32(top) < 0)
+        return -1;
+    // The lanes equal to the greatest, one bit each in order.
+    const unsigned first = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, top))));
+    const unsigned second =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, top))));
+    return __builtin_ctz(first | second << 8);
+}
+#endif
 
 #if defined(__SSE2__)
 // The first of the greatest of sixteen values of at least -1; -1 when all
@@ -519,6 +561,97 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
     }
 }
 
+#if KIT_AVX2_TARGET
+// addRunSums four rows a vector, the last one to three rows masked.
+__attribute__((target("avx2"))) void addRunSumsAvx2(const StepSum* __restrict first, const StepSum* __restrict last,
+                                                   StepSum* __restrict cells, StepSum* __restrict mirrorCells,
+                                                   int offset, int z0, int z1)
+{
+    int z = z0;
+    for (; z + 4 <= z1; z += 4) {
+        const __m256i sums = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(last + z)),
+                                              _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + z)));
+        __m256i* cell = reinterpret_cast<__m256i*>(cells + z + offset);
+        _mm256_storeu_si256(cell, _mm256_add_epi32(_mm256_loadu_si256(cell), sums));
+        if (mirrorCells) {
+            __m256i* mirror = reinterpret_cast<__m256i*>(mirrorCells + z - offset);
+            _mm256_storeu_si256(mirror, _mm256_add_epi32(_mm256_loadu_si256(mirror), sums));
+        }
+    }
+    // Runs far off the cells may have none.
+    if (z >= z1)
+        return;
+    // The lanes of the first n rows at kRows + 8 - 2n, n = 1..3.
+    static const int kRows[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRows + 8 - 2 * (z1 - z)));
+    const __m256i sums =
+        _mm256_sub_epi32(_mm256_maskload_epi32(&last[z].fall, in), _mm256_maskload_epi32(&first[z].fall, in));
+    int* cell = &cells[z + offset].fall;
+    _mm256_maskstore_epi32(cell, in, _mm256_add_epi32(_mm256_maskload_epi32(cell, in), sums));
+    if (mirrorCells) {
+        int* mirror = &mirrorCells[z - offset].fall;
+        _mm256_maskstore_epi32(mirror, in, _mm256_add_epi32(_mm256_maskload_epi32(mirror, in), sums));
+    }
+}
+
+// Eight columns of four rows of steps, row r at from + r * s, in order in
+// one register.
+__attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* from, std::ptrdiff_t s)
+{
+    const __m128i low = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from))),
+                     reinterpret_cast<const double*>(from + s)));
+    const __m128i high = _mm_castpd_si128(
+        _mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + 2 * s))),
+                     reinterpret_cast<const double*>(from + 3 * s)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Of a group of four pixel rows, the sums of the falling and rising steps
+// at the cuts [i, inTo) from x0 on, and at the cuts from inTo to pieces the
+// sums up to x1, as the group's two StepRuns give them, with the four rows
+// side by side in one register. Row r's falling steps lie at
+// bytes + r * rowBytes and its rising ones four rows of bytes after them,
+// each readable seven bytes past the start of every span.
+__attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, std::size_t rowBytes, const int* cuts,
+                                                  std::size_t i, std::size_t inTo, std::size_t pieces, int x0, int x1,
+                                                  StepSum* column, std::size_t stride)
+{
+    // The low n bytes of eight, n = 0..8.
+    static const long long kFirst[9] = {0,
+                                        0xFF,
+                                        0xFFFF,
+                                        0xFFFFFF,
+                                        0xFFFFFFFFll,
+                                        0xFFFFFFFFFFll,
+                                        0xFFFFFFFFFFFFll,
+                                        0xFFFFFFFFFFFFFFll,
+                                        -1ll};
+    const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(rowBytes);
+    const unsigned char* risesAt = bytes + 4 * s;
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i falls = zero;
+    __m256i rises = zero;
+    for (int at = x0;; ++i) {
+        // Columns [at, b), b <= at + 8: those from b on are masked off.
+        const int b = i < inTo ? cuts[i] : x1;
+        const __m256i first = _mm256_set1_epi64x(kFirst[b - at]);
+        falls = _mm256_add_epi64(falls, _mm256_sad_epu8(_mm256_and_si256(fourRows(bytes + at, s), first), zero));
+        rises = _mm256_add_epi64(rises, _mm256_sad_epu8(_mm256_and_si256(fourRows(risesAt + at, s), first), zero));
+        if (i >= inTo)
+            break;
+        // Row r's sums are the low half of lane r of each: the rising ones
+        // move up beside the falling ones, four cells in order.
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride),
+                            _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32)));
+        at = b;
+    }
+    const __m256i sums = _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32));
+    for (; i < pieces; ++i)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride), sums);
+}
+#endif
+
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
                const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
                MXSampler::EdgeSlots& rows, int m, int mode)
@@ -535,6 +668,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         return;
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
+#if KIT_AVX2_TARGET
+    const bool avx2 = MXAvx2Usable();
+#endif
     const std::vector<int>& cuts = layout.cuts;
     const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     // A cell sums the steps of one pixel row at most: it fits an int.
@@ -557,8 +693,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // its own span are zero there.
     const std::size_t rowBytes = static_cast<std::size_t>(width) + 8;
     std::vector<unsigned char> bytes(2 * group * rowBytes);
-    const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(2 * r) * rowBytes; };
-    const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(2 * r + 1) * rowBytes; };
+    const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
+    const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
     for (int z = 0; z < bins; z += group) {
         // The rows of the group past the last one have empty spans.
         int from[group];
@@ -607,6 +743,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         std::size_t i = 0;
         for (; i < inFrom; ++i)
             std::fill(column + i * stride, column + i * stride + group, none);
+#if KIT_AVX2_TARGET
+        if (avx2) {
+            groupSumsAvx2(bytes.data(), rowBytes, cuts.data(), i, inTo, pieces, x0, x1, column, stride);
+            continue;
+        }
+#endif
         StepRun low(falls(0), rises(0), falls(1), rises(1));
         StepRun high(falls(2), rises(2), falls(3), rises(3));
         int at = x0;
@@ -627,8 +769,18 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // A run at offset o adds pixel row z to cell row z + o; angle indices k
     // and 2m - k slant alike the other way and share the runs with opposite
     // offsets. Rows that both reach read their sums once for the two.
+    const auto addRuns = [&](const StepSum* first, const StepSum* last, StepSum* cells, StepSum* mirrorCells,
+                             int offset, int z0, int z1) {
+#if KIT_AVX2_TARGET
+        if (avx2) {
+            addRunSumsAvx2(first, last, cells, mirrorCells, offset, z0, z1);
+            return;
+        }
+#endif
+        addRunSums(first, last, cells, mirrorCells, offset, z0, z1);
+    };
     const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* first, const StepSum* last) {
-        addRunSums(first, last, cell(k), nullptr, offset, z0, z1);
+        addRuns(first, last, cell(k), nullptr, offset, z0, z1);
     };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
@@ -644,7 +796,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             }
             // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
             const int a = std::abs(o);
-            addRunSums(first, last, cell(k), cell(mirror), o, a, bins - a);
+            addRuns(first, last, cell(k), cell(mirror), o, a, bins - a);
             if (o > 0) {
                 addRun(k, o, 0, a, first, last);
                 addRun(mirror, -o, bins - a, bins, first, last);
@@ -669,7 +821,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const auto rescan = [&](int b) {
 #if defined(__SSE2__)
         if ((b + 1) * block <= bins) {
+#if KIT_AVX2_TARGET
+            blockBest[static_cast<std::size_t>(b)] =
+                avx2 ? firstMaximumOf16Avx2(open.data() + b * block) : firstMaximumOf16(open.data() + b * block);
+#else
             blockBest[static_cast<std::size_t>(b)] = firstMaximumOf16(open.data() + b * block);
+#endif
             if (blockBest[static_cast<std::size_t>(b)] >= 0)
                 blockBest[static_cast<std::size_t>(b)] += b * block;
             return;

@@ -13,6 +13,7 @@
 #include "falvex/VTDataPriorIterater.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
+#include "sampling/MXAvx2.h"
 #include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXWindowExtremes.h"
@@ -63,6 +64,57 @@ void addDiamondRows(std::int16_t* __restrict counts, const std::uint16_t* __rest
             counts[lx] + static_cast<std::uint16_t>(first[lx + firstSpan + 1] - first[lx - firstSpan]) +
             static_cast<std::uint16_t>(second[lx + secondSpan + 1] - second[lx - secondSpan]));
 }
+
+#if KIT_AVX2_TARGET
+// The counts of a row of diamonds, columns [from, to), from + 16 <= to:
+// sixteen columns a vector that sums all the diamond's rows before it is
+// stored, the rest of the row as its last sixteen (the counts written twice
+// get the same values). Diamond row k adds the running dark counts at
+// ends[2k] less those at ends[2k + 1].
+__attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends, int rows,
+                                                    int from, int to)
+{
+    for (int lx = from;; lx = std::min(lx + 16, to - 16)) {
+        __m256i sum = _mm256_setzero_si256();
+        for (int k = 0; k < rows; ++k) {
+            const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k] + lx));
+            const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k + 1] + lx));
+            sum = _mm256_add_epi16(sum, _mm256_sub_epi16(right, left));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
+        if (lx + 16 >= to)
+            return;
+    }
+}
+
+// The running dark counts of a row of n pixels, prefix[x + 1] for the
+// columns x it covers sixteen at a time, the column it reaches returned;
+// prefix[0] is 0. Each half counts on its own, then the low half's last
+// count is added to the high half and the count of the columns before to
+// both.
+__attribute__((target("avx2"))) int darkCountsOf16(const unsigned char* row, int n, std::uint16_t* prefix)
+{
+    const __m128i full = _mm_set1_epi8(static_cast<char>(255));
+    const __m256i one = _mm256_set1_epi16(1);
+    __m256i carry = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 16 <= n; x += 16) {
+        const __m128i dark = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), full);
+        __m256i v = _mm256_and_si256(_mm256_cvtepi8_epi16(dark), one);
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+        const __m256i halfLast = _mm256_shufflehi_epi16(v, 0xFF);
+        const __m256i lows = _mm256_unpackhi_epi64(halfLast, halfLast);
+        v = _mm256_add_epi16(_mm256_add_epi16(v, _mm256_permute2x128_si256(lows, lows, 0x08)), carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + x + 1), v);
+        const __m256i rowLast = _mm256_shufflehi_epi16(v, 0xFF);
+        const __m256i highs = _mm256_unpackhi_epi64(rowLast, rowLast);
+        carry = _mm256_permute2x128_si256(highs, highs, 0x11);
+    }
+    return x;
+}
+#endif
 
 // Half widths of the scoring diamond's rows, top to bottom.
 std::vector<int> diamondSpans(int halfC, int halfD)
@@ -386,6 +438,21 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             topCount = std::min(topCount + 1, 3);
         }
     };
+#if defined(__SSE2__)
+    // The columns whose next two points' cells lie inside the tables, and
+    // the rows where they do.
+    int xa = area.x0;
+    int xb = area.x1;
+    int ya = area.y0;
+    int yb = area.y1;
+    const bool inTables = stepX == 1 && tables[0] && tables[1];
+    for (int k = 1; k < 3 && inTables; ++k) {
+        xa = std::max(xa, r.x + 1 - offsets[k].x);
+        xb = std::min(xb, r.x + r.width - 1 - offsets[k].x);
+        ya = std::max(ya, r.y + 1 - offsets[k].y);
+        yb = std::min(yb, r.y + r.height - 1 - offsets[k].y);
+    }
+#endif
     for (int y = area.y0; y < area.y1; y += stepY) {
         const unsigned char* row = f.ptr<unsigned char>(y - oy);
         const auto scalar = [&](int from, int to) {
@@ -398,16 +465,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 #if defined(__SSE2__)
         // Where both points' cells lie inside their tables, sixteen
         // candidates a vector, taken in order.
-        int xa = area.x0;
-        int xb = area.x1;
-        bool inTables = stepX == 1 && tables[0] && tables[1];
-        for (int k = 1; k < 3 && inTables; ++k) {
-            const int ly = y + offsets[k].y - r.y;
-            inTables = ly >= 1 && ly + 1 < r.height;
-            xa = std::max(xa, r.x + 1 - offsets[k].x);
-            xb = std::min(xb, r.x + r.width - 1 - offsets[k].x);
-        }
-        if (inTables && xa < xb) {
+        if (inTables && y >= ya && y < yb && xa < xb) {
             scalar(x, xa);
             x = xa;
             // Cell of point k for candidate x: cells[k - 1] + x.
@@ -788,6 +846,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const cv::Mat& work = binary.GetMat();
     // Every count is written below: the table starts uncleared.
     m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
+#if KIT_AVX2_TARGET
+    const bool countsAvx2 = MXAvx2Usable();
+#endif
     for (int y = 0; y < rh; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
         std::uint16_t* prefix = reinterpret_cast<std::uint16_t*>(m_darkPrefix.data()) +
@@ -795,11 +856,15 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         int dark = 0;
         prefix[0] = 0;
         int x = 0;
+#if KIT_AVX2_TARGET
+        if (countsAvx2)
+            x = darkCountsOf16(row, rw, prefix);
+#endif
 #if defined(__SSE2__)
         // Eight 16-bit running counts a vector (the row is under 65535 wide).
         const __m128i full = _mm_set1_epi8(static_cast<char>(255));
         const __m128i one = _mm_set1_epi16(1);
-        __m128i carry = _mm_setzero_si128();
+        __m128i carry = _mm_set1_epi16(static_cast<short>(prefix[x]));
         for (; x + 8 <= rw; x += 8) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
             __m128i v = _mm_and_si128(_mm_unpacklo_epi8(_mm_cmpeq_epi8(bytes, full), full), one);
@@ -822,6 +887,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // them at a time.
     const int hc = m_diamondC;
     const int hd = m_diamondD;
+#if KIT_AVX2_TARGET
+    const bool avx2 = MXAvx2Usable();
+    std::vector<const std::uint16_t*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
+#endif
     for (int ly = hd; ly < rh - hd; ++ly) {
         if (rw <= 2 * hc)
             break;
@@ -830,10 +899,21 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         if (from >= to)
             continue;
         std::int16_t* out = diamonds() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
-        std::fill(out + from, out + to, std::int16_t(0));
         const auto prefixRow = [&](int dy) {
             return darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
         };
+#if KIT_AVX2_TARGET
+        if (avx2 && to - from >= 16) {
+            for (int dy = -hd; dy <= hd; ++dy) {
+                const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
+                ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
+                ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
+            }
+            diamondRowAvx2(out, ends.data(), 2 * hd + 1, from, to);
+            continue;
+        }
+#endif
+        std::fill(out + from, out + to, std::int16_t(0));
         const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
         int dy = -hd;
         for (; dy + 1 <= hd; dy += 2)

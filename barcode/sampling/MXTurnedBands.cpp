@@ -10,9 +10,113 @@
 #endif
 
 #include "falvex/VTTransform.h"
+#include "sampling/MXAvx2.h"
 
 namespace veltrosan {
 namespace kjq {
+
+namespace {
+
+#if KIT_AVX2_TARGET
+// A source pixel and its right neighbour as one 16-bit lane, the left low.
+// Squares inside the image have offsets of at least 0.
+int pairAt(const unsigned char* from, int offset)
+{
+    std::uint16_t v;
+    std::memcpy(&v, from + static_cast<unsigned>(offset), 2);
+    return v;
+}
+
+// The pixel pairs at the eight offsets of the upper and the lower rows, as
+// eight 16-bit lanes each in order.
+__attribute__((target("avx2"))) inline void pairsOfEight(const unsigned char* upper, const unsigned char* lower,
+                                                         __m256i offsets, __m128i& upperPairs, __m128i& lowerPairs)
+{
+    alignas(32) int o[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(o), offsets);
+    __m128i u = _mm_cvtsi32_si128(pairAt(upper, o[0]));
+    __m128i l = _mm_cvtsi32_si128(pairAt(lower, o[0]));
+    u = _mm_insert_epi16(u, pairAt(upper, o[1]), 1);
+    l = _mm_insert_epi16(l, pairAt(lower, o[1]), 1);
+    u = _mm_insert_epi16(u, pairAt(upper, o[2]), 2);
+    l = _mm_insert_epi16(l, pairAt(lower, o[2]), 2);
+    u = _mm_insert_epi16(u, pairAt(upper, o[3]), 3);
+    l = _mm_insert_epi16(l, pairAt(lower, o[3]), 3);
+    u = _mm_insert_epi16(u, pairAt(upper, o[4]), 4);
+    l = _mm_insert_epi16(l, pairAt(lower, o[4]), 4);
+    u = _mm_insert_epi16(u, pairAt(upper, o[5]), 5);
+    l = _mm_insert_epi16(l, pairAt(lower, o[5]), 5);
+    u = _mm_insert_epi16(u, pairAt(upper, o[6]), 6);
+    l = _mm_insert_epi16(l, pairAt(lower, o[6]), 6);
+    upperPairs = _mm_insert_epi16(u, pairAt(upper, o[7]), 7);
+    lowerPairs = _mm_insert_epi16(l, pairAt(lower, o[7]), 7);
+}
+
+// The source squares of eight pixels from their column parts: their
+// fractions and the offsets of their top-left pixels (toOffset holds
+// step << 16 | 1).
+__attribute__((target("avx2"))) inline void squaresOfEight(const int* dx, const int* dy, __m256i ox, __m256i oy,
+                                                           __m256i toOffset, __m256i& ax, __m256i& ay,
+                                                           __m256i& offsets)
+{
+    const __m256i low5 = _mm256_set1_epi32(31);
+    const __m256i fx =
+        _mm256_srai_epi32(_mm256_add_epi32(ox, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dx))), 5);
+    const __m256i fy =
+        _mm256_srai_epi32(_mm256_add_epi32(oy, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dy))), 5);
+    ax = _mm256_and_si256(fx, low5);
+    ay = _mm256_and_si256(fy, low5);
+    offsets = _mm256_madd_epi16(
+        _mm256_or_si256(_mm256_srai_epi32(fx, 5), _mm256_slli_epi32(_mm256_srai_epi32(fy, 5), 16)), toOffset);
+}
+
+// Pixels [x, end) of a row whose source squares lie inside the image,
+// end - x at least sixteen: sixteen at a time, the rest as the last sixteen
+// (the pixels written twice get the same values). Each row's pair blends as
+// one multiply-add of bytes, left * (32 - fx) + right * fx, below 8161; of
+// the upper row's a0 and the lower's a1, the rounded
+// ((32 - fy) * a0 + fy * a1 + 512) >> 10 is (a0 + 16 + (d * fy >> 5)) >> 5
+// with d = a1 - a0, as dividing by 32 twice floors as dividing by 1024
+// once; d * fy >> 5 is the high half of 2d times 1024 fy, all in 16 bits.
+__attribute__((target("avx2"))) void insideRunAvx2(const unsigned char* base, std::ptrdiff_t step, const int* rowDx,
+                                                  const int* rowDy, int x0, int y0, int x, int end,
+                                                  unsigned char* row)
+{
+    const __m256i ox = _mm256_set1_epi32(x0);
+    const __m256i oy = _mm256_set1_epi32(y0);
+    const __m256i toOffset = _mm256_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
+    const __m256i spread = _mm256_set1_epi16(0xFF);
+    const __m256i whole = _mm256_set1_epi16(32);
+    const __m256i half = _mm256_set1_epi16(16);
+    const unsigned char* below = base + step;
+    for (int at = x;; at = std::min(at + 16, end - 16)) {
+        __m256i ax[2], ay[2];
+        __m128i upper[2], lower[2];
+        for (int h = 0; h < 2; ++h) {
+            __m256i offsets;
+            squaresOfEight(rowDx + at + 8 * h, rowDy + at + 8 * h, ox, oy, toOffset, ax[h], ay[h], offsets);
+            pairsOfEight(base, below, offsets, upper[h], lower[h]);
+        }
+        // The fractions as sixteen 16-bit lanes: the packs take four of each
+        // half in turn, the permute puts them back in order.
+        const __m256i fx = _mm256_permute4x64_epi64(_mm256_packs_epi32(ax[0], ax[1]), 0xD8);
+        const __m256i fy = _mm256_permute4x64_epi64(_mm256_packs_epi32(ay[0], ay[1]), 0xD8);
+        // Bytes 32 - fx and fx: fx * 256 + 32 - fx.
+        const __m256i wx = _mm256_add_epi16(_mm256_mullo_epi16(fx, spread), whole);
+        const __m256i a0 = _mm256_maddubs_epi16(_mm256_set_m128i(upper[1], upper[0]), wx);
+        const __m256i a1 = _mm256_maddubs_epi16(_mm256_set_m128i(lower[1], lower[0]), wx);
+        const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(a1, a0), 1);
+        const __m256i v = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(a0, half), _mm256_mulhi_epi16(d, _mm256_slli_epi16(fy, 10))), 5);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at),
+                         _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
+        if (at + 16 >= end)
+            return;
+    }
+}
+#endif
+
+}  // namespace
 
 bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
                  const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
@@ -53,6 +157,9 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     };
     const unsigned char* base = src.data;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
+#if KIT_AVX2_TARGET
+    const bool avx2 = MXAvx2Usable();
+#endif
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);
     for (const auto& band : bands) {
@@ -187,6 +294,12 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                                      _mm_packus_epi16(_mm_packs_epi32(t0, t1), zero));
                 };
                 const int runStart = x;
+#if KIT_AVX2_TARGET
+                if (avx2 && runEnd - x >= 16) {
+                    insideRunAvx2(base, step, rowDx, rowDy, x0, y0, x, runEnd, row);
+                    x = runEnd;
+                }
+#endif
                 for (; x + 8 <= runEnd; x += 8)
                     eight(x);
                 // The rest of a run of eight or more as its last eight: the

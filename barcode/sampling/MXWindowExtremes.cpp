@@ -7,10 +7,35 @@
 #include <emmintrin.h>
 #endif
 
+#include "sampling/MXAvx2.h"
+
 namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+#if KIT_AVX2_TARGET
+// The columns of extremes below from x on, thirty-two at a time while
+// thirty-two are left: the column it reaches.
+__attribute__((target("avx2"))) int extremesOf32(const unsigned char* first, std::ptrdiff_t stride,
+                                                 std::ptrdiff_t highOffset, int k, int x, int n, unsigned char* lows,
+                                                 unsigned char* highs)
+{
+    for (; x + 32 <= n; x += 32) {
+        const unsigned char* p = first + x;
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + highOffset));
+        for (int i = 1; i < k; ++i) {
+            p += stride;
+            lo = _mm256_min_epu8(lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
+            hi = _mm256_max_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + highOffset)));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows + x), lo);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs + x), hi);
+    }
+    return x;
+}
+#endif
 
 // lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
 // in [0, k) of first[i * stride + x], the maximum read at highOffset from
@@ -20,6 +45,10 @@ void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t 
               unsigned char* lows, unsigned char* highs)
 {
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (MXAvx2Usable())
+        x = extremesOf32(first, stride, highOffset, k, x, n, lows, highs);
+#endif
 #if defined(__SSE2__)
     const auto sixteen = [&](int at) {
         const unsigned char* p = first + at;
