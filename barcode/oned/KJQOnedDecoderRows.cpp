@@ -15,7 +15,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
-#include "oned/OnedAvx2.h"
+#include "falvex/Avx2Usable.h"
 #include "oned/OnedGreyRowRuns.h"
 #include "oned/ScaledLengths.h"
 #include "oned/WideRunsCut.h"
@@ -63,7 +63,7 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
     out[count++] = 0;
     int j = 1;
 #if KIT_AVX2_TARGET
-    if (OnedAvx2Usable()) {
+    if (Avx2Usable()) {
         int* end = out + count;
         j = WideRowRunBounds(row, n, j, end);
         count = static_cast<int>(end - out);
@@ -193,7 +193,7 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
     const auto cut = [&](auto rightwards) {
         int k = 0;
 #if KIT_AVX2_TARGET
-        if (OnedAvx2Usable())
+        if (Avx2Usable())
             k = CutEightRunsAt<decltype(rightwards)::value>(at, m, n, leftX, y, left, out, normalise);
 #endif
 #if defined(__SSE2__)
@@ -425,7 +425,7 @@ void WriteRuns(const std::vector<int>& widths, SegmentInfo* out, size_t first, i
     int at = position;
     size_t i = 0;
 #if KIT_AVX2_TARGET
-    if (OnedAvx2Usable())
+    if (Avx2Usable())
         i = WriteEightRuns(widths.data(), widths.size(), scale, out, first, at);
 #endif
 #if defined(__SSE2__)

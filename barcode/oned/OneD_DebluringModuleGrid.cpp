@@ -5,10 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include <opencv2/core/utility.hpp>
-
+#include "falvex/Avx2Usable.h"
 #include "oned/OneD_Debluring.h"
-#include "ostrune/Avx2Target.h"
 #include "ostrune/PerThread.h"
 
 #if defined(__SSE2__)
@@ -208,7 +206,7 @@ void GridPower(const std::vector<double>& x, double fLow, double step, int harmo
     }
     const double n2 = static_cast<double>(n) * static_cast<double>(n);
 #if KIT_AVX2_TARGET
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = Avx2Usable();
 #endif
     // A last short pass turns past the end; those sums are unused.
     const size_t steps = power.size();

@@ -9,7 +9,7 @@
 #endif
 
 #include "falvex/VT_BinaryImageProbeLine.h"
-#include "oned/OnedAvx2.h"
+#include "falvex/Avx2Usable.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {

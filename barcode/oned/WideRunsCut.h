@@ -7,7 +7,7 @@
 #endif
 
 #include "falvex/VT_BinaryImageProbeLine.h"
-#include "oned/OnedAvx2.h"
+#include "falvex/Avx2Usable.h"
 
 namespace veltrosan {
 namespace kjq {

@@ -15,7 +15,7 @@
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLineSteps.h"
-#include "sampling/MXAvx2.h"
+#include "falvex/Avx2Usable.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
 
@@ -260,7 +260,7 @@ void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsign
 {
     int x = 0;
 #if KIT_AVX2_TARGET
-    if (MXAvx2Usable())
+    if (Avx2Usable())
         x = stepsOf32(up, down, n, falls, rises);
 #endif
 #if defined(__SSE2__)
@@ -669,7 +669,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
 #if KIT_AVX2_TARGET
-    const bool avx2 = MXAvx2Usable();
+    const bool avx2 = Avx2Usable();
 #endif
     const std::vector<int>& cuts = layout.cuts;
     const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;

@@ -13,7 +13,7 @@
 #include "falvex/VTDataPriorIterater.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
-#include "sampling/MXAvx2.h"
+#include "falvex/Avx2Usable.h"
 #include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXWindowExtremes.h"
@@ -847,7 +847,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // Every count is written below: the table starts uncleared.
     m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
 #if KIT_AVX2_TARGET
-    const bool countsAvx2 = MXAvx2Usable();
+    const bool countsAvx2 = Avx2Usable();
 #endif
     for (int y = 0; y < rh; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
@@ -888,7 +888,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const int hc = m_diamondC;
     const int hd = m_diamondD;
 #if KIT_AVX2_TARGET
-    const bool avx2 = MXAvx2Usable();
+    const bool avx2 = Avx2Usable();
     std::vector<const std::uint16_t*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
 #endif
     for (int ly = hd; ly < rh - hd; ++ly) {

@@ -10,7 +10,7 @@
 #endif
 
 #include "falvex/VTTransform.h"
-#include "sampling/MXAvx2.h"
+#include "falvex/Avx2Usable.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -158,7 +158,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const unsigned char* base = src.data;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
 #if KIT_AVX2_TARGET
-    const bool avx2 = MXAvx2Usable();
+    const bool avx2 = Avx2Usable();
 #endif
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);

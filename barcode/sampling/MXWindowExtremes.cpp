@@ -7,7 +7,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "sampling/MXAvx2.h"
+#include "falvex/Avx2Usable.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -46,7 +46,7 @@ void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t 
 {
     int x = 0;
 #if KIT_AVX2_TARGET
-    if (MXAvx2Usable())
+    if (Avx2Usable())
         x = extremesOf32(first, stride, highOffset, k, x, n, lows, highs);
 #endif
 #if defined(__SSE2__)

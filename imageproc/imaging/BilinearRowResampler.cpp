@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "falvex/Avx2Usable.h"
 #include "imaging/SixteenPointsInside.h"
 
 namespace veltrosan {
@@ -193,7 +194,7 @@ void BilinearRowResampler::Row(const short* xy, const unsigned short* fractions,
     const __m128i half = _mm_set1_epi32(kHalf);
     alignas(16) unsigned offsets[8];
 #if KIT_AVX2_TARGET
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = Avx2Usable();
     // The runs read four bytes a row at each point inside.
     const bool runs = wide && mCols > 3 && mRows > 1;
 #endif

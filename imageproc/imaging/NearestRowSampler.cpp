@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "falvex/Avx2Usable.h"
 #include "imaging/SixteenPointsInside.h"
 
 namespace veltrosan {
@@ -88,7 +89,7 @@ void NearestRowSampler::Row(const short* xy, int n, unsigned char* out) const
     const __m128i toOffset = _mm_set1_epi32(mStep << 16 | 1);
     alignas(16) int offsets[8];
 #if KIT_AVX2_TARGET
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = Avx2Usable();
     // The runs read four bytes at each point inside.
     const bool runs = wide && mCols > 3 && mRows > 0;
 #endif

@@ -10,7 +10,7 @@
 #endif
 
 #include "VTOpenCvGuard.h"
-#include "ostrune/Avx2Target.h"
+#include "falvex/Avx2Usable.h"
 
 namespace veltrosan {
 
@@ -296,7 +296,7 @@ void RollColumns(const cv::Mat& src, const ColumnReach& reach, cv::Mat& dst)
     const size_t width = static_cast<size_t>(src.cols);
     size_t x = 0;
 #if KIT_AVX2_TARGET
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = Avx2Usable();
     if (wide)
         for (; x + 16 * WideL <= width; x += 16 * WideL)
             RollTwoPasses<First, K, WideL, true>(reach, src.rows, dst, x);

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <climits>
 
-#include <opencv2/core/utility.hpp>
-
-#include "ostrune/Avx2Target.h"
+#include "falvex/Avx2Usable.h"
 
 namespace veltrosan {
 
@@ -279,7 +277,7 @@ PointSetExtremes FindPointSetExtremes(const std::vector<VTPoint_<int>>& points)
     PointSetExtremes e;
 #if KIT_AVX2_TARGET
     static_assert(sizeof(VTPoint_<int>) == 8, "points are read as x, y pairs");
-    static const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool wide = Avx2Usable();
     if (wide && points.size() >= 16 && FindWide(points, e))
         return e;
 #endif

@@ -106,7 +106,7 @@ TEST(OnedRunNormaliser, SeveralAtOnceAsOneByOne)
     const size_t count = sizeof(widths) / sizeof(widths[0]);
     std::vector<int> lanes = {4};
 #if KIT_AVX2_TARGET
-    if (OnedAvx2Usable())
+    if (Avx2Usable())
         lanes.push_back(8);
 #endif
     for (int lane : lanes) {

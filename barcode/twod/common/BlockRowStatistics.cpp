@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include <opencv2/core/utility.hpp>
-
-#include "ostrune/Avx2Target.h"
+#include "falvex/Avx2Usable.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -266,7 +264,7 @@ void foldRowOf(Sum* sums, unsigned char* minima, unsigned char* maxima, const in
 
 bool binarizerAvx2()
 {
-    static const bool avx2 = KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2);
+    const bool avx2 = veltrosan::Avx2Usable();
     return avx2;
 }
 
