@@ -109,11 +109,36 @@ VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
     return held;
 }
 
+#if KIT_AVX2_TARGET
+// The sums of absoluteSum thirty-two pixels at a time while thirty-two are
+// left, added to s: the pixel it reaches.
+__attribute__((target("avx2"))) int absoluteSumOf32(const unsigned char* a, const unsigned char* b, int n,
+                                                    long long& s)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i total = zero;
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i v = b ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x)) : zero;
+        total = _mm256_add_epi64(total, _mm256_sad_epu8(u, v));
+    }
+    alignas(32) long long lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+    s += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    return x;
+}
+#endif
+
 // The sum of |a[x] - b[x]| over n pixels (b null: of a[x]).
 long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
 {
     long long s = 0;
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        x = absoluteSumOf32(a, b, n, s);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i total = zero;
@@ -124,7 +149,7 @@ long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
     }
     alignas(16) long long lanes[2];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
-    s = lanes[0] + lanes[1];
+    s += lanes[0] + lanes[1];
 #endif
     for (; x < n; ++x)
         s += b ? std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x])) : a[x];
