@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "falvex/Avx2Usable.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
 #include "sampling/MXRowLattice.h"
@@ -108,11 +109,36 @@ VTMatrix stripOf(const VTMatrix& grey, const std::vector<int>& imageRows)
     return held;
 }
 
+#if KIT_AVX2_TARGET
+// The sums of absoluteSum thirty-two pixels at a time while thirty-two are
+// left, added to s: the pixel it reaches.
+__attribute__((target("avx2"))) int absoluteSumOf32(const unsigned char* a, const unsigned char* b, int n,
+                                                    long long& s)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i total = zero;
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+        const __m256i v = b ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + x)) : zero;
+        total = _mm256_add_epi64(total, _mm256_sad_epu8(u, v));
+    }
+    alignas(32) long long lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), total);
+    s += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    return x;
+}
+#endif
+
 // The sum of |a[x] - b[x]| over n pixels (b null: of a[x]).
 long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
 {
     long long s = 0;
     int x = 0;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        x = absoluteSumOf32(a, b, n, s);
+#endif
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     __m128i total = zero;
@@ -123,7 +149,7 @@ long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
     }
     alignas(16) long long lanes[2];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), total);
-    s = lanes[0] + lanes[1];
+    s += lanes[0] + lanes[1];
 #endif
     for (; x < n; ++x)
         s += b ? std::abs(static_cast<int>(a[x]) - static_cast<int>(b[x])) : a[x];
@@ -254,6 +280,28 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
     MXSampler::findmissingSeg(cols, p, static_cast<int>(target));
 }
 
+#if KIT_AVX2_TARGET
+// Adds the steps between neighbouring pixels of a row to the sums of their
+// columns, thirty-two at a time while thirty-two are left: the column it
+// reaches.
+__attribute__((target("avx2"))) std::size_t addStepsOf32(const unsigned char* row, std::size_t n, std::uint16_t* out)
+{
+    std::size_t x = 0;
+    for (; x + 32 <= n; x += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 1));
+        const __m256i d = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+        const __m256i low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d));
+        const __m256i high = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1));
+        __m256i* lo = reinterpret_cast<__m256i*>(out + x);
+        __m256i* hi = reinterpret_cast<__m256i*>(out + x + 16);
+        _mm256_storeu_si256(lo, _mm256_add_epi16(_mm256_loadu_si256(lo), low));
+        _mm256_storeu_si256(hi, _mm256_add_epi16(_mm256_loadu_si256(hi), high));
+    }
+    return x;
+}
+#endif
+
 // The column boundaries segImageCols finds in the strip of these image
 // rows, read from the rows themselves: the strip's steps are the rows'
 // steps between neighbouring columns, summed.
@@ -270,6 +318,9 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
     const std::size_t n = static_cast<std::size_t>(width - 1);
     std::vector<long long> grad(n, 0);
     std::vector<std::uint16_t> steps(n);
+#if KIT_AVX2_TARGET
+    const bool avx2 = Avx2Usable();
+#endif
     for (std::size_t from = 0; from < imageRows.size(); from += 257) {
         std::fill(steps.begin(), steps.end(), std::uint16_t(0));
         const std::size_t to = std::min(imageRows.size(), from + 257);
@@ -277,6 +328,10 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
             const unsigned char* row = g.ptr<unsigned char>(imageRows[i]);
             std::uint16_t* out = steps.data();
             std::size_t x = 0;
+#if KIT_AVX2_TARGET
+            if (avx2)
+                x = addStepsOf32(row, n, out);
+#endif
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
             // Adds the steps of the sixteen columns from at on, in the lanes keep sets.
