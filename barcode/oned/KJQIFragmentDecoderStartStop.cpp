@@ -428,13 +428,17 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         std::vector<char>& places = lists.places;
         places.assign(static_cast<size_t>(count), 1);
         const int runCount = static_cast<int>(runs->size());
+        // Read through locals: a store to a place may alias anything, and
+        // would have the floor and the lists' ends loaded again every place.
+        char* const place = places.data();
+        const int* const keptAt = everyRunKept ? nullptr : distance.data();
+        const float quietFloor = info.guardQuietFloor;
         for (int q = isStart ? 0 : (count - 1) % 2; q < count; q += 2) {
-            const int at = runOf(q);
+            const int at = j + (keptAt == nullptr ? q : keptAt[q]);
             // The run outside the guard, and how many runs lie out there.
             const int outside = isStart ? at - 1 : at + 1;
             const int beyond = isStart ? at : runCount - outside;
-            places[static_cast<size_t>(q)] =
-                beyond < 2 || !(static_cast<float>(run(outside).length) < info.guardQuietFloor);
+            place[q] = beyond < 2 || !(static_cast<float>(runData[outside].length) < quietFloor);
         }
         const PatternFormatInfo entry = *f;
         info.guardPlaces = &places;
