@@ -131,17 +131,19 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
         guard && ownModule && k <= OwnModuleScoreMemo::kElements ? &PerThread<OwnModuleScoreMemo>() : nullptr;
     const std::uint64_t serial =
         memo != nullptr ? memo->SerialOf(OwnModuleScoreMemo::Context::Of(info, reference, k)) : 0;
-    // A start's place is its first element, a stop's (searched backwards) its last.
+    // A start's place is its first element, a stop's (searched backwards) its
+    // last. The list stays as it is while the matches found grow.
     const std::vector<char>* places = guard ? info.guardPlaces : nullptr;
-    const int placeOffset = step > 0 ? 0 : k - 1;
+    const char* const placeOf = places != nullptr ? places->data() + (step > 0 ? 0 : k - 1) : nullptr;
+    const int last = count - k;
     const size_t base = found.size();
     const OnedPattern record = MatchRecordOf(*pattern, k);
     // A guard found farther from the search origin ranks lower.
     const GuardDistanceScore distanceScore(info, count);
     // One loop for each way of scoring: the choice stays out of the positions.
     const auto slide = [&](auto scoreAt) {
-        for (int p = start; p >= 0 && p <= count - k; p += step) {
-            if (places != nullptr && (*places)[static_cast<size_t>(p + placeOffset)] == 0)
+        for (int p = start; p >= 0 && p <= last; p += step) {
+            if (placeOf != nullptr && placeOf[p] == 0)
                 continue;
             const int s = scoreAt(p);
             if (s <= 0)

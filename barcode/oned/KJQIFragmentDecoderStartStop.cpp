@@ -149,6 +149,29 @@ bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, s
     return hit;
 }
 
+// Every other place of a guard search over count kept widths, from the
+// search's own end, left open only where the run outside a guard there can
+// be a quiet zone: one no shorter than floor, or fewer than two runs out
+// there. Kept width k is run first + k, or first + keptAt[k] where some runs
+// were left out. Out of line, its loop keeps its few values in registers,
+// where a store to a place (which may alias anything) would have the
+// search's own values loaded again at every place.
+[[gnu::noinline]] void ScreenGuardPlaces(const VT_BinaryImageProbeLine::SegmentInfo* runs, int runCount, int first,
+                                         const int* keptAt, int count, bool isStart, float floor,
+                                         std::vector<char>& places)
+{
+    // Sized, then filled: assign goes through the library's general fill.
+    places.resize(static_cast<size_t>(count));
+    char* const place = places.data();
+    std::fill(place, place + count, char{1});
+    for (int q = isStart ? 0 : (count - 1) % 2; q < count; q += 2) {
+        const int at = first + (keptAt == nullptr ? q : keptAt[q]);
+        const int outside = isStart ? at - 1 : at + 1;
+        const int beyond = isStart ? at : runCount - outside;
+        place[q] = beyond < 2 || !(static_cast<float>(runs[outside].length) < floor);
+    }
+}
+
 // The first of count runs from the run at from on, forwards (Step 1) or
 // backwards (Step -1), that passes; -1 where none does. Two runs a round,
 // as the scans mostly go a quarter of a row in. The cursor never leaves the
@@ -426,16 +449,8 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         // The searches step two elements at a time from their end of the
         // widths: only every other place is asked for, the rest stay open.
         std::vector<char>& places = lists.places;
-        places.assign(static_cast<size_t>(count), 1);
-        const int runCount = static_cast<int>(runs->size());
-        for (int q = isStart ? 0 : (count - 1) % 2; q < count; q += 2) {
-            const int at = runOf(q);
-            // The run outside the guard, and how many runs lie out there.
-            const int outside = isStart ? at - 1 : at + 1;
-            const int beyond = isStart ? at : runCount - outside;
-            places[static_cast<size_t>(q)] =
-                beyond < 2 || !(static_cast<float>(run(outside).length) < info.guardQuietFloor);
-        }
+        ScreenGuardPlaces(runData, static_cast<int>(runs->size()), j, everyRunKept ? nullptr : distance.data(), count,
+                          isStart, info.guardQuietFloor, places);
         const PatternFormatInfo entry = *f;
         info.guardPlaces = &places;
         hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);

@@ -397,8 +397,18 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     const bool screenGuards = vectorData && guardsAsMatches && (f & kQuietZoneFormats) != 0 && !pf.deblurred &&
                               (f & ~kFullEanUpcFormats) == 0 && decoder->mBarcodeFormat == f &&
                               !decoder->mGuardMatches.rowsRepeat;
-    // The module statistics stay as they are over both searches.
-    const float quietFloor = screenGuards ? kQuietModules * decoder->GetAverModuleSize(-1, -1) : 0.0f;
+    // The module statistics stay as they are over both searches and their
+    // candidates: their average is taken once, when first asked for.
+    float averModule = 0.0f;
+    bool averKnown = false;
+    const auto averModuleSize = [&]() {
+        if (!averKnown) {
+            averModule = decoder->GetAverModuleSize(-1, -1);
+            averKnown = true;
+        }
+        return averModule;
+    };
+    const float quietFloor = screenGuards ? kQuietModules * averModuleSize() : 0.0f;
     // The start search's format record as it began: the starts it left out
     // are found again from it when they stand in for stops.
     PatternFormatInfo startEntry;
@@ -488,8 +498,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             kept.clear();
             const bool quietTest = (f & kQuietZoneFormats) != 0 && !pf.deblurred;
             const float k = vectorData ? -1.0f : static_cast<float>(kQuietModules);
-            // The module statistics stay as they are over the candidates.
-            const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? decoder->GetAverModuleSize(-1, -1) * k : 0.0f;
+            const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? averModuleSize() * k : 0.0f;
             // Unless runs rank them, only the best candidate kept is taken (the
             // first of equals): tried best first, the first kept is that one and
             // the rest need no quiet zone test.
@@ -568,7 +577,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         // located code: with no quiet width there, the pattern is
                         // inside the code and no end of it.
                         if (vectorData &&
-                            static_cast<float>(nearest.length) < kQuietModules * decoder->GetAverModuleSize(-1, -1))
+                            static_cast<float>(nearest.length) < kQuietModules * averModuleSize())
                             continue;
                         float r = 0.0f;
                         if (f == BF_INDUSTRIAL_25) {
