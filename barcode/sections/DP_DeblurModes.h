@@ -5,6 +5,7 @@
 
 #include "api/BarcodeModeStructs.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
+#include "ostrune/ThreadKeptBlocks.h"
 #include "sections/DP_ScaleUpBarcodeImage.h"
 #include "sections/DecodeBarcodeObject.h"
 #include "sections/DeblurModeOperations.h"
@@ -13,9 +14,11 @@ namespace veltrosan {
 namespace kjq {
 
 // Holds the barcode decoded in one zone by the deblur modes; the unit's
-// deblur loop computes it with the steps of DeblurModeOperations.
+// deblur loop computes it with the steps of DeblurModeOperations. Each zone
+// makes one: blocks are kept per thread and taken in batches.
 class VT_API DP_DeblurModes : public DP_Template<DecodeBarcodeObject, DP_ScaleUpBarcodeImage>,
-                              public DeblurModeOperations {
+                              public DeblurModeOperations,
+                              public ThreadKeptAllocation<DP_DeblurModes, 16, 8> {
 public:
     DP_DeblurModes(int deblurLevel, const std::vector<DeblurModeStruct>* modes,
                    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, std::uint64_t formats,

@@ -91,8 +91,12 @@ cv::Mat cloneMat(const cv::Mat& m)
     if (m.dims != 2 || !m.isContinuous() || m.empty() || m.total() * m.elemSize() > kSmall)
         return m.clone();
     cv::Mat copy;
-    copy.allocator = TransformMatAllocator();
-    copy.create(m.rows, m.cols, m.type());
+    if (m.rows == 3 && m.cols == 3 && m.type() == CV_64FC1) {
+        CreateTransformMat(copy);
+    } else {
+        copy.allocator = TransformMatAllocator();
+        copy.create(m.rows, m.cols, m.type());
+    }
     std::memcpy(copy.data, m.data, m.total() * m.elemSize());
     return copy;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ostrune/VTArray.h"
+#include "ostrune/ThreadKeptBlocks.h"
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
 #include "twod/common/BarcodeDetails.h"
@@ -31,8 +32,9 @@ struct OneDResultDetails {
     std::uint32_t guessedDigits = 0;
 };
 
-// The common result of every symbology, built by a format reader.
-class Result : public veltrosan::VTObjectBase {
+// The common result of every symbology, built by a format reader. Every
+// read makes one and the zone drops it: blocks are kept per thread.
+class Result : public veltrosan::VTObjectBase, public veltrosan::ThreadKeptAllocation<Result, 16, 8> {
 public:
     using Points = std::vector<veltrosan::VTRef<ResultPoint>>;
     using Bytes = veltrosan::VTArrayRef<std::uint8_t>;

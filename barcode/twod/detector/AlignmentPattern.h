@@ -9,8 +9,13 @@ namespace qrcode {
 
 // A located alignment pattern with two candidate centres: [0] the middle of
 // the whole light-dark-light crossing, [1] the middle of the dark core.
-class AlignmentPattern : public ResultPoint {
+// Blocks of its own size are kept per thread, as its points' are: every
+// QR result holds some, dropped with the result.
+class AlignmentPattern : public ResultPoint, public veltrosan::ThreadKeptAllocation<AlignmentPattern, 32> {
 public:
+    using veltrosan::ThreadKeptAllocation<AlignmentPattern, 32>::operator new;
+    using veltrosan::ThreadKeptAllocation<AlignmentPattern, 32>::operator delete;
+
     AlignmentPattern(float x, float y, float estimatedModuleSize);
     AlignmentPattern(const float* xs, const float* ys, float estimatedModuleSize);
     ~AlignmentPattern() override = default;

@@ -72,3 +72,54 @@ TEST(TransformMatAllocator, OtherMatricesStayOpenCvs)
     EXPECT_EQ(0, std::memcmp(expected.data, m.GetMat().data, sizeof(values)));
     EXPECT_EQ(TransformMatAllocator(), VTTransform::GetIdentityMatrix()->GetMat().u->currAllocator);
 }
+
+// A transform made into an empty header, one that held another matrix and
+// one that already holds a 3x3 carries the header cv::Mat::create gives the
+// same matrix; the last keeps its values.
+TEST(TransformMatAllocator, NewTransformsHaveTheHeaderCreateGives)
+{
+    auto expectSameHeader = [](const cv::Mat& made, const cv::Mat& created) {
+        EXPECT_EQ(created.flags, made.flags);
+        EXPECT_EQ(created.dims, made.dims);
+        EXPECT_EQ(created.size, made.size);
+        EXPECT_EQ(created.step[0], made.step[0]);
+        EXPECT_EQ(created.step[1], made.step[1]);
+        EXPECT_EQ(created.datastart, created.data);
+        EXPECT_EQ(made.datastart, made.data);
+        EXPECT_EQ(created.dataend - created.datastart, made.dataend - made.datastart);
+        EXPECT_EQ(created.datalimit - created.datastart, made.datalimit - made.datastart);
+        EXPECT_EQ(created.allocator, made.allocator);
+        ASSERT_NE(nullptr, made.u);
+        EXPECT_EQ(created.u->refcount, made.u->refcount);
+        EXPECT_EQ(created.u->size, made.u->size);
+        EXPECT_EQ(created.u->currAllocator, made.u->currAllocator);
+        EXPECT_EQ(made.data, made.u->data);
+    };
+    cv::Mat created;
+    created.allocator = TransformMatAllocator();
+    created.create(3, 3, CV_64FC1);
+
+    cv::Mat fresh;
+    CreateTransformMat(fresh);
+    expectSameHeader(fresh, created);
+
+    cv::Mat reused(5, 7, CV_8UC3, cv::Scalar(1, 2, 3));
+    reused.release();
+    CreateTransformMat(reused);
+    expectSameHeader(reused, created);
+
+    const int sizes[3] = {2, 2, 2};
+    cv::Mat cube(3, sizes, CV_32FC1, cv::Scalar(0));
+    CreateTransformMat(cube);
+    expectSameHeader(cube, created);
+
+    fresh.ptr<double>()[4] = 7.5;
+    const uchar* values = fresh.data;
+    CreateTransformMat(fresh);
+    EXPECT_EQ(values, fresh.data);
+    EXPECT_EQ(7.5, fresh.at<double>(1, 1));
+
+    const cv::Mat copy = VTMatrix(fresh).Clone().GetMat();
+    expectSameHeader(copy, created);
+    EXPECT_EQ(0, std::memcmp(fresh.data, copy.data, 9 * sizeof(double)));
+}
