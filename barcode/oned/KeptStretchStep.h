@@ -35,10 +35,6 @@ struct KeptStretchStep {
         int color;
         int length;
         int normalizedLength;
-        bool operator==(const Run& o) const
-        {
-            return color == o.color && length == o.length && normalizedLength == o.normalizedLength;
-        }
     };
 
     static constexpr int kMaxWindow = 2 * kTwoOfFiveElements;
@@ -84,14 +80,13 @@ struct KeptStretchStep {
             info.decoder->mBarcodeFormat != decoderFormat || AreaModule(info) != areaModule ||
             module != averModule || !GuardMatchesMemo::Same(*info.formatInfo, format) || !SameTable(*info.table))
             return false;
-        // Kept only from a stretch that read its window: the bounds are in the runs.
-        if (!(RunOf(runs[static_cast<size_t>(from)]) == first))
-            return false;
-        const int start = WindowStart();
+        // Kept only from a stretch that read its window: the bounds are in
+        // the runs. Nearly every run compared is the same: no early way out.
+        int differ = Differ(runs[static_cast<size_t>(from)], first);
+        const VT_BinaryImageProbeLine::SegmentInfo* step = &runs[static_cast<size_t>(WindowStart())];
         for (int k = 0; k < elements; ++k)
-            if (!(RunOf(runs[static_cast<size_t>(start + k)]) == window[k]))
-                return false;
-        return true;
+            differ |= Differ(step[k], window[k]);
+        return differ == 0;
     }
 
     // Keeps the records a stretch read from these, the record and table as
@@ -128,6 +123,12 @@ struct KeptStretchStep {
 
 private:
     static Run RunOf(const VT_BinaryImageProbeLine::SegmentInfo& s) { return {s.color, s.length, s.normalizedLength}; }
+
+    // Nonzero where the run's fields differ from those kept.
+    static int Differ(const VT_BinaryImageProbeLine::SegmentInfo& s, const Run& r)
+    {
+        return (s.color ^ r.color) | (s.length ^ r.length) | (s.normalizedLength ^ r.normalizedLength);
+    }
 
     static float AreaModule(const DecodeFragmentInfo& info)
     {
