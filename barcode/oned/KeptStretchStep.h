@@ -81,8 +81,9 @@ struct KeptStretchStep {
             module != averModule || !GuardMatchesMemo::Same(*info.formatInfo, format) || !SameTable(*info.table))
             return false;
         // Kept only from a stretch that read its window: the bounds are in
-        // the runs. Nearly every run compared is the same: no early way out.
-        int differ = Differ(runs[static_cast<size_t>(from)], first);
+        // the runs, the first one the window's own forwards. Nearly every run
+        // compared is the same: no early way out.
+        int differ = direction == 1 ? 0 : Differ(runs[static_cast<size_t>(from)], first);
         const VT_BinaryImageProbeLine::SegmentInfo* step = &runs[static_cast<size_t>(WindowStart())];
         for (int k = 0; k < elements; ++k)
             differ |= Differ(step[k], window[k]);
@@ -139,14 +140,19 @@ private:
     // besides the stretch's bounds, and the formats and tables they keep for.
     static bool KeepsSteps(const KJQIFragmentDecoder* fragment, std::uint64_t f, int tableElements)
     {
-        const KJQIFragmentDecoder* digits = EanUpcFragmentDecoder;
-        const KJQIFragmentDecoder* twoOfFive = ItfIndustrialFragmentDecoder;
-        const KJQIFragmentDecoder* msi = MSICodeFragmentDecoder;
-        if (fragment == digits)
-            return (f == BF_EAN_13 || f == BF_EAN_8 || f == BF_UPC_A) && tableElements == kUpcEanElements;
-        if (fragment == twoOfFive)
-            return (f == BF_ITF || f == BF_INDUSTRIAL_25) && tableElements == kTwoOfFiveElements;
-        return fragment == msi && f == BF_MSI_CODE && tableElements == kMsiElements;
+        switch (f) {
+        case BF_EAN_13:
+        case BF_EAN_8:
+        case BF_UPC_A:
+            return fragment == EanUpcFragmentDecoder && tableElements == kUpcEanElements;
+        case BF_ITF:
+        case BF_INDUSTRIAL_25:
+            return fragment == ItfIndustrialFragmentDecoder && tableElements == kTwoOfFiveElements;
+        case BF_MSI_CODE:
+            return fragment == MSICodeFragmentDecoder && tableElements == kMsiElements;
+        default:
+            return false;
+        }
     }
 
     // The step's runs: the first of the stretch forwards, its last backwards.
