@@ -142,6 +142,9 @@ public:
     // Two-width formats score against the row's narrow and wide widths,
     // scaled by the first run's pixels; false while those are unknown.
     static bool PrepareTwoWidthScoring(PatternFormatInfo& f, const VT_BinaryImageProbeLine::SegmentInfo& first);
+    // Runs one step of a fragment reads: an ITF step holds two interleaved
+    // digits, an Industrial 2 of 5 step one digit in its five bars and five spaces.
+    static int StepElements(const PatternTable& table, std::uint64_t format);
     // Score of widths against reference at a fixed module.
     static int CalculateMatchScore(int module, int* widths, int count, const int* reference, int maxOutliers);
     // True when the character does not fit the pattern's key features.

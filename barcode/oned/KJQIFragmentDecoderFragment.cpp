@@ -98,6 +98,11 @@ bool KJQIFragmentDecoder::PrepareTwoWidthScoring(PatternFormatInfo& f, const VT_
     return true;
 }
 
+int KJQIFragmentDecoder::StepElements(const PatternTable& table, std::uint64_t format)
+{
+    return table.elementCount * (format == BF_ITF || format == BF_INDUSTRIAL_25 ? 2 : 1);
+}
+
 bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed, int first, int last,
                                          ContinousOnedUnit& run, int direction, int stopCount,
                                          bool continueAfterFirst)
@@ -117,10 +122,8 @@ bool KJQIFragmentDecoder::DecodeFragment(DecodeFragmentInfo& info, bool reversed
     f->format = format;
     if ((format & kTwoWidthFormats) && !PrepareTwoWidthScoring(*f, seg(first)))
         return false;
-    // An ITF step holds two interleaved digits; an Industrial 2 of 5 step
-    // one digit in its five bars and five spaces.
     const bool pairs = format == BF_ITF;
-    const int e = info.table->elementCount * (pairs || format == BF_INDUSTRIAL_25 ? 2 : 1);
+    const int e = StepElements(*info.table, format);
     if (e <= 0 || e > kMaxStepElements)
         return false;
     const bool gap = (format & kGapFormats) != 0;

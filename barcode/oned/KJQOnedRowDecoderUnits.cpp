@@ -306,7 +306,8 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     const size_t before = run.units.size();
     KeptStretchStep* kept = KeptStretchStep::For(info, direction, repeat, fragment);
     if (kept != nullptr && kept->Holds(info, from, to, direction, run.positionCode, fragment, averModule)) {
-        run.units.push_back(decoder->AddOnedUnit(kept->unit));
+        for (int k = 0; k < kept->unitCount; ++k)
+            run.units.push_back(decoder->AddOnedUnit(kept->units[k]));
     } else {
         // The stretch reworks its record; what it read is kept as it was.
         PatternFormatInfo readFormat;
@@ -317,9 +318,8 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
         }
         decoder->SetNonStandardBarcodeInfo(info);
         fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);
-        if (kept != nullptr && run.units.size() == before + 1)
-            kept->Keep(info, readFormat, readTable, from, to, direction, run.positionCode, fragment, averModule,
-                       Unit(run.units[before]));
+        if (kept != nullptr)
+            kept->Keep(info, readFormat, readTable, from, to, direction, fragment, averModule, run, before);
     }
     for (size_t k = before; k < run.units.size(); ++k)
         Unit(run.units[k]).rowNumber = rowNo;

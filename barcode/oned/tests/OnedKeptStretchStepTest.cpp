@@ -1,8 +1,11 @@
-// A row's one-digit EAN/UPC stretch read again on a zone whose rows repeat
-// is taken from the record the thread kept only when all it is read from is
-// the same: after any change it reads as on a decoder that keeps nothing.
+// A row's one-step stretch (an EAN/UPC digit, an ITF pair, an Industrial 2 of
+// 5 or MSI digit) read again on a zone whose rows repeat is taken from the
+// records the thread kept only when all it is read from is the same: after
+// any change it reads as on a decoder that keeps nothing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -44,7 +47,7 @@ struct Stretch {
 
 struct Read {
     bool read = false;
-    OnedUnit unit;
+    std::vector<OnedUnit> units;
 };
 
 Read ReadStretch(KJQOnedRowDecoder& row, const Stretch& s)
@@ -53,9 +56,17 @@ Read ReadStretch(KJQOnedRowDecoder& row, const Stretch& s)
     run.positionCode = s.positionCode;
     Read out;
     out.read = row.DecodeStretch(s.from, s.to, s.direction, 1, s.rightTable, false, run, nullptr);
-    if (out.read)
-        out.unit = row.decoder->mUnitPool[static_cast<size_t>(run.units.front())];
+    for (int index : run.units)
+        out.units.push_back(row.decoder->mUnitPool[static_cast<size_t>(index)]);
     return out;
+}
+
+bool SameReads(const Read& a, const Read& b)
+{
+    bool same = a.read == b.read && a.units.size() == b.units.size();
+    for (size_t k = 0; same && k < a.units.size(); ++k)
+        same = SameRecord(a.units[k], b.units[k]);
+    return same;
 }
 
 // A record handed out and given back, its fields no longer blank: the next
@@ -73,82 +84,117 @@ void HandBackUsedRecord(KJQOnedDecoder& decoder)
     decoder.FreeOnedUnit();
 }
 
+// A symbol whose rows are read, and the runs of one step of its characters.
+struct Symbol {
+    const char* name;
+    int zintType;
+    const char* data;
+    const char* options;
+    std::uint64_t format;
+    int stepRuns;
+};
+
+const Symbol kSymbols[] = {
+    {"EAN-13", 13, "590123412345", "", BF_EAN_13, 4},
+    {"ITF", 3, "1234567890", "", BF_ITF, 10},
+    {"Industrial 2 of 5", 7, "123456", "", BF_INDUSTRIAL_25, 10},
+    {"MSI", 47, "1234567", "--vers=1", BF_MSI_CODE, 8},
+};
+
 struct Case {
     const char* name;
     // Applied before the second read, to the row, the stretch or the decoder.
-    std::function<void(KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch&)> change;
-    bool changesRecord;  // the second read's record differs from the first
+    std::function<void(KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch&, const Symbol&)> change;
+    // The symbols whose second read's record differs from the first: any
+    // but those named here.
+    std::vector<std::string> unchanged;
 };
 
 TEST(OnedKeptStretchStep, ChangedInputsAreReadAfresh)
 {
-    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
-    ASSERT_FALSE(runs.empty());
     static KJQ_CodeArea smallModules(200, 60);
     smallModules.moduleSize = 2.0f;
+    const std::vector<std::string> all = {"EAN-13", "ITF", "Industrial 2 of 5", "MSI"};
     const Case cases[] = {
-        {"the same stretch", [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch&) {}, false},
+        {"the same stretch", [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch&, const Symbol&) {}, all},
         {"a record handed out again",
-         [](KJQOnedDecoder& d, KJQOnedRowDecoder&, Stretch&) { HandBackUsedRecord(d); }, false},
-        {"a run of the digit wider",
-         [](KJQOnedDecoder&, KJQOnedRowDecoder& row, Stretch& s) {
+         [](KJQOnedDecoder& d, KJQOnedRowDecoder&, Stretch&, const Symbol&) { HandBackUsedRecord(d); }, all},
+        {"a run of the step wider",
+         [](KJQOnedDecoder&, KJQOnedRowDecoder& row, Stretch& s, const Symbol&) {
              row.segments[static_cast<size_t>(s.from + 1)].normalizedLength += 250;
          },
-         true},
+         {}},
+        {"the step's last run wider",
+         [](KJQOnedDecoder&, KJQOnedRowDecoder& row, Stretch& s, const Symbol& symbol) {
+             row.segments[static_cast<size_t>(s.from + symbol.stepRuns - 1)].normalizedLength *= 3;
+         },
+         {}},
         {"the stretch's first run empty",
-         [](KJQOnedDecoder&, KJQOnedRowDecoder& row, Stretch& s) {
+         [](KJQOnedDecoder&, KJQOnedRowDecoder& row, Stretch& s, const Symbol&) {
              row.segments[static_cast<size_t>(s.from)].length = 0;
          },
-         true},
-        {"read backwards", [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch& s) { s.direction = -1; }, true},
-        {"right table", [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch& s) { s.rightTable = true; }, true},
+         {}},
+        {"a stretch a run short of a step",
+         [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch& s, const Symbol& symbol) {
+             s.to = s.from + symbol.stepRuns - 2;
+         },
+         {}},
+        {"read backwards", [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch& s, const Symbol&) { s.direction = -1; },
+         {}},
+        {"right table", [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch& s, const Symbol&) { s.rightTable = true; },
+         {}},
         {"zone of small modules",
-         [](KJQOnedDecoder& d, KJQOnedRowDecoder&, Stretch&) { d.mCodeArea = &smallModules; }, true},
-        {"another position code", [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch& s) { s.positionCode = 2; },
-         true},
-        {"another row", [](KJQOnedDecoder&, KJQOnedRowDecoder& row, Stretch&) { row.rowNo += 7; }, true},
+         [](KJQOnedDecoder& d, KJQOnedRowDecoder&, Stretch&, const Symbol&) { d.mCodeArea = &smallModules; },
+         {"ITF", "Industrial 2 of 5"}},
+        {"another position code",
+         [](KJQOnedDecoder&, KJQOnedRowDecoder&, Stretch& s, const Symbol&) { s.positionCode = 2; }, {}},
+        {"another row", [](KJQOnedDecoder&, KJQOnedRowDecoder& row, Stretch&, const Symbol&) { row.rowNo += 7; }, {}},
     };
-    for (const Case& c : cases) {
-        std::vector<std::vector<int>> vectors;
-        for (int v = 0; v < 3; ++v) {
-            std::vector<int> widths;
-            for (int r : runs)
-                widths.push_back(3 * r);
-            vectors.push_back(widths);
-        }
-        std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> ends;
-        int length = 0;
-        for (int w : vectors.front())
-            length += w;
-        for (int v = 0; v < 3; ++v)
-            ends.emplace_back(VTPoint_<int>(0, 4 * v), VTPoint_<int>(length - 1, 4 * v));
-        KJQOnedDecoder decoder(nullptr, nullptr);
-        ASSERT_TRUE(decoder.DecodeVectorData(vectors, ends, BF_EAN_13, ~0ULL)) << c.name;
-        ASSERT_FALSE(decoder.mDecodeRows.empty()) << c.name;
-        KJQOnedRowDecoder& row = *decoder.mDecodeRows.front();
-        // The first two digits of the left half, after the start guard.
-        Stretch stretch;
-        for (int index : row.unitSet)
-            if (decoder.mUnitPool[static_cast<size_t>(index)].status == OUS_START)
-                stretch.from = decoder.mUnitPool[static_cast<size_t>(index)].endIdx + 1;
-        ASSERT_GT(stretch.from, 0) << c.name;
-        stretch.to = stretch.from + 7;
+    for (const Symbol& symbol : kSymbols) {
+        const std::vector<int> runs = onedtest::ZintModuleRuns(symbol.zintType, symbol.data, symbol.options);
+        ASSERT_FALSE(runs.empty()) << symbol.name;
+        for (const Case& c : cases) {
+            const std::string where = std::string(symbol.name) + ": " + c.name;
+            std::vector<std::vector<int>> vectors;
+            for (int v = 0; v < 3; ++v) {
+                std::vector<int> widths;
+                for (int r : runs)
+                    widths.push_back(3 * r);
+                vectors.push_back(widths);
+            }
+            std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> ends;
+            int length = 0;
+            for (int w : vectors.front())
+                length += w;
+            for (int v = 0; v < 3; ++v)
+                ends.emplace_back(VTPoint_<int>(0, 4 * v), VTPoint_<int>(length - 1, 4 * v));
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            ASSERT_TRUE(decoder.DecodeVectorData(vectors, ends, symbol.format, ~0ULL)) << where;
+            ASSERT_FALSE(decoder.mDecodeRows.empty()) << where;
+            KJQOnedRowDecoder& row = *decoder.mDecodeRows.front();
+            // The first two steps after the start guard.
+            Stretch stretch;
+            for (int index : row.unitSet)
+                if (decoder.mUnitPool[static_cast<size_t>(index)].status == OUS_START)
+                    stretch.from = decoder.mUnitPool[static_cast<size_t>(index)].endIdx + 1;
+            ASSERT_GT(stretch.from, 0) << where;
+            stretch.to = stretch.from + 2 * symbol.stepRuns - 1;
 
-        decoder.mGuardMatches.rowsRepeat = true;
-        const Read first = ReadStretch(row, stretch);
-        ASSERT_TRUE(first.read) << c.name;
-        c.change(decoder, row, stretch);
-        const Read again = ReadStretch(row, stretch);
-        // Read with nothing kept, from a record handed out as the one before.
-        decoder.mGuardMatches.rowsRepeat = false;
-        if (std::string(c.name) == "a record handed out again")
-            HandBackUsedRecord(decoder);
-        const Read fresh = ReadStretch(row, stretch);
-        EXPECT_EQ(again.read, fresh.read) << c.name;
-        if (again.read && fresh.read) {
-            EXPECT_TRUE(SameRecord(again.unit, fresh.unit)) << c.name;
+            decoder.mGuardMatches.rowsRepeat = true;
+            const Read first = ReadStretch(row, stretch);
+            ASSERT_TRUE(first.read) << where;
+            c.change(decoder, row, stretch, symbol);
+            const Read again = ReadStretch(row, stretch);
+            // Read with nothing kept, from a record handed out as the one before.
+            decoder.mGuardMatches.rowsRepeat = false;
+            if (std::string(c.name) == "a record handed out again")
+                HandBackUsedRecord(decoder);
+            const Read fresh = ReadStretch(row, stretch);
+            EXPECT_TRUE(SameReads(again, fresh)) << where;
+            const bool unchanged =
+                std::find(c.unchanged.begin(), c.unchanged.end(), symbol.name) != c.unchanged.end();
+            EXPECT_EQ(!unchanged, !SameReads(first, fresh)) << where;
         }
-        EXPECT_EQ(c.changesRecord, !fresh.read || !SameRecord(first.unit, fresh.unit)) << c.name;
     }
 }
 
