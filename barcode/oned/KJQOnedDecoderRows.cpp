@@ -320,26 +320,9 @@ size_t WriteFourRuns(const int* widths, size_t count, float scale, SegmentInfo* 
         const __m128i normalisedStart = RoundFour(_mm_mul_ps(_mm_cvtepi32_ps(start), scales));
         at += _mm_cvtsi128_si32(_mm_shuffle_epi32(through, 0xFF));
 
-        __m128i block0a = index, block0b = length, block0c = normalisedLength, block0d = start;
-        Transpose(block0a, block0b, block0c, block0d);
-        __m128i block1a = normalisedStart, block1b = start, block1c = ones, block1d = colours;
-        Transpose(block1a, block1b, block1c, block1d);
-        // The last block: end position, end pixel at (end, 1), and the next record's first int.
-        const __m128i ends0 = _mm_unpacklo_epi32(end, end);
-        const __m128i ends1 = _mm_unpackhi_epi32(end, end);
-        SegmentInfo* runs = out + i;
-        Store(runs[0], 0, block0a);
-        Store(runs[0], 1, block1a);
-        Store(runs[0], 2, _mm_unpacklo_epi64(ends0, ones));
-        Store(runs[1], 0, block0b);
-        Store(runs[1], 1, block1b);
-        Store(runs[1], 2, _mm_unpackhi_epi64(ends0, ones));
-        Store(runs[2], 0, block0c);
-        Store(runs[2], 1, block1c);
-        Store(runs[2], 2, _mm_unpacklo_epi64(ends1, ones));
-        Store(runs[3], 0, block0d);
-        Store(runs[3], 1, block1d);
-        Store(runs[3], 2, _mm_unpackhi_epi64(ends1, ones));
+        // A run's pixels stand at (position, 1).
+        StoreFourRuns(out + i, index, length, normalisedLength, start, normalisedStart, start, ones, colours, end, end,
+                      ones);
         index = _mm_add_epi32(index, fours);
     }
     return i;
@@ -387,25 +370,8 @@ __attribute__((target("avx2"))) size_t WriteEightRuns(const int* widths, size_t 
         const __m256i normalisedStart = RoundEight(_mm256_mul_ps(_mm256_cvtepi32_ps(start), scales));
         at += _mm256_extract_epi32(through, 7);
 
-        __m256i block0a = index, block0b = length, block0c = normalisedLength, block0d = start;
-        Transpose(block0a, block0b, block0c, block0d);
-        __m256i block1a = normalisedStart, block1b = start, block1c = ones, block1d = colours;
-        Transpose(block1a, block1b, block1c, block1d);
-        const __m256i ends0 = _mm256_unpacklo_epi32(end, end);
-        const __m256i ends1 = _mm256_unpackhi_epi32(end, end);
-        // Runs in order, so that each record's last block is written
-        // before the next record's first.
-        const __m256i block2a = _mm256_unpacklo_epi64(ends0, ones), block2b = _mm256_unpackhi_epi64(ends0, ones);
-        const __m256i block2c = _mm256_unpacklo_epi64(ends1, ones), block2d = _mm256_unpackhi_epi64(ends1, ones);
-        SegmentInfo* runs = out + i;
-        StoreRecord<0>(runs[0], block0a, block1a, block2a);
-        StoreRecord<0>(runs[1], block0b, block1b, block2b);
-        StoreRecord<0>(runs[2], block0c, block1c, block2c);
-        StoreRecord<0>(runs[3], block0d, block1d, block2d);
-        StoreRecord<1>(runs[4], block0a, block1a, block2a);
-        StoreRecord<1>(runs[5], block0b, block1b, block2b);
-        StoreRecord<1>(runs[6], block0c, block1c, block2c);
-        StoreRecord<1>(runs[7], block0d, block1d, block2d);
+        StoreEightRuns(out + i, index, length, normalisedLength, start, normalisedStart, start, ones, colours, end,
+                       end, ones);
         index = _mm256_add_epi32(index, eights);
     }
     return i;

@@ -46,6 +46,30 @@ inline __m128i Reversed(__m128i v)
     return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
+// The records of four runs from their fields, a run a lane. A record's last
+// block runs one int into the next record, written after it.
+inline void StoreFourRuns(SegmentInfo* runs, __m128i index, __m128i length, __m128i normalisedLength, __m128i start,
+                          __m128i normalisedStart, __m128i startX, __m128i startY, __m128i colour, __m128i end,
+                          __m128i endX, __m128i endY)
+{
+    Transpose(index, length, normalisedLength, start);
+    Transpose(normalisedStart, startX, startY, colour);
+    const __m128i ends0 = _mm_unpacklo_epi32(end, endX);
+    const __m128i ends1 = _mm_unpackhi_epi32(end, endX);
+    Store(runs[0], 0, index);
+    Store(runs[0], 1, normalisedStart);
+    Store(runs[0], 2, _mm_unpacklo_epi64(ends0, endY));
+    Store(runs[1], 0, length);
+    Store(runs[1], 1, startX);
+    Store(runs[1], 2, _mm_unpackhi_epi64(ends0, endY));
+    Store(runs[2], 0, normalisedLength);
+    Store(runs[2], 1, startY);
+    Store(runs[2], 2, _mm_unpacklo_epi64(ends1, endY));
+    Store(runs[3], 0, start);
+    Store(runs[3], 1, colour);
+    Store(runs[3], 2, _mm_unpackhi_epi64(ends1, endY));
+}
+
 }  // namespace wideruns
 
 // The runs 0..m of a row of n pixels, the ones CutRowRunsAt writes, four
@@ -86,26 +110,8 @@ int CutFourRunsAt(int k, const int* at, int m, int n, int leftX, int y, const un
         __m128i normalisedStart;
         normalise.Four(length, normalisedLength, normalisedStart);
 
-        __m128i block0a = index, block0b = length, block0c = normalisedLength, block0d = start;
-        Transpose(block0a, block0b, block0c, block0d);
-        __m128i block1a = normalisedStart, block1b = firstX, block1c = ys, block1d = colour;
-        Transpose(block1a, block1b, block1c, block1d);
-        // The last block's third field is y, its fourth the next record's.
-        const __m128i ends0 = _mm_unpacklo_epi32(end, lastX);
-        const __m128i ends1 = _mm_unpackhi_epi32(end, lastX);
-        SegmentInfo* runs = out + k;
-        Store(runs[0], 0, block0a);
-        Store(runs[0], 1, block1a);
-        Store(runs[0], 2, _mm_unpacklo_epi64(ends0, ys));
-        Store(runs[1], 0, block0b);
-        Store(runs[1], 1, block1b);
-        Store(runs[1], 2, _mm_unpackhi_epi64(ends0, ys));
-        Store(runs[2], 0, block0c);
-        Store(runs[2], 1, block1c);
-        Store(runs[2], 2, _mm_unpacklo_epi64(ends1, ys));
-        Store(runs[3], 0, block0d);
-        Store(runs[3], 1, block1d);
-        Store(runs[3], 2, _mm_unpackhi_epi64(ends1, ys));
+        StoreFourRuns(out + k, index, length, normalisedLength, start, normalisedStart, firstX, ys, colour, end, lastX,
+                      ys);
         index = _mm_add_epi32(index, fours);
     }
     return k;
@@ -135,6 +141,30 @@ __attribute__((target("avx2"))) inline void StoreRecord(SegmentInfo& run, __m256
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(&run),
                         _mm256_permute2x128_si256(block0, block1, 0x20 + 0x11 * Half));
     Store(run, 2, Half == 0 ? _mm256_castsi256_si128(block2) : _mm256_extracti128_si256(block2, 1));
+}
+
+// StoreFourRuns of eight runs.
+__attribute__((target("avx2"))) inline void StoreEightRuns(SegmentInfo* runs, __m256i index, __m256i length,
+                                                          __m256i normalisedLength, __m256i start,
+                                                          __m256i normalisedStart, __m256i startX, __m256i startY,
+                                                          __m256i colour, __m256i end, __m256i endX, __m256i endY)
+{
+    Transpose(index, length, normalisedLength, start);
+    Transpose(normalisedStart, startX, startY, colour);
+    const __m256i ends0 = _mm256_unpacklo_epi32(end, endX);
+    const __m256i ends1 = _mm256_unpackhi_epi32(end, endX);
+    const __m256i block2a = _mm256_unpacklo_epi64(ends0, endY), block2b = _mm256_unpackhi_epi64(ends0, endY);
+    const __m256i block2c = _mm256_unpacklo_epi64(ends1, endY), block2d = _mm256_unpackhi_epi64(ends1, endY);
+    // Runs in order, so that each record's last block is written before
+    // the next record's first.
+    StoreRecord<0>(runs[0], index, normalisedStart, block2a);
+    StoreRecord<0>(runs[1], length, startX, block2b);
+    StoreRecord<0>(runs[2], normalisedLength, startY, block2c);
+    StoreRecord<0>(runs[3], start, colour, block2d);
+    StoreRecord<1>(runs[4], index, normalisedStart, block2a);
+    StoreRecord<1>(runs[5], length, startX, block2b);
+    StoreRecord<1>(runs[6], normalisedLength, startY, block2c);
+    StoreRecord<1>(runs[7], start, colour, block2d);
 }
 
 }  // namespace wideruns
@@ -175,25 +205,8 @@ __attribute__((target("avx2"))) int CutEightRunsAt(const int* at, int m, int n, 
         __m256i normalisedStart;
         normalise.Eight(length, normalisedLength, normalisedStart);
 
-        __m256i block0a = index, block0b = length, block0c = normalisedLength, block0d = start;
-        Transpose(block0a, block0b, block0c, block0d);
-        __m256i block1a = normalisedStart, block1b = firstX, block1c = ys, block1d = colour;
-        Transpose(block1a, block1b, block1c, block1d);
-        const __m256i ends0 = _mm256_unpacklo_epi32(end, lastX);
-        const __m256i ends1 = _mm256_unpackhi_epi32(end, lastX);
-        // Runs in order, so that each record's last block is written
-        // before the next record's first.
-        const __m256i block2a = _mm256_unpacklo_epi64(ends0, ys), block2b = _mm256_unpackhi_epi64(ends0, ys);
-        const __m256i block2c = _mm256_unpacklo_epi64(ends1, ys), block2d = _mm256_unpackhi_epi64(ends1, ys);
-        SegmentInfo* runs = out + k;
-        StoreRecord<0>(runs[0], block0a, block1a, block2a);
-        StoreRecord<0>(runs[1], block0b, block1b, block2b);
-        StoreRecord<0>(runs[2], block0c, block1c, block2c);
-        StoreRecord<0>(runs[3], block0d, block1d, block2d);
-        StoreRecord<1>(runs[4], block0a, block1a, block2a);
-        StoreRecord<1>(runs[5], block0b, block1b, block2b);
-        StoreRecord<1>(runs[6], block0c, block1c, block2c);
-        StoreRecord<1>(runs[7], block0d, block1d, block2d);
+        StoreEightRuns(out + k, index, length, normalisedLength, start, normalisedStart, firstX, ys, colour, end, lastX,
+                       ys);
         index = _mm256_add_epi32(index, eights);
     }
     return k;
