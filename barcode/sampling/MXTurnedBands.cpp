@@ -17,6 +17,17 @@ namespace kjq {
 
 namespace {
 
+// std::lrint as the one conversion it is on x86-64, inline instead of a call
+// per row and column.
+long roundToLong(double v)
+{
+#if defined(__SSE2__) && defined(__x86_64__)
+    return _mm_cvtsd_si64(_mm_set_sd(v));
+#else
+    return std::lrint(v);
+#endif
+}
+
 #if KIT_AVX2_TARGET
 // A source pixel and its right neighbour as one 16-bit lane, the left low.
 // Squares inside the image have offsets of at least 0.
@@ -147,8 +158,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     std::vector<int> dx(static_cast<std::size_t>(w));
     std::vector<int> dy(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x) {
-        dx[static_cast<std::size_t>(x)] = static_cast<int>(std::lrint(m[0] * x * 1024.0));
-        dy[static_cast<std::size_t>(x)] = static_cast<int>(std::lrint(m[3] * x * 1024.0));
+        dx[static_cast<std::size_t>(x)] = static_cast<int>(roundToLong(m[0] * x * 1024.0));
+        dy[static_cast<std::size_t>(x)] = static_cast<int>(roundToLong(m[3] * x * 1024.0));
     }
     const int sw = src.cols;
     const int sh = src.rows;
@@ -164,8 +175,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     cv::Mat out(h, w, CV_8UC1);
     for (const auto& band : bands) {
         for (int y = std::max(0, band.first); y < std::min(h, band.second); ++y) {
-            const int x0 = static_cast<int>(std::lrint((m[1] * y + m[2]) * 1024.0)) + 16;
-            const int y0 = static_cast<int>(std::lrint((m[4] * y + m[5]) * 1024.0)) + 16;
+            const int x0 = static_cast<int>(roundToLong((m[1] * y + m[2]) * 1024.0)) + 16;
+            const int y0 = static_cast<int>(roundToLong((m[4] * y + m[5]) * 1024.0)) + 16;
             unsigned char* row = out.ptr<unsigned char>(y);
             int from = 0;
             int to = w;
