@@ -87,7 +87,7 @@ bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
         return false;
     static const std::vector<KJQ_BarcodeFormatSpecification*> none;
     const std::vector<KJQ_BarcodeFormatSpecification*>& all = specifications ? *specifications : none;
-    // Only the first specification GetALLParameters would list is read, so
+    // Only the first format entry GetALLParameters would list is read, so
     // the first is looked for, each list only while none is found.
     const KJQ_BarcodeFormatSpecification* first = nullptr;
     const auto collect = [&](const std::uint64_t* begin, const std::uint64_t* end) {
