@@ -258,6 +258,8 @@ public:
     void SeekRowStartEndPattern(KJQOnedRowDecoder& row);
     void SupplementRowStartEndPatternByNeighbourRow(bool reversed);
     VTRef<KJQOnedRowDecoder> SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side);
+    // Both neighbours SeekNeighbourNormalizedRefRow gives, the row looked up once.
+    std::pair<VTRef<KJQOnedRowDecoder>, VTRef<KJQOnedRowDecoder>> SeekNeighbourNormalizedRefRows(int rowNo, int side);
     // True when the straight line from a to b runs inside one bar.
     bool IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const;
     void ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode);

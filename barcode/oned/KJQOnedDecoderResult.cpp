@@ -90,6 +90,7 @@ VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
     int width = 0, height = 0;
     CornerSpan(corners, width, height);
     zxing::Result::Points points;
+    points.reserve(4);
     for (const VTPoint_<int>& c : corners)
         points.push_back(MakeRef<zxing::ResultPoint>(c.x, c.y));
 

@@ -351,18 +351,44 @@ void KJQOnedDecoderBase::SeekRowStartEndPattern(KJQOnedRowDecoder& row)
     row.SeekBarcodeStartEndPattern(true, true, nullptr, mFragmentDecoder, 0, false, false, kNoDeblurBars, false, 10);
 }
 
-VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side)
+namespace {
+
+// The first of the rows with the row number, or the rows' count.
+int RowIndexOf(const std::vector<VTRef<KJQOnedRowDecoder>>& rows, int rowNo)
 {
-    const int n = static_cast<int>(mRowsByRowNo.size());
+    const int n = static_cast<int>(rows.size());
     int i = 0;
-    while (i < n && mRowsByRowNo[static_cast<size_t>(i)]->rowNo != rowNo)
+    while (i < n && rows[static_cast<size_t>(i)]->rowNo != rowNo)
         ++i;
+    return i;
+}
+
+// The nearest row past row i, upwards or downwards, with the side known.
+VTRef<KJQOnedRowDecoder> KnownNeighbour(const std::vector<VTRef<KJQOnedRowDecoder>>& rows, int i, bool upward,
+                                        int side)
+{
+    const int n = static_cast<int>(rows.size());
     if (i == n)
         return {};
     for (int j = upward ? i - 1 : i + 1; j >= 0 && j < n; j += upward ? -1 : 1)
-        if (mRowsByRowNo[static_cast<size_t>(j)]->SideKnown(side))
-            return mRowsByRowNo[static_cast<size_t>(j)];
+        if (rows[static_cast<size_t>(j)]->SideKnown(side))
+            return rows[static_cast<size_t>(j)];
     return {};
+}
+
+}  // namespace
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side)
+{
+    return KnownNeighbour(mRowsByRowNo, RowIndexOf(mRowsByRowNo, rowNo), upward, side);
+}
+
+std::pair<VTRef<KJQOnedRowDecoder>, VTRef<KJQOnedRowDecoder>>
+KJQOnedDecoderBase::SeekNeighbourNormalizedRefRows(int rowNo, int side)
+{
+    // The search changes nothing: one look for the row serves both ways.
+    const int i = RowIndexOf(mRowsByRowNo, rowNo);
+    return {KnownNeighbour(mRowsByRowNo, i, true, side), KnownNeighbour(mRowsByRowNo, i, false, side)};
 }
 
 int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,
@@ -391,8 +417,7 @@ void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reverse
         for (int side = 0; side < 2; ++side) {
             if (row->SideUnit(side) >= 0)
                 continue;
-            VTRef<KJQOnedRowDecoder> above = SeekNeighbourNormalizedRefRow(row->rowNo, true, side);
-            VTRef<KJQOnedRowDecoder> below = SeekNeighbourNormalizedRefRow(row->rowNo, false, side);
+            const auto [above, below] = SeekNeighbourNormalizedRefRows(row->rowNo, side);
             if (!above || !below)
                 continue;
             pts[side].x = AjustNormalizedPosByNeighbourRows(above, below, side, row->rowNo);

@@ -458,8 +458,7 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     ShortStableSort(others, 0, CompareRowSortVal);
     for (ToSortRowInfo& entry : others) {
         VTRef<KJQOnedRowDecoder>& row = entry.row;
-        VTRef<KJQOnedRowDecoder> first = SeekNeighbourNormalizedRefRow(row->rowNo, true, side);
-        VTRef<KJQOnedRowDecoder> second = SeekNeighbourNormalizedRefRow(row->rowNo, false, side);
+        auto [first, second] = SeekNeighbourNormalizedRefRows(row->rowNo, side);
         if (!first && second)
             first = SeekNeighbourNormalizedRefRow(second->rowNo, false, side);
         else if (first && !second)

@@ -48,6 +48,34 @@ TEST(OnedProbeRows, RowsStartInTheMiddleAndBisectTheLargestGapsFirst)
     EXPECT_EQ(concave->mProbeLineRowNos, std::vector<int>{7});
 }
 
+// The rows above and below a row with each side known are those the search
+// in one direction finds, for rows sharing a number and for a number no row has.
+TEST(OnedProbeRows, NeighboursBothWaysAreThoseOfEachWay)
+{
+    VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver(Blank(100, 40), BF_CODE_128);
+    decoder->CalcAllProbeLineRowNo();
+    decoder->CreateDecodeRows(false, 17);
+    std::vector<VTRef<KJQOnedRowDecoder>>& rows = decoder->mRowsByRowNo;
+    ASSERT_GE(rows.size(), 8u);
+    rows[4]->rowNo = rows[3]->rowNo;
+    // Known sides: none near the ends, a gap in the middle, the shared number's rows apart.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i]->startKnown = i % 3 != 0 && i != rows.size() - 1;
+        rows[i]->endKnown = i % 2 == 1 && i != 3;
+    }
+    std::vector<int> rowNos = {-1};
+    for (const auto& row : rows)
+        rowNos.push_back(row->rowNo);
+    for (int side = 0; side < 2; ++side)
+        for (int rowNo : rowNos) {
+            const auto both = decoder->SeekNeighbourNormalizedRefRows(rowNo, side);
+            EXPECT_EQ(both.first.get(), decoder->SeekNeighbourNormalizedRefRow(rowNo, true, side).get())
+                << "row " << rowNo << ", side " << side;
+            EXPECT_EQ(both.second.get(), decoder->SeekNeighbourNormalizedRefRow(rowNo, false, side).get())
+                << "row " << rowNo << ", side " << side;
+        }
+}
+
 // Each thread keeps the rows it laid out last; zones of other heights and
 // formats in turns get the rows a thread of their own lays out afresh.
 TEST(OnedProbeRows, ZonesLaidOutInTurnsGetTheRowsOfAFreshLayout)
