@@ -93,15 +93,7 @@ public:
             // Until the range's last run has come in, every window takes a
             // new run and none of the range end's cases applies.
             CodeCharactersEnum found = CC_None;
-            Outcome outcome;
-            for (;;) {
-                outcome = past == 0 ? Once<true, false>(found) : Once<true, true>(found);
-                if (outcome != Outcome::kOn)
-                    break;
-                outcome = past == 0 ? Once<false, false>(found) : Once<false, true>(found);
-                if (outcome != Outcome::kOn)
-                    break;
-            }
+            const Outcome outcome = AllOn() ? Windows<true>(found) : Windows<false>(found);
             if (outcome != Outcome::kRestart)
                 return found;
         }
@@ -110,21 +102,41 @@ public:
 private:
     enum class Outcome { kOn, kFound, kRestart, kDone };
 
+    // A scan for every format, the usual one, starts with every test on and
+    // every sum tracked: its windows before the range's end test no flag.
+    bool AllOn() const { return qr && pdf && oneD && equal && aztec && maxi && postal && trackEight && trackFive; }
+
+    // The windows until one ends the scan; All: AllOn held as they began.
+    // The flags change only once the range's last run has come in, and the
+    // windows past it read them.
+    template <bool All>
+    Outcome Windows(CodeCharactersEnum& found)
+    {
+        for (;;) {
+            Outcome outcome = past == 0 ? Once<true, false, All>(found) : Once<true, true, false>(found);
+            if (outcome != Outcome::kOn)
+                return outcome;
+            outcome = past == 0 ? Once<false, false, All>(found) : Once<false, true, false>(found);
+            if (outcome != Outcome::kOn)
+                return outcome;
+        }
+    }
+
     // One window: its tests, then the move to the next run. Past is 0 and
     // pos within the range unless Tail.
-    template <bool Dark, bool Tail>
+    template <bool Dark, bool Tail, bool All>
     Outcome Once(CodeCharactersEnum& found)
     {
         const bool haveNew = !Tail || (past == 0 && pos <= x1);
         const int incoming = haveNew ? NextRun() : 0;
         bool restarted = false;
-        if (Tests<Dark, Tail>(found, restarted))
+        if (Tests<Dark, Tail, All>(found, restarted))
             return Outcome::kFound;
         if (restarted)
             return Outcome::kRestart;
         if (Tail && past > 3)
             return Outcome::kDone;
-        Step<Tail>(incoming, Dark);
+        Step<Tail, All>(incoming, Dark);
         if (pos > x1) {
             ++past;
             if (past == 1)
@@ -210,23 +222,33 @@ private:
 
     int Start() const { return x0 + J; }
 
-    template <bool Dark, bool Tail>
+    // A test's flag, true by All.
+    template <bool All>
+    static bool On(bool flag)
+    {
+        return All || flag;
+    }
+
+    template <bool Dark, bool Tail, bool All>
     bool Tests(CodeCharactersEnum& found, bool& restarted)
     {
         if (Dark)
-            return QROrMaxiCode(found) || PDF417(found) || Postal(found) || OneD<true, Tail>(found);
-        return PDF417(found) || OneD<false, Tail>(found) || EqualRuns(found, restarted);
+            return QROrMaxiCode<All>(found) || PDF417<All>(found) || Postal<All>(found) ||
+                   OneD<true, Tail, All>(found);
+        return PDF417<All>(found) || OneD<false, Tail, All>(found) || EqualRuns<All>(found, restarted);
     }
 
+    template <bool All>
     bool QROrMaxiCode(CodeCharactersEnum& found)
     {
-        if (!(qr || maxi) || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
+        if (!On<All>(qr || maxi) || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
             return false;
         const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(fiveSum);
         if (!(ratio > 0.32857144f && ratio < 0.5285714f) ||
             KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, s) < 0.8f)
             return false;
-        if (qr && d.qrLocator->StrengthenVerificationOfCodeCharacterOfQRCode(row, Start(), Start() + fiveSum - 1)) {
+        if (On<All>(qr) &&
+            d.qrLocator->StrengthenVerificationOfCodeCharacterOfQRCode(row, Start(), Start() + fiveSum - 1)) {
             found = CC_QRFinderPattern;
             return true;
         }
@@ -244,10 +266,11 @@ private:
         return true;
     }
 
+    template <bool All>
     bool PDF417(CodeCharactersEnum& found)
     {
         // The widest run is the window's last (place s - 1) or its first.
-        if (!pdf || static_cast<unsigned>((eightIndex - s + 1) & 7) > 1u || eightSum <= 0)
+        if (!On<All>(pdf) || static_cast<unsigned>((eightIndex - s + 1) & 7) > 1u || eightSum <= 0)
             return false;
         const bool last = eightIndex != s;
         const float share = static_cast<float>(eightWidest) / static_cast<float>(eightSum);
@@ -268,9 +291,10 @@ private:
         return true;
     }
 
+    template <bool All>
     bool Postal(CodeCharactersEnum& found)
     {
-        if (!postal)
+        if (!On<All>(postal))
             return false;
         // Four runs whose widest is a times their mean fall short of
         // closeness 1 by (a * a - 1) / a at least, all four together: past
@@ -292,10 +316,10 @@ private:
         return true;
     }
 
-    template <bool Dark, bool Tail>
+    template <bool Dark, bool Tail, bool All>
     bool OneD(CodeCharactersEnum& found)
     {
-        if (!oneD)
+        if (!On<All>(oneD))
             return false;
         const bool quiet = (Tail && past >= 1) ||
                            (eightWidest > 9 && static_cast<float>(eightWidest) >= 0.35f * static_cast<float>(eightSum));
@@ -320,11 +344,12 @@ private:
         return false;
     }
 
+    template <bool All>
     bool EqualRuns(CodeCharactersEnum& found, bool& restarted)
     {
         // One-pixel runs are noise to every pattern but a bull's eye drawn one
         // pixel a module.
-        if (!(aztec || equal || maxi) || (fiveWidest == 1 && !aztec))
+        if (!On<All>(aztec || equal || maxi) || (fiveWidest == 1 && !On<All>(aztec)))
             return false;
         const int w = fiveWidest;
         // Runs of one pixel allow no slack: a tolerance of 2 would take a
@@ -335,7 +360,7 @@ private:
             EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
         // Rings need the widest run in the middle of five or of seven.
-        if (!(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(aztec && fiveIndex == ((s + 3) & 7))))
+        if (!On<All>(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(On<All>(aztec) && fiveIndex == ((s + 3) & 7))))
             return false;
         return Rings(found);
     }
@@ -435,19 +460,19 @@ private:
     }
 
     // Moves the window by one run; incoming is 0 past the range's end.
-    template <bool Tail>
+    template <bool Tail, bool All>
     void Step(int incoming, bool dark)
     {
         const int dropped = runs[s];
-        if (trackEight) {
+        if (On<All>(trackEight)) {
             eightSum += incoming - dropped;
             MoveWidest(eightWidest, eightIndex, s + 1, 7, incoming, s);
         }
-        if (trackFive) {
+        if (On<All>(trackFive)) {
             fiveSum += At(runs, s + 5) - dropped;
             MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
         }
-        if (postal) {
+        if (On<All>(postal)) {
             if (dark) {
                 evenSum += incoming - dropped;
                 MoveColourWidest(evenWidest, evenIndex, incoming);
