@@ -64,8 +64,7 @@ float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first,
 }
 
 // The state of one row scan: a window of eight runs with the running sums
-// and widest runs of its first five, of all eight and of its dark four, and
-// the widest of its light four.
+// and widest runs of its first five and of all eight.
 class DirectScanRow {
 public:
     DirectScanRow(KJQ_BarcodeZoneDirectScanLocator& d, int row, int x0, int x1, bool rotated)
@@ -136,7 +135,7 @@ private:
             return Outcome::kRestart;
         if (Tail && past > 3)
             return Outcome::kDone;
-        Step<Tail, All>(incoming, Dark);
+        Step<Tail, All>(incoming);
         if (pos > x1) {
             ++past;
             if (past == 1)
@@ -170,8 +169,8 @@ private:
         J = pos - x0;
         counter = 0;
         past = 0;
-        fiveSum = fiveWidest = eightSum = eightWidest = evenSum = evenWidest = oddWidest = 0;
-        fiveIndex = eightIndex = evenIndex = oddIndex = 0;
+        fiveSum = fiveWidest = eightSum = eightWidest = 0;
+        fiveIndex = eightIndex = 0;
         int count = 0;
         while (count < 8 && pos <= x1) {
             const int r = NextRun();
@@ -196,20 +195,6 @@ private:
         }
         if (count < 5)
             return false;
-        if (postal) {
-            evenSum = runs[0] + runs[2] + runs[4] + runs[6];
-            evenWidest = oddWidest = -1;
-            for (int k = 0; k < 8; k += 2) {
-                if (runs[k] > evenWidest) {
-                    evenWidest = runs[k];
-                    evenIndex = k;
-                }
-                if (runs[k + 1] > oddWidest) {
-                    oddWidest = runs[k + 1];
-                    oddIndex = k + 1;
-                }
-            }
-        }
         if (pos > x1) {
             past = 9 - count;
             pdf = pdf && count == 8;
@@ -300,14 +285,22 @@ private:
         // closeness 1 by (a * a - 1) / a at least, all four together: past
         // a = 1.36 their mean closeness stays below 0.844, and the spaces'
         // closeness need not be worked out. The whole-number look at the
-        // spaces refuses more windows of text than the one at the bars.
-        const int spaces = eightSum - evenSum;
-        if (50 * oddWidest > 17 * spaces || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
+        // spaces refuses more windows of text than the one at the bars. The
+        // runs of one colour hold the ring's places of one parity, the bars
+        // those of s.
+        const int* const spaceAt = runs + ((s + 1) & 1);
+        const int spaces = spaceAt[0] + spaceAt[2] + spaceAt[4] + spaceAt[6];
+        if (50 * std::max(std::max(spaceAt[0], spaceAt[2]), std::max(spaceAt[4], spaceAt[6])) > 17 * spaces)
+            return false;
+        const int* const barAt = runs + (s & 1);
+        const int bars = barAt[0] + barAt[2] + barAt[4] + barAt[6];
+        const int widestBar = std::max(std::max(barAt[0], barAt[2]), std::max(barAt[4], barAt[6]));
+        if (static_cast<float>(widestBar) > 0.3f * static_cast<float>(bars))
             return false;
         // The spaces between text strokes differ more than the strokes: they
         // are judged first.
         if (CalcEqualBlackSegmentCloseRatio(runs, spaces, s + 1) < 0.85f ||
-            CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f)
+            CalcEqualBlackSegmentCloseRatio(runs, bars, s) < 0.85f)
             return false;
         if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
                                                                                   Start() + eightSum - 1))
@@ -461,7 +454,7 @@ private:
 
     // Moves the window by one run; incoming is 0 past the range's end.
     template <bool Tail, bool All>
-    void Step(int incoming, bool dark)
+    void Step(int incoming)
     {
         const int dropped = runs[s];
         if (On<All>(trackEight)) {
@@ -472,37 +465,10 @@ private:
             fiveSum += At(runs, s + 5) - dropped;
             MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
         }
-        if (On<All>(postal)) {
-            if (dark) {
-                evenSum += incoming - dropped;
-                MoveColourWidest(evenWidest, evenIndex, incoming);
-            } else {
-                MoveColourWidest(oddWidest, oddIndex, incoming);
-            }
-        }
         J += dropped;
         if (!Tail || past == 0)
             runs[s] = incoming;
         s = (s + 1) & 7;
-    }
-
-    // After run s left its colour's places s, s + 2, ... and incoming took
-    // place s: the widest of them.
-    void MoveColourWidest(int& widest, int& index, int incoming) const
-    {
-        if (index == s) {
-            // The remaining places; the first wins ties as when filled.
-            widest = -1;
-            for (int k = 2; k < 8; k += 2)
-                if (At(runs, s + k) > widest) {
-                    widest = At(runs, s + k);
-                    index = (s + k) & 7;
-                }
-        }
-        if (incoming >= widest) {
-            widest = incoming;
-            index = s;
-        }
     }
 
     // After run s left a window whose remaining places are first..first +
@@ -533,10 +499,6 @@ private:
     int past = 0;
     int fiveSum = 0, fiveWidest = 0, fiveIndex = 0;
     int eightSum = 0, eightWidest = 0, eightIndex = 0;
-    // The sum and widest of the dark runs (even places), the widest of the
-    // light ones (odd places).
-    int evenSum = 0, evenWidest = 0, evenIndex = 0;
-    int oddWidest = 0, oddIndex = 0;
     std::vector<int> extraRuns;
 };
 
