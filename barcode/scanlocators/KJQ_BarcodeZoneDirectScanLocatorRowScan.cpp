@@ -64,8 +64,7 @@ float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first,
 }
 
 // The state of one row scan: a window of eight runs with the running sums
-// and widest runs of its first five, of all eight and of its dark four, and
-// the widest of its light four.
+// and widest runs of its first five and of all eight.
 class DirectScanRow {
 public:
     DirectScanRow(KJQ_BarcodeZoneDirectScanLocator& d, int row, int x0, int x1, bool rotated)
@@ -93,15 +92,7 @@ public:
             // Until the range's last run has come in, every window takes a
             // new run and none of the range end's cases applies.
             CodeCharactersEnum found = CC_None;
-            Outcome outcome;
-            for (;;) {
-                outcome = past == 0 ? Once<true, false>(found) : Once<true, true>(found);
-                if (outcome != Outcome::kOn)
-                    break;
-                outcome = past == 0 ? Once<false, false>(found) : Once<false, true>(found);
-                if (outcome != Outcome::kOn)
-                    break;
-            }
+            const Outcome outcome = AllOn() ? Windows<true>(found) : Windows<false>(found);
             if (outcome != Outcome::kRestart)
                 return found;
         }
@@ -110,21 +101,41 @@ public:
 private:
     enum class Outcome { kOn, kFound, kRestart, kDone };
 
+    // A scan for every format, the usual one, starts with every test on and
+    // every sum tracked: its windows before the range's end test no flag.
+    bool AllOn() const { return qr && pdf && oneD && equal && aztec && maxi && postal && trackEight && trackFive; }
+
+    // The windows until one ends the scan; All: AllOn held as they began.
+    // The flags change only once the range's last run has come in, and the
+    // windows past it read them.
+    template <bool All>
+    Outcome Windows(CodeCharactersEnum& found)
+    {
+        for (;;) {
+            Outcome outcome = past == 0 ? Once<true, false, All>(found) : Once<true, true, false>(found);
+            if (outcome != Outcome::kOn)
+                return outcome;
+            outcome = past == 0 ? Once<false, false, All>(found) : Once<false, true, false>(found);
+            if (outcome != Outcome::kOn)
+                return outcome;
+        }
+    }
+
     // One window: its tests, then the move to the next run. Past is 0 and
     // pos within the range unless Tail.
-    template <bool Dark, bool Tail>
+    template <bool Dark, bool Tail, bool All>
     Outcome Once(CodeCharactersEnum& found)
     {
         const bool haveNew = !Tail || (past == 0 && pos <= x1);
         const int incoming = haveNew ? NextRun() : 0;
         bool restarted = false;
-        if (Tests<Dark, Tail>(found, restarted))
+        if (Tests<Dark, Tail, All>(found, restarted))
             return Outcome::kFound;
         if (restarted)
             return Outcome::kRestart;
         if (Tail && past > 3)
             return Outcome::kDone;
-        Step<Tail>(incoming, Dark);
+        Step<Tail, All>(incoming);
         if (pos > x1) {
             ++past;
             if (past == 1)
@@ -158,8 +169,8 @@ private:
         J = pos - x0;
         counter = 0;
         past = 0;
-        fiveSum = fiveWidest = eightSum = eightWidest = evenSum = evenWidest = oddWidest = 0;
-        fiveIndex = eightIndex = evenIndex = oddIndex = 0;
+        fiveSum = fiveWidest = eightSum = eightWidest = 0;
+        fiveIndex = eightIndex = 0;
         int count = 0;
         while (count < 8 && pos <= x1) {
             const int r = NextRun();
@@ -184,20 +195,6 @@ private:
         }
         if (count < 5)
             return false;
-        if (postal) {
-            evenSum = runs[0] + runs[2] + runs[4] + runs[6];
-            evenWidest = oddWidest = -1;
-            for (int k = 0; k < 8; k += 2) {
-                if (runs[k] > evenWidest) {
-                    evenWidest = runs[k];
-                    evenIndex = k;
-                }
-                if (runs[k + 1] > oddWidest) {
-                    oddWidest = runs[k + 1];
-                    oddIndex = k + 1;
-                }
-            }
-        }
         if (pos > x1) {
             past = 9 - count;
             pdf = pdf && count == 8;
@@ -210,23 +207,33 @@ private:
 
     int Start() const { return x0 + J; }
 
-    template <bool Dark, bool Tail>
+    // A test's flag, true by All.
+    template <bool All>
+    static bool On(bool flag)
+    {
+        return All || flag;
+    }
+
+    template <bool Dark, bool Tail, bool All>
     bool Tests(CodeCharactersEnum& found, bool& restarted)
     {
         if (Dark)
-            return QROrMaxiCode(found) || PDF417(found) || Postal(found) || OneD<true, Tail>(found);
-        return PDF417(found) || OneD<false, Tail>(found) || EqualRuns(found, restarted);
+            return QROrMaxiCode<All>(found) || PDF417<All>(found) || Postal<All>(found) ||
+                   OneD<true, Tail, All>(found);
+        return PDF417<All>(found) || OneD<false, Tail, All>(found) || EqualRuns<All>(found, restarted);
     }
 
+    template <bool All>
     bool QROrMaxiCode(CodeCharactersEnum& found)
     {
-        if (!(qr || maxi) || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
+        if (!On<All>(qr || maxi) || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
             return false;
         const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(fiveSum);
         if (!(ratio > 0.32857144f && ratio < 0.5285714f) ||
             KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, s) < 0.8f)
             return false;
-        if (qr && d.qrLocator->StrengthenVerificationOfCodeCharacterOfQRCode(row, Start(), Start() + fiveSum - 1)) {
+        if (On<All>(qr) &&
+            d.qrLocator->StrengthenVerificationOfCodeCharacterOfQRCode(row, Start(), Start() + fiveSum - 1)) {
             found = CC_QRFinderPattern;
             return true;
         }
@@ -244,10 +251,11 @@ private:
         return true;
     }
 
+    template <bool All>
     bool PDF417(CodeCharactersEnum& found)
     {
         // The widest run is the window's last (place s - 1) or its first.
-        if (!pdf || static_cast<unsigned>((eightIndex - s + 1) & 7) > 1u || eightSum <= 0)
+        if (!On<All>(pdf) || static_cast<unsigned>((eightIndex - s + 1) & 7) > 1u || eightSum <= 0)
             return false;
         const bool last = eightIndex != s;
         const float share = static_cast<float>(eightWidest) / static_cast<float>(eightSum);
@@ -268,22 +276,31 @@ private:
         return true;
     }
 
+    template <bool All>
     bool Postal(CodeCharactersEnum& found)
     {
-        if (!postal)
+        if (!On<All>(postal))
             return false;
         // Four runs whose widest is a times their mean fall short of
         // closeness 1 by (a * a - 1) / a at least, all four together: past
         // a = 1.36 their mean closeness stays below 0.844, and the spaces'
         // closeness need not be worked out. The whole-number look at the
-        // spaces refuses more windows of text than the one at the bars.
-        const int spaces = eightSum - evenSum;
-        if (50 * oddWidest > 17 * spaces || static_cast<float>(evenWidest) > 0.3f * static_cast<float>(evenSum))
+        // spaces refuses more windows of text than the one at the bars. The
+        // runs of one colour hold the ring's places of one parity, the bars
+        // those of s.
+        const int* const spaceAt = runs + ((s + 1) & 1);
+        const int spaces = spaceAt[0] + spaceAt[2] + spaceAt[4] + spaceAt[6];
+        if (50 * std::max(std::max(spaceAt[0], spaceAt[2]), std::max(spaceAt[4], spaceAt[6])) > 17 * spaces)
+            return false;
+        const int* const barAt = runs + (s & 1);
+        const int bars = barAt[0] + barAt[2] + barAt[4] + barAt[6];
+        const int widestBar = std::max(std::max(barAt[0], barAt[2]), std::max(barAt[4], barAt[6]));
+        if (static_cast<float>(widestBar) > 0.3f * static_cast<float>(bars))
             return false;
         // The spaces between text strokes differ more than the strokes: they
         // are judged first.
         if (CalcEqualBlackSegmentCloseRatio(runs, spaces, s + 1) < 0.85f ||
-            CalcEqualBlackSegmentCloseRatio(runs, evenSum, s) < 0.85f)
+            CalcEqualBlackSegmentCloseRatio(runs, bars, s) < 0.85f)
             return false;
         if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
                                                                                   Start() + eightSum - 1))
@@ -292,10 +309,10 @@ private:
         return true;
     }
 
-    template <bool Dark, bool Tail>
+    template <bool Dark, bool Tail, bool All>
     bool OneD(CodeCharactersEnum& found)
     {
-        if (!oneD)
+        if (!On<All>(oneD))
             return false;
         const bool quiet = (Tail && past >= 1) ||
                            (eightWidest > 9 && static_cast<float>(eightWidest) >= 0.35f * static_cast<float>(eightSum));
@@ -320,11 +337,12 @@ private:
         return false;
     }
 
+    template <bool All>
     bool EqualRuns(CodeCharactersEnum& found, bool& restarted)
     {
         // One-pixel runs are noise to every pattern but a bull's eye drawn one
         // pixel a module.
-        if (!(aztec || equal || maxi) || (fiveWidest == 1 && !aztec))
+        if (!On<All>(aztec || equal || maxi) || (fiveWidest == 1 && !On<All>(aztec)))
             return false;
         const int w = fiveWidest;
         // Runs of one pixel allow no slack: a tolerance of 2 would take a
@@ -335,7 +353,7 @@ private:
             EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
         // Rings need the widest run in the middle of five or of seven.
-        if (!(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(aztec && fiveIndex == ((s + 3) & 7))))
+        if (!On<All>(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(On<All>(aztec) && fiveIndex == ((s + 3) & 7))))
             return false;
         return Rings(found);
     }
@@ -435,49 +453,22 @@ private:
     }
 
     // Moves the window by one run; incoming is 0 past the range's end.
-    template <bool Tail>
-    void Step(int incoming, bool dark)
+    template <bool Tail, bool All>
+    void Step(int incoming)
     {
         const int dropped = runs[s];
-        if (trackEight) {
+        if (On<All>(trackEight)) {
             eightSum += incoming - dropped;
             MoveWidest(eightWidest, eightIndex, s + 1, 7, incoming, s);
         }
-        if (trackFive) {
+        if (On<All>(trackFive)) {
             fiveSum += At(runs, s + 5) - dropped;
             MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
-        }
-        if (postal) {
-            if (dark) {
-                evenSum += incoming - dropped;
-                MoveColourWidest(evenWidest, evenIndex, incoming);
-            } else {
-                MoveColourWidest(oddWidest, oddIndex, incoming);
-            }
         }
         J += dropped;
         if (!Tail || past == 0)
             runs[s] = incoming;
         s = (s + 1) & 7;
-    }
-
-    // After run s left its colour's places s, s + 2, ... and incoming took
-    // place s: the widest of them.
-    void MoveColourWidest(int& widest, int& index, int incoming) const
-    {
-        if (index == s) {
-            // The remaining places; the first wins ties as when filled.
-            widest = -1;
-            for (int k = 2; k < 8; k += 2)
-                if (At(runs, s + k) > widest) {
-                    widest = At(runs, s + k);
-                    index = (s + k) & 7;
-                }
-        }
-        if (incoming >= widest) {
-            widest = incoming;
-            index = s;
-        }
     }
 
     // After run s left a window whose remaining places are first..first +
@@ -508,10 +499,6 @@ private:
     int past = 0;
     int fiveSum = 0, fiveWidest = 0, fiveIndex = 0;
     int eightSum = 0, eightWidest = 0, eightIndex = 0;
-    // The sum and widest of the dark runs (even places), the widest of the
-    // light ones (odd places).
-    int evenSum = 0, evenWidest = 0, evenIndex = 0;
-    int oddWidest = 0, oddIndex = 0;
     std::vector<int> extraRuns;
 };
 
