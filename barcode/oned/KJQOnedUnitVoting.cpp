@@ -315,6 +315,10 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
     size_t pos = 0;
     for (; pos < result.size() && outcome == Outcome::None; ++pos) {
         const OnedUnit& e = unitAt(pos);
+        // Both ends of u past e's end by more than a: u neither fits nor
+        // overlaps e by any test below, so the units before u pass at one.
+        if (a >= 0 && u.startIdx > e.endIdx + a && u.endIdx > e.endIdx + a)
+            continue;
         const int ds = u.startIdx - e.startIdx;
         const int de = u.endIdx - e.endIdx;
         const int ads = std::abs(ds);

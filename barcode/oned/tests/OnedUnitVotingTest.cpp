@@ -182,6 +182,7 @@ TEST(OnedUnitInsertion, PlacementRules)
         {"a second start", 0, 990, 200, S, false, {S, C, C, G, E}},
         {"a second stop", 9010, 10000, 200, E, false, {S, C, C, G, E}},
         {"fit at the gap's start", 3010, 3990, 130, C, true, {S, C, C, C, G, E}},
+        {"fit just over a tolerance past the decoded units", 3020, 3990, 130, C, true, {S, C, C, C, G, E}},
         {"fit inside the gap splits it", 5000, 5999, 130, C, true, {S, C, C, G, C, G, E}},
         {"fit over a decoded unit is refused", 1005, 1995, 200, C, false, {S, C, C, G, E}},
         {"conflict with a stronger unit", 1400, 2600, 110, C, false, {S, C, C, G, E}},
