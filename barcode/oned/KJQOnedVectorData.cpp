@@ -60,6 +60,10 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
         made->lengths.reserve(widthVectors.size());
     }
     for (size_t i = 0; i < widthVectors.size(); ++i) {
+        // A vector with the widths of the one before is a repeating row, as
+        // an image row over the same pixels: searches and steps are kept.
+        if (i > 0 && widthVectors[i] == widthVectors[i - 1])
+            mGuardMatches.rowsRepeat = true;
         VTRef<KJQOnedRowDecoder> row;
         if (copied) {
             // A vector's runs depend on its widths alone.
