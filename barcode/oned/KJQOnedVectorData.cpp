@@ -60,6 +60,10 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
         made->lengths.reserve(widthVectors.size());
     }
     for (size_t i = 0; i < widthVectors.size(); ++i) {
+        // A vector with the widths of the one before is a repeating row, as
+        // an image row over the same pixels: searches and steps are kept.
+        if (i > 0 && widthVectors[i] == widthVectors[i - 1])
+            mGuardMatches.rowsRepeat = true;
         VTRef<KJQOnedRowDecoder> row;
         if (copied) {
             // A vector's runs depend on its widths alone.
@@ -301,7 +305,31 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool reverse, in
     // The rescoring changes candidates and scores, not whether every unit
     // is read: with no best pair to fill, an unfinished decode is given up
     // below and its scores are never read.
-    const bool scoresRead = best != nullptr || IsDecodeComplete();
+    const bool complete = best == nullptr && IsDecodeComplete();
+    const bool scoresRead = best != nullptr || complete;
+    // The rows' mean span, the length the result is checked and made at.
+    const auto meanSpan = [this]() {
+        if (mDecodeRows.empty())
+            return mNormalizeLength;
+        long long span = 0;
+        for (const VTRef<KJQOnedRowDecoder>& row : mDecodeRows)
+            span += std::abs(row->startPt.x - row->endPt.x);
+        return static_cast<int>(span / static_cast<long long>(mDecodeRows.size()));
+    };
+    // Nor does it move a unit or a run, or change the module: a complete
+    // reading that fails the check of its places fails it rescored too, and
+    // is given up unrescored. The rescoring reads the length as it was, and
+    // a decode told to stop keeps it.
+    if (complete) {
+        const int length = mNormalizeLength;
+        mNormalizeLength = meanSpan();
+        if (!IsValidDecodeResult()) {
+            if (GiveUpDecode())
+                mNormalizeLength = length;
+            return {};
+        }
+        mNormalizeLength = length;
+    }
     if (scoresRead && mDecodeRows.size() >= 2)
         ReCalculateDecodeResultScore();
     if (GiveUpDecode())
@@ -324,12 +352,8 @@ VTRef<zxing::Result> KJQOnedDecoder::DecodeInnerForFastLocation(bool reverse, in
     if (!IsDecodeComplete())
         return {};
 
-    long long span = 0;
-    for (const VTRef<KJQOnedRowDecoder>& row : mDecodeRows)
-        span += std::abs(row->startPt.x - row->endPt.x);
-    if (!mDecodeRows.empty())
-        mNormalizeLength = static_cast<int>(span / static_cast<long long>(mDecodeRows.size()));
-    if (!IsValidDecodeResult())
+    mNormalizeLength = meanSpan();
+    if (!complete && !IsValidDecodeResult())
         return {};
     std::string text, secondText;
     std::vector<int> widths;

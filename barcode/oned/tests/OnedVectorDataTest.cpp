@@ -206,6 +206,49 @@ TEST(OnedVectorData, AFormatTriedSecondReadsAsAskedAlone)
     }
 }
 
+// Vectors that repeat the one before turn on the searches and steps kept
+// for repeating rows. Those keep what they read, so on any vectors, either
+// way round, a decoder whose rows repeat reads as one whose rows do not.
+TEST(OnedVectorData, RowsMarkedRepeatingReadAsOthers)
+{
+    for (const VectorCase& c : kCodes) {
+        std::vector<int> runs = ZintModuleRuns(c.type, c.data, c.options);
+        for (bool reversed : {false, true}) {
+            if (reversed)
+                std::reverse(runs.begin(), runs.end());
+            const std::string where = std::string(c.data) + (reversed ? " reversed" : "");
+            std::vector<std::vector<int>> vectors = JitteredVectors(runs, c.minScale, 16, 3);
+            for (size_t i = 1; i < vectors.size(); ++i)
+                ASSERT_NE(vectors[i], vectors[i - 1]) << where;
+            KJQOnedDecoder plain(nullptr, nullptr);
+            const VTRef<zxing::Result> own = plain.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
+            ASSERT_FALSE(plain.mGuardMatches.rowsRepeat) << where;
+            KJQOnedDecoder repeating(nullptr, nullptr);
+            repeating.mGuardMatches.rowsRepeat = true;
+            const VTRef<zxing::Result> kept = repeating.DecodeVectorData(vectors, EndsOf(vectors), c.format, ~0ULL);
+            ASSERT_EQ(static_cast<bool>(kept), static_cast<bool>(own)) << where;
+            if (!own)
+                continue;
+            EXPECT_EQ(kept->getText(), own->getText()) << where;
+            EXPECT_EQ(kept->getConfScore(), own->getConfScore()) << where;
+            EXPECT_EQ(kept->getModuleSize(), own->getModuleSize()) << where;
+            EXPECT_EQ(kept->getWidth(), own->getWidth()) << where;
+            EXPECT_EQ(kept->getOneDElementWidths(), own->getOneDElementWidths()) << where;
+            EXPECT_EQ(kept->getOndDReverse(), own->getOndDReverse()) << where;
+        }
+    }
+    // Sixteen copies of one clean vector: every row after the first repeats.
+    std::vector<int> clean;
+    for (int r : ZintModuleRuns(13, "590123412345"))
+        clean.push_back(3 * r);
+    std::vector<std::vector<int>> copies(16, clean);
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    const VTRef<zxing::Result> result = decoder.DecodeVectorData(copies, EndsOf(copies), BF_EAN_13, ~0ULL);
+    EXPECT_TRUE(decoder.mGuardMatches.rowsRepeat);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->getText(), "5901234123457");
+}
+
 VTRef<zxing::Result> ReadByFormat(std::vector<std::vector<int>>& vectors, std::uint64_t format, int* best)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
