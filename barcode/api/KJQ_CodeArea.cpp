@@ -373,7 +373,7 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
         maxi.value1 = static_cast<int>(maxiCodeInfo.value1 * s);
         maxi.value2 = static_cast<int>(maxiCodeInfo.value2 * s);
         mapAll(maxi.corners, 4, m);
-        VTRef<VTMatrix> transform = MakeRef<VTMatrix>(m->Clone());
+        VTRef<VTMatrix> transform = m->CloneRef();
         transform->Invert();
         if (s != 1.0f)
             VTTransform::AddScaleTimeToOperateMat(transform.get(), s, s);

@@ -155,7 +155,7 @@ void transferMaxiCode(KJQ_CodeArea& area, const VTMatrix* t, int s, const VTMatr
     maxi.size *= s;
     VTTransform::CalOperatePts(area.GetVertices(), maxi.corners, 4, t);
     // The transform from the zone's unscaled coordinates: T x S(1/s).
-    VTRef<VTMatrix> kept = MakeRef<VTMatrix>(t->Clone());
+    VTRef<VTMatrix> kept = t->CloneRef();
     if (s != 1) {
         kept->Invert();
         VTTransform::AddScaleTimeToOperateMat(kept.get(), s, s);

@@ -103,12 +103,24 @@ cv::Mat cloneMat(const cv::Mat& m)
 
 }  // namespace
 
+void VTMatrix::cloneFrom(const VTMatrix& other)
+{
+    m_mat = cloneMat(other.m_mat);
+    m_binary = other.m_binary;
+    UpdateMatInfo();
+}
+
 VTMatrix VTMatrix::Clone() const
 {
     VTMatrix copy;
-    copy.m_mat = cloneMat(m_mat);
-    copy.m_binary = m_binary;
-    copy.UpdateMatInfo();
+    copy.cloneFrom(*this);
+    return copy;
+}
+
+VTRef<VTMatrix> VTMatrix::CloneRef() const
+{
+    VTRef<VTMatrix> copy = MakeRef<VTMatrix>();
+    copy->cloneFrom(*this);
     return copy;
 }
 

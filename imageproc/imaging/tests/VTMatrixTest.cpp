@@ -106,7 +106,7 @@ TEST(VTMatrix, CopiesShareClonesDoNot)
 
 // Small matrices are copied by a short path, large ones and views into
 // other matrices by OpenCV: every kind keeps its size, type and pixels and
-// owns its storage.
+// owns its storage, as a value and as a held clone alike.
 TEST(VTMatrix, ClonesOfEveryShapeOwnTheirPixels)
 {
     cv::Mat transform = (cv::Mat_<double>(3, 3) << 1, 0, -37.5, 0, 1, 12, 0, 0, 1);
@@ -123,11 +123,29 @@ TEST(VTMatrix, ClonesOfEveryShapeOwnTheirPixels)
         EXPECT_NE(copy.GetMat().data, source.data);
         EXPECT_EQ(copy.rows(), source.rows);
         EXPECT_EQ(copy.cols(), source.cols);
+        for (const bool binary : {false, true}) {
+            original.SetBinaryImage(binary);
+            original.UpdateMatInfo();
+            const VTMatrix value = original.Clone();
+            const VTRef<VTMatrix> held = original.CloneRef();
+            ASSERT_TRUE(held);
+            ASSERT_TRUE(SameMat(held->GetMat(), source));
+            EXPECT_TRUE(held->GetMat().isContinuous());
+            EXPECT_NE(held->GetMat().data, source.data);
+            EXPECT_EQ(held->IsBinaryImage(), binary);
+            EXPECT_EQ(held->GetImagePixelFormat(), value.GetImagePixelFormat());
+            EXPECT_EQ(held->GetStride(), value.GetStride());
+            EXPECT_EQ(held->GetBytesLength(), value.GetBytesLength());
+            EXPECT_EQ(held->GetBytes(), held->data());
+        }
     }
     VTMatrix shift(transform);
     VTMatrix copy = shift.Clone();
     copy.GetMat().at<double>(0, 2) = 4.0;
     EXPECT_EQ(shift.GetMat().at<double>(0, 2), -37.5);
+    const VTRef<VTMatrix> held = shift.CloneRef();
+    held->GetMat().at<double>(1, 2) = 4.0;
+    EXPECT_EQ(shift.GetMat().at<double>(1, 2), 12.0);
 }
 
 TEST(VTMatrix, OrientationFromExif)
