@@ -309,7 +309,7 @@ bool BarcodeImageProcess::CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea&
     int B = std::min(box.y + box.height - 1 + m, H) * s;
 
     if (!needsRotation(area)) {
-        *dst = VTMatrix(*image, VTRect_<int>(L, T, R - L, B - T), !shareUpright || upscale > 1);
+        dst->SetToPart(*image, VTRect_<int>(L, T, R - L, B - T), !shareUpright || upscale > 1);
         VTTransform::AddShiftToOperateMat(M, L, T);
         if (upscale > 1)
             upscaleInPlace(dst, M, upscale);

@@ -37,6 +37,11 @@ VTMatrix::VTMatrix(const VTMatrix& other)
 
 VTMatrix::VTMatrix(const VTMatrix& src, const VTRect_<int>& rect, bool copy) : m_binary(src.m_binary)
 {
+    SetToPart(src, rect, copy);
+}
+
+void VTMatrix::SetToPart(const VTMatrix& src, const VTRect_<int>& rect, bool copy)
+{
     const int W = src.m_mat.cols;
     const int H = src.m_mat.rows;
     const int x = std::max(rect.x, 0);
@@ -44,15 +49,20 @@ VTMatrix::VTMatrix(const VTMatrix& src, const VTRect_<int>& rect, bool copy) : m
     const int y = std::max(rect.y, 0);
     const int h = (rect.y + rect.height > H ? H - rect.y : rect.height) + std::min(rect.y, 0);
     // A rectangle outside the source leaves the matrix empty.
+    cv::Mat part;
+    VTRef<CImageDataWrapper> wrapped;
     if (w > 0 && h > 0 && x < W && y < H) {
         const cv::Rect roi(x, y, w, h);
         if (copy) {
-            m_mat = src.m_mat(roi).clone();
+            part = src.m_mat(roi).clone();
         } else {
-            m_mat = src.m_mat(roi);
-            m_wrapped = src.m_wrapped;
+            part = src.m_mat(roi);
+            wrapped = src.m_wrapped;
         }
     }
+    m_binary = src.m_binary;
+    m_mat = std::move(part);
+    m_wrapped = std::move(wrapped);
     UpdateMatInfo();
 }
 

@@ -85,6 +85,32 @@ TEST(VTMatrix, SubRectanglesClipShareOrCopy)
         EXPECT_EQ(empty.GetWidth(), 0);
         EXPECT_EQ(empty.GetBytesLength(), 0);
     }
+
+    // A matrix set to a part, whatever it held, is what the part would be.
+    VTMatrix binaryParent(Ramp(10, 10));
+    binaryParent.SetBinaryImage(true);
+    binaryParent.UpdateMatInfo();
+    for (const Case& c : cases) {
+        for (const bool deep : {false, true}) {
+            for (const VTMatrix* source : {&parent, &binaryParent}) {
+                const VTMatrix made(*source, c.rect, deep);
+                VTMatrix target(2, 3, CV_8UC3, 5, true);
+                target.SetToPart(*source, c.rect, deep);
+                ASSERT_TRUE(SameMat(target.GetMat(), made.GetMat()));
+                EXPECT_EQ(target.GetMat().data == source->GetMat().data + c.y * 10 + c.x, !deep);
+                EXPECT_EQ(target.IsBinaryImage(), made.IsBinaryImage());
+                EXPECT_EQ(target.GetImagePixelFormat(), made.GetImagePixelFormat());
+                EXPECT_EQ(target.GetStride(), made.GetStride());
+                EXPECT_EQ(target.GetBytesLength(), made.GetBytesLength());
+                EXPECT_EQ(target.GetBytes(), target.data());
+            }
+        }
+    }
+    VTMatrix emptied(Ramp(4, 4));
+    emptied.SetToPart(parent, VTRect_<int>(20, 20, 5, 5), false);
+    EXPECT_TRUE(emptied.empty());
+    EXPECT_EQ(emptied.GetWidth(), 0);
+    EXPECT_EQ(emptied.GetBytesLength(), 0);
 }
 
 TEST(VTMatrix, CopiesShareClonesDoNot)

@@ -34,6 +34,9 @@ public:
     ~VTMatrix() override;
 
     VTMatrix& operator=(const VTMatrix& other);
+    // This matrix becomes the part VTMatrix(src, rect, copy) makes, as an
+    // assignment of that part would leave it, without the part in between.
+    void SetToPart(const VTMatrix& src, const VTRect_<int>& rect, bool copy);
 
     VTMatrix Clone() const;
     // The clone made where the reference holds it, without a copy between.
