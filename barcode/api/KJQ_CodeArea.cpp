@@ -92,12 +92,16 @@ constexpr float kFarthestCoordinate = static_cast<float>(std::numeric_limits<int
 // the perspective's horizon do.
 bool MapCorners(const VTPoint_<int>* from, VTPoint_<int>* to, const VTMatrix* m)
 {
+    // The matrix is read once for the four, each mapped as on its own.
+    VTPoint_<float> corners[4];
+    VTPoint_<float> mapped[4];
+    for (int k = 0; k < 4; ++k)
+        corners[k] = VTPoint_<float>(from[k]);
+    VTTransform::CalOperatePts(corners, mapped, 4, m);
     for (int k = 0; k < 4; ++k) {
-        VTPoint_<float> mapped;
-        VTTransform::CalOperatePt(VTPoint_<float>(from[k]), mapped, m);
-        if (!(std::fabs(mapped.x) <= kFarthestCoordinate && std::fabs(mapped.y) <= kFarthestCoordinate))
+        if (!(std::fabs(mapped[k].x) <= kFarthestCoordinate && std::fabs(mapped[k].y) <= kFarthestCoordinate))
             return false;
-        to[k] = VTPoint_<int>(mapped);
+        to[k] = VTPoint_<int>(mapped[k]);
     }
     return true;
 }
@@ -369,7 +373,7 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
         maxi.value1 = static_cast<int>(maxiCodeInfo.value1 * s);
         maxi.value2 = static_cast<int>(maxiCodeInfo.value2 * s);
         mapAll(maxi.corners, 4, m);
-        VTRef<VTMatrix> transform = MakeRef<VTMatrix>(m->Clone());
+        VTRef<VTMatrix> transform = m->CloneRef();
         transform->Invert();
         if (s != 1.0f)
             VTTransform::AddScaleTimeToOperateMat(transform.get(), s, s);

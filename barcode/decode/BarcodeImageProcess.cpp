@@ -155,7 +155,7 @@ void transferMaxiCode(KJQ_CodeArea& area, const VTMatrix* t, int s, const VTMatr
     maxi.size *= s;
     VTTransform::CalOperatePts(area.GetVertices(), maxi.corners, 4, t);
     // The transform from the zone's unscaled coordinates: T x S(1/s).
-    VTRef<VTMatrix> kept = MakeRef<VTMatrix>(t->Clone());
+    VTRef<VTMatrix> kept = t->CloneRef();
     if (s != 1) {
         kept->Invert();
         VTTransform::AddScaleTimeToOperateMat(kept.get(), s, s);
@@ -309,7 +309,7 @@ bool BarcodeImageProcess::CropBarcodeRegion(const VTMatrix* image, KJQ_CodeArea&
     int B = std::min(box.y + box.height - 1 + m, H) * s;
 
     if (!needsRotation(area)) {
-        *dst = VTMatrix(*image, VTRect_<int>(L, T, R - L, B - T), !shareUpright || upscale > 1);
+        dst->SetToPart(*image, VTRect_<int>(L, T, R - L, B - T), !shareUpright || upscale > 1);
         VTTransform::AddShiftToOperateMat(M, L, T);
         if (upscale > 1)
             upscaleInPlace(dst, M, upscale);

@@ -127,10 +127,10 @@ bool CodeAreaPreProImgInfo::OperateIsUnitMat() const
 
 void CodeAreaPreProImgInfo::CopyTo(CodeAreaPreProImgInfo& other) const
 {
-    other.operateMatrix = operateMatrix ? MakeRef<VTMatrix>(operateMatrix->Clone()) : VTRef<VTMatrix>();
+    other.operateMatrix = operateMatrix ? operateMatrix->CloneRef() : VTRef<VTMatrix>();
     other.codeArea = codeArea ? codeArea->Clone() : VTRef<KJQ_CodeArea>();
     if (rotateMask)
-        other.rotateMask = MakeRef<VTMatrix>(rotateMask->Clone());
+        other.rotateMask = rotateMask->CloneRef();
 }
 
 int CalcScaleUpRatio2(int targetModuleSize, float moduleSize)

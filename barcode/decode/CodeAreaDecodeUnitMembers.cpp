@@ -143,7 +143,7 @@ void CodeAreaDecodeUnit::GetScaleUpImage(DeblurMode deblurMode)
         preparationFailed = true;
         return;
     } else {
-        preProInfo.image = MakeRef<VTMatrix>(stdImage->Clone());
+        preProInfo.image = stdImage->CloneRef();
     }
     scaleUpDone = true;
 }

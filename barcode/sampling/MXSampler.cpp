@@ -524,7 +524,7 @@ int MXSampler::BarcodeModuleSampling(VTRef<KJQSamplerResult>& result, VTRef<VTMa
         KJQ_CodeArea again(binary->cols(), binary->rows());
         again.maxiCodeInfo = maxi;
         if (maxi.transform)
-            again.maxiCodeInfo.transform = MakeRef<VTMatrix>(maxi.transform->Clone());
+            again.maxiCodeInfo.transform = maxi.transform->CloneRef();
         again.maxiCodeSourceImage = area->maxiCodeSourceImage;
         VTRef<VTMatrix> newGrey;
         VTRef<VTMatrix> newBinary;

@@ -43,7 +43,7 @@ VTRef<VTMatrix> linearToLocal(const KJQDecodeResultAndTransformMat& best, const 
 {
     VTRef<VTMatrix> t = VTTransform::GetIdentityMatrix();
     if (best.transform && best.transform->rows() == 3 && best.transform->cols() == 3)
-        t = MakeRef<VTMatrix>(best.transform->Clone());
+        t = best.transform->CloneRef();
     VTRef<VTMatrix> toLocal = zone.GetTransMatFromSrcImage();
     if (toLocal)
         VTTransform::AddPrespectiveMatToOperateMat(t.get(), toLocal.get());

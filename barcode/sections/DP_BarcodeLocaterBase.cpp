@@ -125,7 +125,7 @@ void DP_BarcodeLocaterBase::FindBoundaryBySuspectedArea(std::vector<VTRef<KJQ_Co
     VTLog::m_instance.WriteTextLog(9, "linesSuspectedLocInfoSet size %d", static_cast<int>(candidates.size()));
     VTRef<VTMatrix> toSource;
     if (transform) {
-        toSource = MakeRef<VTMatrix>(transform->Clone());
+        toSource = transform->CloneRef();
         toSource->Invert();
     }
 

@@ -23,7 +23,7 @@ constexpr int kAllLocatedKinds = 0x3FF;
 
 VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
 {
-    return m && !m->empty() ? VTRef<VTMatrix>(new VTMatrix(m->Clone())) : VTRef<VTMatrix>();
+    return m && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ void DP_DeformationResistedBarcodeImage::CalcEntityData()
     VTRef<VTMatrix> gray = m_zone->GetGrayImageBeforeScale();
     if (gray) {
         VTRef<VTMatrix> own = m_zone->GetGrayImgBeforeScaleTransMat();
-        m_transform = own ? MakeRef<VTMatrix>(own->Clone()) : VTRef<VTMatrix>();
+        m_transform = own ? own->CloneRef() : VTRef<VTMatrix>();
     } else {
         VTRef<DP_GrayTransformImage> parent = GetParentData();
         gray = parent ? parent->GetEntityData(true) : VTRef<VTMatrix>();
@@ -52,7 +52,7 @@ void DP_DeformationResistedBarcodeImage::CalcEntityData()
         return;
     }
 
-    VTRef<VTMatrix> kept = m_transform ? MakeRef<VTMatrix>(m_transform->Clone()) : VTRef<VTMatrix>();
+    VTRef<VTMatrix> kept = m_transform ? m_transform->CloneRef() : VTRef<VTMatrix>();
     // Fast-scan zones are already in the grayscale image's coordinates.
     VTRef<KJQ_CodeArea> area =
         m_zone->locationMode == LM_ONED_FAST_SCAN ? m_zone->Clone() : m_zone->WarpPerspective(m_transform.get());

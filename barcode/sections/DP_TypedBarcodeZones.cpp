@@ -23,7 +23,7 @@ float edge(const VT_Quad& quad, int k)
 
 VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
 {
-    return m && !m->empty() ? VTRef<VTMatrix>(new VTMatrix(m->Clone())) : VTRef<VTMatrix>();
+    return m && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
 }
 
 bool present(const VTRef<VTMatrix>& m)
@@ -195,7 +195,7 @@ bool DP_TypedBarcodeZones::DetectCodeAreaBds(VTRef<KJQCodeAreaUnit> unit, BoundS
     }
 
     if (present(forward)) {
-        VTRef<VTMatrix> back(new VTMatrix(forward->Clone()));
+        VTRef<VTMatrix> back = forward->CloneRef();
         back->Invert();
         if (VTRef<KJQ_CodeArea> warped = zone.WarpPerspective(back.get()))
             warped->CopyTo(&zone);
@@ -300,7 +300,7 @@ bool DP_TypedBarcodeZones::reclassify(KJQ_CodeArea& zone, bool hiRes, int scale)
         zone.aztecValue = probe.aztecValue;
         zone.aztecState = probe.aztecState;
         if (zone.formatContainer.locatedType == LBF_AZTEC && present(stdTransform)) {
-            VTRef<VTMatrix> inverse(new VTMatrix(stdTransform->Clone()));
+            VTRef<VTMatrix> inverse = stdTransform->CloneRef();
             inverse->Invert();
             for (VTPoint_<int>& corner : zone.aztecCorners) {
                 VTPoint_<int> back;

@@ -45,7 +45,7 @@ constexpr int kStopWord = 100;
 void takeScaleUpTransform(DP_DeblurModes& process, DP_CommonBase* scaleUp)
 {
     if (scaleUp && scaleUp->GetTransformMatFromSourceImage())
-        process.UpdateTransMatFromSrcImg(MakeRef<VTMatrix>(scaleUp->GetTransformMatFromSourceImage()->Clone()));
+        process.UpdateTransMatFromSrcImg(scaleUp->GetTransformMatFromSourceImage()->CloneRef());
     else
         process.InheritTransformMatFromSourceImage(scaleUp);
 }
@@ -73,7 +73,7 @@ const char* locationModeName(int mode)
 
 VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
 {
-    return m ? MakeRef<VTMatrix>(m->Clone()) : VTTransform::GetIdentityMatrix();
+    return m ? m->CloneRef() : VTTransform::GetIdentityMatrix();
 }
 
 double at(const VTMatrix& m, int row, int col)
@@ -407,7 +407,7 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
     const VTMatrix& binary = *m_locBinRecord->image;
     if (gray && gray->cols() == binary.cols() && gray->rows() == binary.rows()) {
         levels.image = gray;
-        levels.toImage = MakeRef<VTMatrix>(cropTransform->Clone());
+        levels.toImage = cropTransform->CloneRef();
         levels.toImage->Invert();
     }
 }

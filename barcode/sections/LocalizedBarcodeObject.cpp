@@ -22,7 +22,7 @@ VTRef<VTMatrix> invertedCopy(const VTMatrix* m)
 {
     if (!m)
         return VTRef<VTMatrix>();
-    VTRef<VTMatrix> inverse = MakeRef<VTMatrix>(m->Clone());
+    VTRef<VTMatrix> inverse = m->CloneRef();
     inverse->Invert();
     return inverse;
 }

@@ -279,7 +279,7 @@ void DP_CandidateBarcodeZones::LocateBarcodesByDirectScan()
             loader.KJQ_RotatedInitialization(state.locator);
             loader.KJQ_SetRestrictedArea(state.locator, state.general);
             state.scanned = rotated;
-            state.transform = m_transform && !m_transform->empty() ? MakeRef<VTMatrix>(m_transform->Clone())
+            state.transform = m_transform && !m_transform->empty() ? m_transform->CloneRef()
                                                                    : VTTransform::GetIdentityMatrix();
             VTTransform::AddRotateMatToOperateMat(state.transform.get(), state.rotation.get());
         }

@@ -71,7 +71,7 @@ void DP_CandidateBarcodeZones::LocatePatchCode()
 
     if (VTRef<DP_ProcessLineSet> parent = GetParentData())
         InheritTransformMatFromSourceImage(parent.get());
-    VTRef<VTMatrix> toSource = m_transform && !m_transform->empty() ? MakeRef<VTMatrix>(m_transform->Clone())
+    VTRef<VTMatrix> toSource = m_transform && !m_transform->empty() ? m_transform->CloneRef()
                                                                    : VTRef<VTMatrix>();
     if (toSource)
         toSource->Invert();

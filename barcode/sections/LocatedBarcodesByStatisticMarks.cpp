@@ -24,7 +24,7 @@ constexpr int kDotCodeMarks = 3;
 
 VTRef<VTMatrix> copyOfMatrix(const VTRef<VTMatrix>& m)
 {
-    return m && !m->empty() ? VTRef<VTMatrix>(new VTMatrix(m->Clone())) : VTRef<VTMatrix>();
+    return m && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
 }
 
 bool readsGeneralDpm(KJQ_BarcodeReaderTaskSetting* setting)

@@ -37,6 +37,11 @@ VTMatrix::VTMatrix(const VTMatrix& other)
 
 VTMatrix::VTMatrix(const VTMatrix& src, const VTRect_<int>& rect, bool copy) : m_binary(src.m_binary)
 {
+    SetToPart(src, rect, copy);
+}
+
+void VTMatrix::SetToPart(const VTMatrix& src, const VTRect_<int>& rect, bool copy)
+{
     const int W = src.m_mat.cols;
     const int H = src.m_mat.rows;
     const int x = std::max(rect.x, 0);
@@ -44,15 +49,20 @@ VTMatrix::VTMatrix(const VTMatrix& src, const VTRect_<int>& rect, bool copy) : m
     const int y = std::max(rect.y, 0);
     const int h = (rect.y + rect.height > H ? H - rect.y : rect.height) + std::min(rect.y, 0);
     // A rectangle outside the source leaves the matrix empty.
+    cv::Mat part;
+    VTRef<CImageDataWrapper> wrapped;
     if (w > 0 && h > 0 && x < W && y < H) {
         const cv::Rect roi(x, y, w, h);
         if (copy) {
-            m_mat = src.m_mat(roi).clone();
+            part = src.m_mat(roi).clone();
         } else {
-            m_mat = src.m_mat(roi);
-            m_wrapped = src.m_wrapped;
+            part = src.m_mat(roi);
+            wrapped = src.m_wrapped;
         }
     }
+    m_binary = src.m_binary;
+    m_mat = std::move(part);
+    m_wrapped = std::move(wrapped);
     UpdateMatInfo();
 }
 
@@ -103,12 +113,24 @@ cv::Mat cloneMat(const cv::Mat& m)
 
 }  // namespace
 
+void VTMatrix::cloneFrom(const VTMatrix& other)
+{
+    m_mat = cloneMat(other.m_mat);
+    m_binary = other.m_binary;
+    UpdateMatInfo();
+}
+
 VTMatrix VTMatrix::Clone() const
 {
     VTMatrix copy;
-    copy.m_mat = cloneMat(m_mat);
-    copy.m_binary = m_binary;
-    copy.UpdateMatInfo();
+    copy.cloneFrom(*this);
+    return copy;
+}
+
+VTRef<VTMatrix> VTMatrix::CloneRef() const
+{
+    VTRef<VTMatrix> copy = MakeRef<VTMatrix>();
+    copy->cloneFrom(*this);
     return copy;
 }
 
@@ -157,6 +179,25 @@ void VTMatrix::CreateMat(VTRef<CImageDataWrapper> wrapper)
     UpdateMatInfo();
 }
 
+namespace {
+
+// Rows of whole 32-bit words, or of the matrix's stride where that is less;
+// one-bit formats hold 32 pixels a word.
+int BytesLengthOf(const cv::Mat& m, ImagePixelFormat format, int widthStep)
+{
+    const long long rows = m.rows;
+    const long long cols = m.cols;
+    if (format == IPF_BINARY || format == IPF_BINARY_INVERTED)
+        return static_cast<int>(rows * (((cols + 31) / 32) * 4));
+    const long long bits = static_cast<long long>(m.elemSize1()) * 8 * m.channels();
+    long long rowSize = ((cols * bits + 7) / 8 + 3) / 4 * 4;
+    if (widthStep < rowSize)
+        rowSize = widthStep;
+    return static_cast<int>(rows * rowSize);
+}
+
+}  // namespace
+
 int VTMatrix::GetWidthStep() const
 {
     return m_mat.empty() ? 0 : static_cast<int>(m_mat.step[0]);
@@ -164,29 +205,23 @@ int VTMatrix::GetWidthStep() const
 
 int VTMatrix::UpdateMatInfo()
 {
+    // Every new matrix comes here: the stride is asked of OpenCV once.
+    const int widthStep = GetWidthStep();
     m_bytes = m_mat.data;
     m_width = m_mat.cols;
     m_height = m_mat.rows;
-    m_stride = GetWidthStep();
+    m_stride = widthStep;
     if (m_mat.type() == CV_8UC1)
         m_format = m_binary ? IPF_BINARY8 : IPF_GRAYSCALE;
     else if (m_mat.type() == CV_8UC3)
         m_format = IPF_BGR24;
-    m_bytesLength = CalcBytesLength();
+    m_bytesLength = BytesLengthOf(m_mat, m_format, widthStep);
     return m_bytesLength;
 }
 
 int VTMatrix::CalcBytesLength() const
 {
-    const long long rows = m_mat.rows;
-    const long long cols = m_mat.cols;
-    if (m_format == IPF_BINARY || m_format == IPF_BINARY_INVERTED)
-        return static_cast<int>(rows * (((cols + 31) / 32) * 4));
-    const long long bits = static_cast<long long>(m_mat.elemSize1()) * 8 * m_mat.channels();
-    long long rowSize = ((cols * bits + 7) / 8 + 3) / 4 * 4;
-    if (GetWidthStep() < rowSize)
-        rowSize = GetWidthStep();
-    return static_cast<int>(rows * rowSize);
+    return BytesLengthOf(m_mat, m_format, GetWidthStep());
 }
 
 void VTMatrix::SetOrientation(int exifOrientation)

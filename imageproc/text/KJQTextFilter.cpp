@@ -166,7 +166,7 @@ VTRef<VTMatrix> KJQTextFilter::RemoveText(int protectBars)
                                           VTPoint_<int>(x0, y1)};
         if (!copied) {
             // The contour image's own binary image is never changed.
-            result = VTRef<VTMatrix>(new VTMatrix(binary->Clone()));
+            result = binary->CloneRef();
             result->SetBinaryImage(binary->IsBinaryImage());
             copied = true;
         }

@@ -25,7 +25,7 @@ VTRef<VTMatrix> CopyTransform(const VTMatrix* transform)
 {
     if (!transform || transform->empty())
         return VTRef<VTMatrix>();
-    return VTRef<VTMatrix>(new VTMatrix(transform->Clone()));
+    return transform->CloneRef();
 }
 
 }  // namespace

@@ -78,7 +78,7 @@ VTMatrix* DP_CommonBase::GetTransformMatToSourceImage()
         m_inverseTransform = ShiftInverse(*m_transform);
         return m_inverseTransform.get();
     }
-    m_inverseTransform = VTRef<VTMatrix>(new VTMatrix(m_transform->Clone()));
+    m_inverseTransform = m_transform->CloneRef();
     // Most processes keep the source image's own frame: nothing to invert.
     if (!VTTransform::IsIdentityMatrix(m_inverseTransform.get()))
         m_inverseTransform->Invert();
@@ -92,7 +92,7 @@ void DP_CommonBase::InheritTransformMatFromSourceImage(DP_CommonBase* other)
     if (!GetSourceImageObject() && other->GetSourceImageObject())
         ResetSourceImageObject(other->GetSourceImageObject());
     if (!m_transform && other->m_transform)
-        m_transform = VTRef<VTMatrix>(new VTMatrix(other->m_transform->Clone()));
+        m_transform = other->m_transform->CloneRef();
 }
 
 void DP_CommonBase::UpdateTransMatFromSrcImg(VTRef<VTMatrix> transform)

@@ -18,7 +18,7 @@ VTRef<VTMatrix> DP_ScalingDownImage::WhitePointFilter(const VTRef<VTMatrix>& ima
 {
     if (!image || image->empty() || image->type() != CV_8UC1)
         return image;
-    VTRef<VTMatrix> filtered(new VTMatrix(image->Clone()));
+    VTRef<VTMatrix> filtered = image->CloneRef();
     cv::Mat& m = filtered->GetMat();
     for (int r = 1; r < m.rows - 1; ++r) {
         for (int c = 1; c < m.cols - 1;) {

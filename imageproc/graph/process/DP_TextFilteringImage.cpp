@@ -94,7 +94,7 @@ bool DP_TextFilteringImage::EraseTextZoneOnBinImage(VTRef<VTMatrix>& binary, VTR
             VTPoint_<int>(std::min(q[2].x + 1, width - 1), std::min(q[2].y + 1, height - 1)),
             VTPoint_<int>(std::max(q[3].x - 1, 0), std::min(q[3].y + 1, height - 1))};
         if (!copy) {
-            copy = VTRef<VTMatrix>(new VTMatrix(binary->Clone()));
+            copy = binary->CloneRef();
             copy->SetBinaryImage(binary->IsBinaryImage());
         }
         VT_ImageProcess::ClearPolygonRange(copy.get(), corners, nullptr, nullptr, 0);

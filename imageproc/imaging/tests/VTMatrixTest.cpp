@@ -85,6 +85,32 @@ TEST(VTMatrix, SubRectanglesClipShareOrCopy)
         EXPECT_EQ(empty.GetWidth(), 0);
         EXPECT_EQ(empty.GetBytesLength(), 0);
     }
+
+    // A matrix set to a part, whatever it held, is what the part would be.
+    VTMatrix binaryParent(Ramp(10, 10));
+    binaryParent.SetBinaryImage(true);
+    binaryParent.UpdateMatInfo();
+    for (const Case& c : cases) {
+        for (const bool deep : {false, true}) {
+            for (const VTMatrix* source : {&parent, &binaryParent}) {
+                const VTMatrix made(*source, c.rect, deep);
+                VTMatrix target(2, 3, CV_8UC3, 5, true);
+                target.SetToPart(*source, c.rect, deep);
+                ASSERT_TRUE(SameMat(target.GetMat(), made.GetMat()));
+                EXPECT_EQ(target.GetMat().data == source->GetMat().data + c.y * 10 + c.x, !deep);
+                EXPECT_EQ(target.IsBinaryImage(), made.IsBinaryImage());
+                EXPECT_EQ(target.GetImagePixelFormat(), made.GetImagePixelFormat());
+                EXPECT_EQ(target.GetStride(), made.GetStride());
+                EXPECT_EQ(target.GetBytesLength(), made.GetBytesLength());
+                EXPECT_EQ(target.GetBytes(), target.data());
+            }
+        }
+    }
+    VTMatrix emptied(Ramp(4, 4));
+    emptied.SetToPart(parent, VTRect_<int>(20, 20, 5, 5), false);
+    EXPECT_TRUE(emptied.empty());
+    EXPECT_EQ(emptied.GetWidth(), 0);
+    EXPECT_EQ(emptied.GetBytesLength(), 0);
 }
 
 TEST(VTMatrix, CopiesShareClonesDoNot)
@@ -106,7 +132,7 @@ TEST(VTMatrix, CopiesShareClonesDoNot)
 
 // Small matrices are copied by a short path, large ones and views into
 // other matrices by OpenCV: every kind keeps its size, type and pixels and
-// owns its storage.
+// owns its storage, as a value and as a held clone alike.
 TEST(VTMatrix, ClonesOfEveryShapeOwnTheirPixels)
 {
     cv::Mat transform = (cv::Mat_<double>(3, 3) << 1, 0, -37.5, 0, 1, 12, 0, 0, 1);
@@ -123,11 +149,29 @@ TEST(VTMatrix, ClonesOfEveryShapeOwnTheirPixels)
         EXPECT_NE(copy.GetMat().data, source.data);
         EXPECT_EQ(copy.rows(), source.rows);
         EXPECT_EQ(copy.cols(), source.cols);
+        for (const bool binary : {false, true}) {
+            original.SetBinaryImage(binary);
+            original.UpdateMatInfo();
+            const VTMatrix value = original.Clone();
+            const VTRef<VTMatrix> held = original.CloneRef();
+            ASSERT_TRUE(held);
+            ASSERT_TRUE(SameMat(held->GetMat(), source));
+            EXPECT_TRUE(held->GetMat().isContinuous());
+            EXPECT_NE(held->GetMat().data, source.data);
+            EXPECT_EQ(held->IsBinaryImage(), binary);
+            EXPECT_EQ(held->GetImagePixelFormat(), value.GetImagePixelFormat());
+            EXPECT_EQ(held->GetStride(), value.GetStride());
+            EXPECT_EQ(held->GetBytesLength(), value.GetBytesLength());
+            EXPECT_EQ(held->GetBytes(), held->data());
+        }
     }
     VTMatrix shift(transform);
     VTMatrix copy = shift.Clone();
     copy.GetMat().at<double>(0, 2) = 4.0;
     EXPECT_EQ(shift.GetMat().at<double>(0, 2), -37.5);
+    const VTRef<VTMatrix> held = shift.CloneRef();
+    held->GetMat().at<double>(1, 2) = 4.0;
+    EXPECT_EQ(shift.GetMat().at<double>(1, 2), 12.0);
 }
 
 TEST(VTMatrix, OrientationFromExif)

@@ -34,8 +34,13 @@ public:
     ~VTMatrix() override;
 
     VTMatrix& operator=(const VTMatrix& other);
+    // This matrix becomes the part VTMatrix(src, rect, copy) makes, as an
+    // assignment of that part would leave it, without the part in between.
+    void SetToPart(const VTMatrix& src, const VTRect_<int>& rect, bool copy);
 
     VTMatrix Clone() const;
+    // The clone made where the reference holds it, without a copy between.
+    VTRef<VTMatrix> CloneRef() const;
     void CopyTo(VTMatrix* dst) const;
 
     void SetMat(const cv::Mat& m);
@@ -94,6 +99,9 @@ public:
     bool isValidPoint(int x, int y) const { return x >= 0 && x < m_mat.cols && y >= 0 && y < m_mat.rows; }
 
 private:
+    // Takes other's pixels as a copy of its own; this one is new.
+    void cloneFrom(const VTMatrix& other);
+
     bool m_binary;
     cv::Mat m_mat;
     VTRef<CImageDataWrapper> m_wrapped;
