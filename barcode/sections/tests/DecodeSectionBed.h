@@ -248,6 +248,8 @@ public:
     bool start(int timeoutTicks = 100000)
     {
         dropCache();
+        // A new run: what the last one produced is not this one's.
+        output.sectionRegions.clear();
         image = MakeRef<VTMatrix>(page);
         localBin = MakeRef<VTMatrix>(binary);
         source = MakeRef<VTSourceImageObject>(image.get(), 1, 0, timeoutTicks);
