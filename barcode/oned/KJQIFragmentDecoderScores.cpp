@@ -173,8 +173,9 @@ int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count
 // patternMatchVariance at a known module m in the common case: format info
 // given, no exact pass, the widths left as they are. checkSum: a reference
 // summing to 0 or less scores 0 (summed here, as most calls reject first).
-int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m,
-                  bool checkSum)
+// Inline in its callers: a call costs more than the judging most calls end in.
+[[gnu::always_inline]] inline int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count,
+                                                const int* reference, int m, bool checkSum)
 {
     const PatternFormatInfo* f = info.formatInfo;
     // Every element is judged before any is scored: most calls reject.

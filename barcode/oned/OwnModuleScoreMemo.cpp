@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "api/KJQ_CodeArea.h"
 #include "oned/DecodeFragmentInfo.h"
@@ -43,8 +44,16 @@ std::uint64_t OwnModuleScoreMemo::SerialOf(const Context& context)
 {
     if (contexts_[lastContext_].serial != 0 && contexts_[lastContext_].context == context)
         return contexts_[lastContext_].serial;
+    // A row's guard searches and its middle guard's take turns: the other
+    // context of the two asked for last comes next. No two known contexts
+    // are equal, so the order they are looked at in changes no serial.
+    if (contexts_[otherContext_].serial != 0 && contexts_[otherContext_].context == context) {
+        std::swap(lastContext_, otherContext_);
+        return contexts_[lastContext_].serial;
+    }
     for (int k = 0; k < kContexts; ++k) {
         if (contexts_[k].serial != 0 && contexts_[k].context == context) {
+            otherContext_ = lastContext_;
             lastContext_ = k;
             return contexts_[k].serial;
         }
@@ -53,6 +62,7 @@ std::uint64_t OwnModuleScoreMemo::SerialOf(const Context& context)
     KnownContext& known = contexts_[nextContext_];
     known.context = context;
     known.serial = nextSerial_++;
+    otherContext_ = lastContext_;
     lastContext_ = nextContext_;
     nextContext_ = (nextContext_ + 1) % kContexts;
     return known.serial;

@@ -80,6 +80,7 @@ private:
 
     KnownContext contexts_[kContexts];
     int lastContext_ = 0;
+    int otherContext_ = 0;  // the one asked for before lastContext_
     int nextContext_ = 0;
     std::uint64_t nextSerial_ = 1;
     Window windows_[1 << kSlotBits];

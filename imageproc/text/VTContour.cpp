@@ -12,7 +12,9 @@
 #include <opencv2/imgproc/imgproc_c.h>
 
 #include "falvex/VTMatrix.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLog.h"
+#include "text/TracedContoursMemo.h"
 
 // The kit's integer point is laid out as OpenCV's: two ints, x first. Known
 // to OpenCV as such, traced contours are written straight into the kit's
@@ -97,11 +99,19 @@ bool VTContour::FindContours(const VTMatrix* binImg, int mode, int method,
         return false;
     VTLog::m_instance.WriteFuncStartLog(1, kFindContoursName);
     const long long start = TextLogMs();
-    // Both trace a bordered copy and leave the image as it is.
-    if (binImg->type() == CV_8UC1 && mode == cv::RETR_TREE && method == cv::CHAIN_APPROX_NONE)
-        TraceBordered(binImg->GetMat(), mode, method, contours, hierarchy);
-    else
+    // Both trace a bordered copy and leave the image as it is. An image the
+    // thread traced just before gives the same contours again.
+    if (binImg->type() == CV_8UC1 && mode == cv::RETR_TREE && method == cv::CHAIN_APPROX_NONE) {
+        TracedContoursMemo& memo = PerThread<TracedContoursMemo>();
+        if (memo.Holds(binImg->GetMat())) {
+            memo.Give(contours, hierarchy);
+        } else {
+            TraceBordered(binImg->GetMat(), mode, method, contours, hierarchy);
+            memo.Keep(binImg->GetMat(), contours, hierarchy);
+        }
+    } else {
         cv::findContours(binImg->GetMat(), contours, hierarchy, mode, method, cv::Point(0, 0));
+    }
     VTLog::m_instance.WriteFuncEndLog(1, kFindContoursName, static_cast<int>(TextLogMs() - start));
     return true;
 }

@@ -163,3 +163,24 @@ TEST(VTContour, TracesAsOpenCvDoes)
     ExpectTracedAsOpenCv(cv::Mat(50, 60, CV_8UC1, cv::Scalar(255)), "full");
     ExpectTracedAsOpenCv(cv::Mat(50, 60, CV_8UC1, cv::Scalar(0)), "empty");
 }
+
+TEST(VTContour, TracesAnImageTracedJustBeforeAsOpenCvDoes)
+{
+    // A thread's last small image gives its contours again: only while it is
+    // the same, pixel for pixel and in shape.
+    cv::RNG rng(41);
+    cv::Mat crop(68, 300, CV_8UC1, cv::Scalar(0));
+    for (int x = 4; x < 290; x += rng.uniform(3, 9))
+        cv::rectangle(crop, cv::Rect(x, rng.uniform(0, 6), rng.uniform(1, 4), rng.uniform(50, 66)), cv::Scalar(255),
+                      cv::FILLED);
+    for (int i = 0; i < 300; ++i)
+        crop.at<uint8_t>(rng.uniform(0, 68), rng.uniform(0, 300)) ^= 255;
+    ExpectTracedAsOpenCv(crop, "crop");
+    ExpectTracedAsOpenCv(crop, "crop again");
+    crop.at<uint8_t>(67, 299) ^= 255;
+    ExpectTracedAsOpenCv(crop, "crop with its last pixel changed");
+    ExpectTracedAsOpenCv(crop.reshape(1, 150), "the same pixels in other rows");
+    ExpectTracedAsOpenCv(crop.reshape(1, 150), "those again");
+    ExpectTracedAsOpenCv(cv::Mat(68, 300, CV_8UC1, cv::Scalar(0)), "empty");
+    ExpectTracedAsOpenCv(cv::Mat(68, 300, CV_8UC1, cv::Scalar(0)), "empty again");
+}
