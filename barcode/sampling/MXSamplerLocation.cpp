@@ -169,10 +169,19 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
         const auto same = [&](const unsigned char* p) {
             return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
         };
-        for (; lx + 16 <= end; lx += 16) {
-            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + lx), same(row + lx - 1)), same(row + lx + 1));
-            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + lx), same(down + lx)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), _mm_and_si128(any, one));
+        const auto sixteen = [&](int at) {
+            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + at), same(row + at - 1)), same(row + at + 1));
+            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + at), same(down + at)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_and_si128(any, one));
+        };
+        const int start = lx;
+        for (; lx + 16 <= end; lx += 16)
+            sixteen(lx);
+        // The rest of a span of sixteen or more as its last sixteen: the
+        // cells written twice get the same values.
+        if (lx < end && end - 16 >= start) {
+            sixteen(end - 16);
+            lx = end;
         }
 #endif
         for (; lx < end; ++lx)
