@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #if defined(__SSE2__)
@@ -285,6 +286,16 @@ void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsign
         falls[x] = static_cast<unsigned char>(up[x] > down[x] ? up[x] - down[x] : 0);
         rises[x] = static_cast<unsigned char>(down[x] > up[x] ? down[x] - up[x] : 0);
     }
+}
+
+// Zeros in [from, to); a gap of up to sixteen bytes as one store of
+// sixteen, so the bytes after it up to from + 16 are to be written later.
+void clearGap(unsigned char* from, unsigned char* to)
+{
+    if (to - from > 16)
+        std::fill(from, to, static_cast<unsigned char>(0));
+    else if (to > from)
+        std::memset(from, 0, 16);
 }
 
 }  // namespace
@@ -692,7 +703,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // are summed over the columns any of them reads: a row's steps outside
     // its own span are zero there.
     const std::size_t rowBytes = static_cast<std::size_t>(width) + 8;
-    std::vector<unsigned char> bytes(2 * group * rowBytes);
+    // A gap's store of sixteen runs at most eight bytes past its row.
+    std::vector<unsigned char> bytes(2 * group * rowBytes + 8);
     const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
     const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
     for (int z = 0; z < bins; z += group) {
@@ -719,18 +731,23 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 std::fill(column + i * stride, column + i * stride + group, none);
             continue;
         }
+        // The gaps between the columns and a row's span are cleared before
+        // any row's steps are written: a short gap as one store of sixteen
+        // zeros, which may run on into the next row's first bytes.
         for (int r = 0; r < group; ++r) {
-            if (from[r] >= to[r]) {
+            if (from[r] >= to[r])
                 from[r] = to[r] = x0;
-            } else {
-                const unsigned char* up = img.ptr<unsigned char>(start + z + r);
-                const unsigned char* down = img.ptr<unsigned char>(start + z + r + 1);
-                stepBytes(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
-            }
             for (unsigned char* steps : {falls(r), rises(r)}) {
-                std::fill(steps + x0, steps + from[r], static_cast<unsigned char>(0));
-                std::fill(steps + to[r], steps + x1, static_cast<unsigned char>(0));
+                clearGap(steps + x0, steps + from[r]);
+                clearGap(steps + to[r], steps + x1);
             }
+        }
+        for (int r = 0; r < group; ++r) {
+            if (from[r] >= to[r])
+                continue;
+            const unsigned char* up = img.ptr<unsigned char>(start + z + r);
+            const unsigned char* down = img.ptr<unsigned char>(start + z + r + 1);
+            stepBytes(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
         }
         // The cuts are sorted: those left of the columns read nothing, those
         // right of them all, and each one inside adds the steps since the
