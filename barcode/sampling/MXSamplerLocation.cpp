@@ -474,7 +474,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 #if defined(__SSE2__)
         // Where both points' cells lie inside their tables, sixteen
         // candidates a vector, taken in order.
-        if (inTables && y >= ya && y < yb && xa < xb) {
+        if (inTables && y >= ya && y < yb && xb - xa >= 16) {
             scalar(x, xa);
             x = xa;
             // Cell of point k for candidate x: cells[k - 1] + x.
@@ -491,17 +491,23 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                 const __m128i inner = _mm_cmpeq_epi8(load(row + at - ox), value);
                 const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(tables[0] + (cells[0] + at)), zero),
                                                     _mm_cmpeq_epi8(load(tables[1] + (cells[1] + at)), zero));
-                return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
+                return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
             };
-            for (; x + 16 <= xb; x += 16)
-                for (unsigned bits = passing(x); bits != 0; bits &= bits - 1)
-                    consider(x + __builtin_ctz(bits), y);
-            // The rest as the last sixteen, less those already taken.
-            if (x < xb && xb - 16 >= xa) {
-                const int last = xb - 16;
-                for (unsigned bits = passing(last) & ~((1u << (x - last)) - 1u); bits != 0; bits &= bits - 1)
-                    consider(last + __builtin_ctz(bits), y);
-                x = xb;
+            // The passing candidates of up to sixty-four columns as one mask,
+            // taken in order by one loop: sixteen columns or more a mask,
+            // its last vector overlapping the one before where it must.
+            while (x < xb) {
+                const int left = xb - x;
+                const int n = left <= 64 ? left : left - 64 >= 16 ? 64 : left - 16;
+                std::uint64_t bits = 0;
+                int at = 0;
+                for (; at + 16 <= n; at += 16)
+                    bits |= passing(x + at) << at;
+                if (at < n)
+                    bits |= passing(x + n - 16) << (n - 16);
+                for (; bits != 0; bits &= bits - 1)
+                    consider(x + __builtin_ctzll(bits), y);
+                x += n;
             }
         }
 #endif
