@@ -147,6 +147,34 @@ bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
     return false;
 }
 
+#if KIT_AVX2_TARGET
+// Thirty-two bytes from p compared with value.
+__attribute__((target("avx2"))) inline __m256i sameOf32(const unsigned char* p, __m256i value)
+{
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), value);
+}
+
+// The cross tests of columns [lx, end) of a row, end - lx at least
+// thirty-two, as crossTable makes them: thirty-two a vector, the rest as the
+// last thirty-two (the cells written twice get the same values).
+__attribute__((target("avx2"))) void crossRunAvx2(const unsigned char* up, const unsigned char* row,
+                                                 const unsigned char* down, unsigned char want, int lx, int end,
+                                                 unsigned char* out)
+{
+    const __m256i value = _mm256_set1_epi8(static_cast<char>(want));
+    const __m256i one = _mm256_set1_epi8(1);
+    for (int at = lx;; at = std::min(at + 32, end - 32)) {
+        const __m256i across = _mm256_or_si256(
+            _mm256_or_si256(sameOf32(row + at, value), sameOf32(row + at - 1, value)), sameOf32(row + at + 1, value));
+        const __m256i any =
+            _mm256_or_si256(across, _mm256_or_si256(sameOf32(up + at, value), sameOf32(down + at, value)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_and_si256(any, one));
+        if (at + 32 >= end)
+            return;
+    }
+}
+#endif
+
 // The cross test of the pixels of the rectangle whose cross lies inside
 // it, in each row ly the columns [from[ly], to[ly]): 1 where the pixel or a
 // neighbour has the value want. The rest is left unset.
@@ -154,6 +182,9 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
                 unsigned char* hits)
 {
     const std::size_t width = static_cast<std::size_t>(r.width);
+#if KIT_AVX2_TARGET
+    const bool avx2 = Avx2Usable();
+#endif
     for (int ly = 1; ly + 1 < r.height; ++ly) {
         const int end = std::min(r.width - 1, to[ly]);
         int lx = std::max(1, from[ly]);
@@ -163,6 +194,12 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
         const unsigned char* row = f.ptr<unsigned char>(r.y + ly) + r.x;
         const unsigned char* down = f.ptr<unsigned char>(r.y + ly + 1) + r.x;
         unsigned char* out = hits + static_cast<std::size_t>(ly) * width;
+#if KIT_AVX2_TARGET
+        if (avx2 && end - lx >= 32) {
+            crossRunAvx2(up, row, down, want, lx, end, out);
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128i value = _mm_set1_epi8(static_cast<char>(want));
         const __m128i one = _mm_set1_epi8(1);
