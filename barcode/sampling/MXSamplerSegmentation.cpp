@@ -182,6 +182,29 @@ __attribute__((target("avx2"))) int columnDarkOf32(const unsigned char* first, s
     }
     return x;
 }
+
+// The sums left of columns c + 1 (left[c + 1]) of n column counts, eight
+// at a time while eight are left, left[0] being 0: the column it reaches.
+// Each half adds the lanes below it, then the high half the low half's
+// last sum and both the sum left of the eight.
+__attribute__((target("avx2"))) int darkLeftOf8(const std::uint16_t* column, int n, int* left)
+{
+    const __m256i lowLast = _mm256_setr_epi32(0, 0, 0, 0, 3, 3, 3, 3);
+    const __m256i last = _mm256_set1_epi32(7);
+    const __m256i lowHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+    __m256i carry = _mm256_setzero_si256();
+    int c = 0;
+    for (; c + 8 <= n; c += 8) {
+        __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + c)));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+        v = _mm256_add_epi32(v, _mm256_and_si256(_mm256_permutevar8x32_epi32(v, lowLast), lowHalf));
+        v = _mm256_add_epi32(v, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + c + 1), v);
+        carry = _mm256_permutevar8x32_epi32(v, last);
+    }
+    return c;
+}
 #endif
 
 // The dark (255) pixels of rows [y0, y1) of m (fewer than 65536): per
@@ -240,10 +263,14 @@ void darkLeftOfColumns(const cv::Mat& m, int y0, int y1, std::vector<std::uint16
     }
     left[0] = 0;
     int c = 0;
+#if KIT_AVX2_TARGET
+    if (avx2)
+        c = darkLeftOf8(column, n, left.data());
+#endif
 #if defined(__SSE2__)
     // Four sums at a time: each lane adds the lanes below it, then the sum
     // left of the four.
-    __m128i carry = _mm_setzero_si128();
+    __m128i carry = _mm_set1_epi32(left[static_cast<std::size_t>(c)]);
     for (; c + 4 <= n; c += 4) {
         const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + c));
         __m128i v = _mm_unpacklo_epi16(four, _mm_setzero_si128());
