@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numeric>
 
 #if defined(__SSE2__)
@@ -287,6 +288,16 @@ void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsign
     }
 }
 
+// Zeros in [from, to); a gap of up to sixteen bytes as one store of
+// sixteen, so the bytes after it up to from + 16 are to be written later.
+void clearGap(unsigned char* from, unsigned char* to)
+{
+    if (to - from > 16)
+        std::fill(from, to, static_cast<unsigned char>(0));
+    else if (to > from)
+        std::memset(from, 0, 16);
+}
+
 }  // namespace
 
 void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int steps[6], int width, int m)
@@ -444,6 +455,22 @@ int firstMaximumOf16(const int* values)
     return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))));
 }
 #endif
+
+// Rows [from, to] of open set to -1, from <= to. A pick blocks a few rows:
+// up to eight as two vectors of four that may overlap, instead of a call
+// to memset.
+void blockRows(int* open, int from, int to)
+{
+#if defined(__SSE2__)
+    if (to - from >= 3 && to - from < 8) {
+        const __m128i blocked = _mm_set1_epi32(-1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(open + from), blocked);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(open + to - 3), blocked);
+        return;
+    }
+#endif
+    std::fill(open + from, open + to + 1, -1);
+}
 
 // The prefixes of the falling and rising steps at a cut, side by side: a
 // row writes one place per cut instead of one in each of two tables. Left
@@ -692,7 +719,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // are summed over the columns any of them reads: a row's steps outside
     // its own span are zero there.
     const std::size_t rowBytes = static_cast<std::size_t>(width) + 8;
-    std::vector<unsigned char> bytes(2 * group * rowBytes);
+    // A gap's store of sixteen runs at most eight bytes past its row.
+    std::vector<unsigned char> bytes(2 * group * rowBytes + 8);
     const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
     const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
     for (int z = 0; z < bins; z += group) {
@@ -719,18 +747,23 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 std::fill(column + i * stride, column + i * stride + group, none);
             continue;
         }
+        // The gaps between the columns and a row's span are cleared before
+        // any row's steps are written: a short gap as one store of sixteen
+        // zeros, which may run on into the next row's first bytes.
         for (int r = 0; r < group; ++r) {
-            if (from[r] >= to[r]) {
+            if (from[r] >= to[r])
                 from[r] = to[r] = x0;
-            } else {
-                const unsigned char* up = img.ptr<unsigned char>(start + z + r);
-                const unsigned char* down = img.ptr<unsigned char>(start + z + r + 1);
-                stepBytes(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
-            }
             for (unsigned char* steps : {falls(r), rises(r)}) {
-                std::fill(steps + x0, steps + from[r], static_cast<unsigned char>(0));
-                std::fill(steps + to[r], steps + x1, static_cast<unsigned char>(0));
+                clearGap(steps + x0, steps + from[r]);
+                clearGap(steps + to[r], steps + x1);
             }
+        }
+        for (int r = 0; r < group; ++r) {
+            if (from[r] >= to[r])
+                continue;
+            const unsigned char* up = img.ptr<unsigned char>(start + z + r);
+            const unsigned char* down = img.ptr<unsigned char>(start + z + r + 1);
+            stepBytes(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
         }
         // The cuts are sorted: those left of the columns read nothing, those
         // right of them all, and each one inside adds the steps since the
@@ -818,17 +851,23 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int block = 16;
     const int blocks = (bins + block - 1) / block;
     std::vector<int> blockBest(static_cast<std::size_t>(blocks));
+    // The strength at each block's first maximum, -1 for a block all
+    // blocked: a pick compares these without reading the rows.
+    std::vector<int> blockTop(static_cast<std::size_t>(blocks));
+    const auto keep = [&](int b, int best) {
+        blockBest[static_cast<std::size_t>(b)] = best;
+        blockTop[static_cast<std::size_t>(b)] = best >= 0 ? open[static_cast<std::size_t>(best)] : -1;
+    };
     const auto rescan = [&](int b) {
 #if defined(__SSE2__)
         if ((b + 1) * block <= bins) {
 #if KIT_AVX2_TARGET
-            blockBest[static_cast<std::size_t>(b)] =
+            const int best =
                 avx2 ? firstMaximumOf16Avx2(open.data() + b * block) : firstMaximumOf16(open.data() + b * block);
 #else
-            blockBest[static_cast<std::size_t>(b)] = firstMaximumOf16(open.data() + b * block);
+            const int best = firstMaximumOf16(open.data() + b * block);
 #endif
-            if (blockBest[static_cast<std::size_t>(b)] >= 0)
-                blockBest[static_cast<std::size_t>(b)] += b * block;
+            keep(b, best >= 0 ? best + b * block : -1);
             return;
         }
 #endif
@@ -839,7 +878,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 top = open[static_cast<std::size_t>(row)];
                 best = row;
             }
-        blockBest[static_cast<std::size_t>(b)] = best;
+        keep(b, best);
     };
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
@@ -854,22 +893,20 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             std::array<int, 5> slots{};
             int filled = 0;
             while (filled < 5) {
-                int best = -1;
+                int bestBlock = -1;
                 int top = -1;
-                for (int b = 0; b < blocks; ++b) {
-                    const int row = blockBest[static_cast<std::size_t>(b)];
-                    if (row >= 0 && open[static_cast<std::size_t>(row)] > top) {
-                        top = open[static_cast<std::size_t>(row)];
-                        best = row;
+                for (int b = 0; b < blocks; ++b)
+                    if (blockTop[static_cast<std::size_t>(b)] > top) {
+                        top = blockTop[static_cast<std::size_t>(b)];
+                        bestBlock = b;
                     }
-                }
-                if (best < 0)
+                if (bestBlock < 0)
                     break;
+                const int best = blockBest[static_cast<std::size_t>(bestBlock)];
                 slots[static_cast<std::size_t>(filled++)] = best;
                 const int from = std::max(0, best - apart);
                 const int to = std::min(bins - 1, best + apart);
-                for (int row = from; row <= to; ++row)
-                    open[static_cast<std::size_t>(row)] = -1;
+                blockRows(open.data(), from, to);
                 // Rows only fall: a block whose first maximum stays open
                 // keeps it.
                 for (int b = from / block; b <= to / block; ++b) {

@@ -147,6 +147,34 @@ bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
     return false;
 }
 
+#if KIT_AVX2_TARGET
+// Thirty-two bytes from p compared with value.
+__attribute__((target("avx2"))) inline __m256i sameOf32(const unsigned char* p, __m256i value)
+{
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), value);
+}
+
+// The cross tests of columns [lx, end) of a row, end - lx at least
+// thirty-two, as crossTable makes them: thirty-two a vector, the rest as the
+// last thirty-two (the cells written twice get the same values).
+__attribute__((target("avx2"))) void crossRunAvx2(const unsigned char* up, const unsigned char* row,
+                                                 const unsigned char* down, unsigned char want, int lx, int end,
+                                                 unsigned char* out)
+{
+    const __m256i value = _mm256_set1_epi8(static_cast<char>(want));
+    const __m256i one = _mm256_set1_epi8(1);
+    for (int at = lx;; at = std::min(at + 32, end - 32)) {
+        const __m256i across = _mm256_or_si256(
+            _mm256_or_si256(sameOf32(row + at, value), sameOf32(row + at - 1, value)), sameOf32(row + at + 1, value));
+        const __m256i any =
+            _mm256_or_si256(across, _mm256_or_si256(sameOf32(up + at, value), sameOf32(down + at, value)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + at), _mm256_and_si256(any, one));
+        if (at + 32 >= end)
+            return;
+    }
+}
+#endif
+
 // The cross test of the pixels of the rectangle whose cross lies inside
 // it, in each row ly the columns [from[ly], to[ly]): 1 where the pixel or a
 // neighbour has the value want. The rest is left unset.
@@ -154,6 +182,9 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
                 unsigned char* hits)
 {
     const std::size_t width = static_cast<std::size_t>(r.width);
+#if KIT_AVX2_TARGET
+    const bool avx2 = Avx2Usable();
+#endif
     for (int ly = 1; ly + 1 < r.height; ++ly) {
         const int end = std::min(r.width - 1, to[ly]);
         int lx = std::max(1, from[ly]);
@@ -163,16 +194,31 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
         const unsigned char* row = f.ptr<unsigned char>(r.y + ly) + r.x;
         const unsigned char* down = f.ptr<unsigned char>(r.y + ly + 1) + r.x;
         unsigned char* out = hits + static_cast<std::size_t>(ly) * width;
+#if KIT_AVX2_TARGET
+        if (avx2 && end - lx >= 32) {
+            crossRunAvx2(up, row, down, want, lx, end, out);
+            continue;
+        }
+#endif
 #if defined(__SSE2__)
         const __m128i value = _mm_set1_epi8(static_cast<char>(want));
         const __m128i one = _mm_set1_epi8(1);
         const auto same = [&](const unsigned char* p) {
             return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
         };
-        for (; lx + 16 <= end; lx += 16) {
-            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + lx), same(row + lx - 1)), same(row + lx + 1));
-            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + lx), same(down + lx)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), _mm_and_si128(any, one));
+        const auto sixteen = [&](int at) {
+            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + at), same(row + at - 1)), same(row + at + 1));
+            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + at), same(down + at)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_and_si128(any, one));
+        };
+        const int start = lx;
+        for (; lx + 16 <= end; lx += 16)
+            sixteen(lx);
+        // The rest of a span of sixteen or more as its last sixteen: the
+        // cells written twice get the same values.
+        if (lx < end && end - 16 >= start) {
+            sixteen(end - 16);
+            lx = end;
         }
 #endif
         for (; lx < end; ++lx)
@@ -465,7 +511,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 #if defined(__SSE2__)
         // Where both points' cells lie inside their tables, sixteen
         // candidates a vector, taken in order.
-        if (inTables && y >= ya && y < yb && xa < xb) {
+        if (inTables && y >= ya && y < yb && xb - xa >= 16) {
             scalar(x, xa);
             x = xa;
             // Cell of point k for candidate x: cells[k - 1] + x.
@@ -482,17 +528,23 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                 const __m128i inner = _mm_cmpeq_epi8(load(row + at - ox), value);
                 const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(tables[0] + (cells[0] + at)), zero),
                                                     _mm_cmpeq_epi8(load(tables[1] + (cells[1] + at)), zero));
-                return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
+                return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, inner)));
             };
-            for (; x + 16 <= xb; x += 16)
-                for (unsigned bits = passing(x); bits != 0; bits &= bits - 1)
-                    consider(x + __builtin_ctz(bits), y);
-            // The rest as the last sixteen, less those already taken.
-            if (x < xb && xb - 16 >= xa) {
-                const int last = xb - 16;
-                for (unsigned bits = passing(last) & ~((1u << (x - last)) - 1u); bits != 0; bits &= bits - 1)
-                    consider(last + __builtin_ctz(bits), y);
-                x = xb;
+            // The passing candidates of up to sixty-four columns as one mask,
+            // taken in order by one loop: sixteen columns or more a mask,
+            // its last vector overlapping the one before where it must.
+            while (x < xb) {
+                const int left = xb - x;
+                const int n = left <= 64 ? left : left - 64 >= 16 ? 64 : left - 16;
+                std::uint64_t bits = 0;
+                int at = 0;
+                for (; at + 16 <= n; at += 16)
+                    bits |= passing(x + at) << at;
+                if (at < n)
+                    bits |= passing(x + n - 16) << (n - 16);
+                for (; bits != 0; bits &= bits - 1)
+                    consider(x + __builtin_ctzll(bits), y);
+                x += n;
             }
         }
 #endif

@@ -156,19 +156,77 @@ long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
     return s;
 }
 
+#if KIT_AVX2_TARGET
+// Adds the dark (255) pixels of rows [from, to) of n columns, to - from at
+// most 255, to their 16-bit counts thirty-two columns at a time while
+// thirty-two are left: the column it reaches.
+__attribute__((target("avx2"))) int columnDarkOf32(const unsigned char* first, std::size_t step, int rows, int n,
+                                                 std::uint16_t* column)
+{
+    const __m256i dark = _mm256_set1_epi8(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= n; x += 32) {
+        __m256i count = zero;
+        const unsigned char* p = first + x;
+        for (int y = 0; y < rows; ++y, p += step) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            count = _mm256_sub_epi8(count, _mm256_cmpeq_epi8(v, dark));
+        }
+        // The byte lanes in column order: each half widened to sixteen bits.
+        count = _mm256_permute4x64_epi64(count, 0xD8);
+        __m256i* lo = reinterpret_cast<__m256i*>(column + x);
+        __m256i* hi = reinterpret_cast<__m256i*>(column + x + 16);
+        _mm256_storeu_si256(lo, _mm256_add_epi16(_mm256_loadu_si256(lo), _mm256_unpacklo_epi8(count, zero)));
+        _mm256_storeu_si256(hi, _mm256_add_epi16(_mm256_loadu_si256(hi), _mm256_unpackhi_epi8(count, zero)));
+    }
+    return x;
+}
+
+// The sums left of columns c + 1 (left[c + 1]) of n column counts, eight
+// at a time while eight are left, left[0] being 0: the column it reaches.
+// Each half adds the lanes below it, then the high half the low half's
+// last sum and both the sum left of the eight.
+__attribute__((target("avx2"))) int darkLeftOf8(const std::uint16_t* column, int n, int* left)
+{
+    const __m256i lowLast = _mm256_setr_epi32(0, 0, 0, 0, 3, 3, 3, 3);
+    const __m256i last = _mm256_set1_epi32(7);
+    const __m256i lowHalf = _mm256_setr_epi32(0, 0, 0, 0, -1, -1, -1, -1);
+    __m256i carry = _mm256_setzero_si256();
+    int c = 0;
+    for (; c + 8 <= n; c += 8) {
+        __m256i v = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + c)));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+        v = _mm256_add_epi32(v, _mm256_slli_si256(v, 8));
+        v = _mm256_add_epi32(v, _mm256_and_si256(_mm256_permutevar8x32_epi32(v, lowLast), lowHalf));
+        v = _mm256_add_epi32(v, carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + c + 1), v);
+        carry = _mm256_permutevar8x32_epi32(v, last);
+    }
+    return c;
+}
+#endif
+
 // The dark (255) pixels of rows [y0, y1) of m (fewer than 65536): per
 // column in counts, left of each column in left (m.cols + 1 sums). Up to
-// 255 rows are counted in byte lanes, sixteen columns at a time, before
-// they join the 16-bit counts.
+// 255 rows are counted in byte lanes, sixteen columns at a time (thirty-two
+// with AVX2), before they join the 16-bit counts.
 void darkLeftOfColumns(const cv::Mat& m, int y0, int y1, std::vector<std::uint16_t>& counts, std::vector<int>& left)
 {
     const int n = m.cols;
     const std::size_t step = m.step[0];
     std::fill(counts.begin(), counts.end(), std::uint16_t(0));
     std::uint16_t* column = counts.data();
+#if KIT_AVX2_TARGET
+    const bool avx2 = Avx2Usable();
+#endif
     for (int from = y0; from < y1; from += 255) {
         const int to = std::min(y1, from + 255);
         int x = 0;
+#if KIT_AVX2_TARGET
+        if (avx2)
+            x = columnDarkOf32(m.ptr<unsigned char>(from), step, to - from, n, column);
+#endif
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i dark = _mm_set1_epi8(-1);
@@ -205,10 +263,14 @@ void darkLeftOfColumns(const cv::Mat& m, int y0, int y1, std::vector<std::uint16
     }
     left[0] = 0;
     int c = 0;
+#if KIT_AVX2_TARGET
+    if (avx2)
+        c = darkLeftOf8(column, n, left.data());
+#endif
 #if defined(__SSE2__)
     // Four sums at a time: each lane adds the lanes below it, then the sum
     // left of the four.
-    __m128i carry = _mm_setzero_si128();
+    __m128i carry = _mm_set1_epi32(left[static_cast<std::size_t>(c)]);
     for (; c + 4 <= n; c += 4) {
         const __m128i four = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(column + c));
         __m128i v = _mm_unpacklo_epi16(four, _mm_setzero_si128());
