@@ -1,5 +1,6 @@
 #include "sections/BarcodeDecodeSectionProcesser.h"
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <shared_mutex>
@@ -47,6 +48,31 @@ VTPoint_<int> centreOf(const VT_Quad& quad)
     return VTPoint_<int>(x / 4, y / 4);
 }
 
+// Whether p lies beyond the box of a quad whose relation test then cannot
+// find it inside. A point found inside is strictly left of every edge of
+// some length, so a closed chain of edges winds round it, and what a chain
+// winds round lies within the box of its corners. Edges moved off the chain
+// of corners, or a quad of one point (whose edges have no length and so
+// hold every point), prove nothing.
+bool beyondCornerBox(const VT_Quad& quad, const VTPoint_<int>& p)
+{
+    const VTPoint_<int>& first = quad.GetEdge(0).startPoint;
+    int left = first.x, right = first.x, top = first.y, bottom = first.y;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& end = quad.GetEdge(k).endPoint;
+        const VTPoint_<int>& next = quad.GetEdge((k + 1) % 4).startPoint;
+        if (end.x != next.x || end.y != next.y)
+            return false;
+        left = std::min(left, end.x);
+        right = std::max(right, end.x);
+        top = std::min(top, end.y);
+        bottom = std::max(bottom, end.y);
+    }
+    if (left == right && top == bottom)
+        return false;
+    return p.x < left || p.x > right || p.y < top || p.y > bottom;
+}
+
 // IsDuplicatedBarcodeRegion with the centre of quad found once for all the
 // decoded regions of a scan.
 bool duplicatesAt(VTRegionObject* decoded, const VT_Quad& quad, const VTPoint_<int>& centre,
@@ -56,7 +82,8 @@ bool duplicatesAt(VTRegionObject* decoded, const VT_Quad& quad, const VTPoint_<i
         return false;
     // Most decoded regions of a page lie elsewhere: the place decides
     // before the kind of barcode is looked up.
-    if (decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
+    const VT_Quad& place = decoded->GetRegionQuad();
+    if (beyondCornerBox(place, centre) || place.CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
         return false;
     const DecodeBarcodeObject* barcode = decodedObject(decoded);
     if (!barcode)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,6 +137,48 @@ TEST(DecodedRegions, HideZonesCentredStrictlyInside)
         EXPECT_EQ(c.hidden, BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(decoded[0]->result.get(), &c.zone))
             << c.name;
     }
+}
+
+// A zone is hidden exactly when its centre lies inside the decoded region,
+// as the region's own relation test tells, whatever the region's shape.
+TEST(DecodedRegions, HideZonesWhoseCentreTheRegionHolds)
+{
+    struct Shape {
+        const char* name;
+        std::array<VTPoint_<int>, 4> corners;
+        bool rightEdgeMoved;
+    } const shapes[] = {
+        {"box", {{{10, 10}, {110, 10}, {110, 60}, {10, 60}}}, false},
+        {"slanted", {{{30, 5}, {115, 40}, {80, 120}, {0, 70}}}, false},
+        {"crossed", {{{10, 10}, {110, 60}, {110, 10}, {10, 60}}}, false},
+        // Its edges have no length: every point is inside.
+        {"one point", {{{50, 50}, {50, 50}, {50, 50}, {50, 50}}}, false},
+        // The edge's line lies 20 beyond the corners.
+        {"right edge moved out", {{{10, 10}, {110, 10}, {110, 60}, {10, 60}}}, true},
+    };
+    for (const Shape& shape : shapes) {
+        Candidates decoded = candidates({{"QR", BF_QR_CODE, 90}});
+        VTRegionObject* region = decoded[0]->result.get();
+        VT_Quad& place = region->GetRegionQuad();
+        place.SetVertices(shape.corners.data());
+        if (shape.rightEdgeMoved)
+            place.TranslateEdge(VQEI_EDGE_1, VQETD_OUTWARD, 20);
+        for (int y = -10; y <= 140; y += 5) {
+            for (int x = -10; x <= 140; x += 5) {
+                const VT_Quad zone = box(x - 1, y - 1, 2, 2);
+                const bool inside = place.CalcPointPositionRelation(VTPoint_<int>(x, y), 1) == VT_Quad::kPositionInside;
+                EXPECT_EQ(inside, BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(region, &zone))
+                    << shape.name << " at " << x << ", " << y;
+            }
+        }
+    }
+    // Beyond the corners, inside the moved edge.
+    Candidates decoded = candidates({{"QR", BF_QR_CODE, 90}});
+    decoded[0]->result->GetRegionQuad().TranslateEdge(VQEI_EDGE_1, VQETD_OUTWARD, 20);
+    const VT_Quad zone = box(119, 34, 2, 2);
+    EXPECT_TRUE(BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(decoded[0]->result.get(), &zone));
+    const VT_Quad far = box(139, 34, 2, 2);
+    EXPECT_FALSE(BarcodeDecodeSectionProcesser::IsDuplicatedBarcodeRegion(decoded[0]->result.get(), &far));
 }
 
 TEST(BarcodeFilterCondition, InvalidPatternsAndLongTextsNeverThrow)

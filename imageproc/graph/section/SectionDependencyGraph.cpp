@@ -271,10 +271,8 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         return VTRef<DW_Base>();
     const std::string& sectionId = node->GetTree()->GetTreeName();
     const std::thread::id self = std::this_thread::get_id();
+    const std::pair<std::string_view, std::string_view> key(regionHashId, dataId);
     std::unique_lock<std::mutex> guard(m_lock);
-    // A hit needs no key: it is made on the first miss, for the wait and the claim.
-    std::pair<std::string, std::string> key;
-    bool keyMade = false;
     for (;;) {
         SectionNode* section = Find(sectionId);
         if (!section)
@@ -282,10 +280,6 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         if (VTRef<DW_Base> cached = section->GetData(regionHashId, dataId)) {
             source = DUST_SECTION_CACHE;
             return cached;
-        }
-        if (!keyMade) {
-            key = std::make_pair(regionHashId, dataId);
-            keyMade = true;
         }
         auto busy = m_inFlight.find(key);
         if (busy == m_inFlight.end() || busy->second == self)
@@ -296,7 +290,7 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         m_created.wait(guard);
         --m_waiting;
     }
-    const auto claimed = m_inFlight.emplace(std::move(key), self);
+    const auto claimed = m_inFlight.emplace(key, self);
     guard.unlock();
 
     // Given up however the creation ends, so that waiters never hang. Only

@@ -24,14 +24,20 @@ public:
     // The process, generated first when generate is set; may be null.
     DP* GetData(bool generate)
     {
-        if (generate)
-            GenerateDataIfEmpty();
+        {
+            // A process, once there, stays: found, it needs no generation.
+            std::lock_guard<std::mutex> guard(m_generationLock);
+            if (m_process || !generate)
+                return m_process.get();
+        }
+        GenerateDataIfEmpty();
         std::lock_guard<std::mutex> guard(m_generationLock);
         return m_process.get();
     }
     DP* GetData(bool generate) const { return const_cast<DW_BaseTemplate*>(this)->GetData(generate); }
 
-    void GenerateDataIfEmpty() override
+    // Final: GetData skips it once the process is there.
+    void GenerateDataIfEmpty() final
     {
         {
             std::lock_guard<std::mutex> guard(m_generationLock);

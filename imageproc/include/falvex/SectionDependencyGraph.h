@@ -6,6 +6,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -70,7 +71,7 @@ public:
     // node creates. The node creates it without the graph's lock held, so a
     // creation may itself ask this graph for other data; a thread asking for
     // a datum another thread is creating waits for that unit, so each datum
-    // is created once.
+    // is created once. The two ids stay as they are until it returns.
     VTRef<DW_Base> GetData(ParameterNodeBase* node, const std::string& regionHashId, const std::string& dataId,
                            VTRegionObject* region, void* context, DataUnitSourceType& source);
     void ClearSection(const std::string& sectionId);
@@ -98,8 +99,10 @@ private:
     std::map<std::string, std::set<ParameterNodeBase*>> m_sharedNodes;
     std::map<std::string, std::set<SectionNode*>> m_holders;  // HoldersOf's, under m_lock
     SourceImagePhaseCache* m_owner = nullptr;
-    // Data being created, by region hash id and data id, with the creating thread.
-    std::map<std::pair<std::string, std::string>, std::thread::id> m_inFlight;
+    // Data being created, by region hash id and data id, with the creating
+    // thread. The keys view the ids of the creating call, which takes its
+    // entry out before it returns.
+    std::map<std::pair<std::string_view, std::string_view>, std::thread::id> m_inFlight;
     std::condition_variable m_created;
     int m_waiting = 0;  // threads waiting on m_created, under m_lock
     mutable std::mutex m_lock;
