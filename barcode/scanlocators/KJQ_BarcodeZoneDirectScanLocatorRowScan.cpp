@@ -25,16 +25,18 @@ int FirstDark(const unsigned char* pixels, int from, int to)
     return found ? static_cast<int>(static_cast<const unsigned char*>(found) - pixels) : to + 1;
 }
 
-// Widest of the places of a ring window; a later place wins ties.
+// Widest of the places of a ring window; a later place wins ties. The
+// results may lie beside the ring: they are written once, at the end.
 void Widest(const int* runs, int first, int count, int& widest, int& index)
 {
-    widest = -1;
-    index = first & 7;
+    int most = -1, at = first & 7;
     for (int k = 0; k < count; ++k)
-        if (At(runs, first + k) >= widest) {
-            widest = At(runs, first + k);
-            index = (first + k) & 7;
+        if (At(runs, first + k) >= most) {
+            most = At(runs, first + k);
+            at = (first + k) & 7;
         }
+    widest = most;
+    index = at;
 }
 
 // Mean closeness of runs first, first + 2, first + 4, first + 6 to a
@@ -472,15 +474,20 @@ private:
     }
 
     // After run s left a window whose remaining places are first..first +
-    // count - 1 and entering (at place at) joined it.
+    // count - 1 and entering (at place at) joined it. A run entering no
+    // narrower than the widest is at least as wide as all that stay,
+    // whichever left: the places are looked over only when it is narrower.
     void MoveWidest(int& widest, int& index, int first, int count, int entering, int at) const
     {
-        if (index == s)
+        if (entering < widest) {
+            if (index != s)
+                return;
             Widest(runs, first, count, widest, index);
-        if (entering >= widest) {
-            widest = entering;
-            index = at & 7;
+            if (entering < widest)
+                return;
         }
+        widest = entering;
+        index = at & 7;
     }
 
     KJQ_BarcodeZoneDirectScanLocator& d;
