@@ -396,8 +396,12 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         stepY = d / 10 >= 10 ? d / 10 : 1;
     }
     const unsigned char want = static_cast<unsigned char>(pixelValue(kInnerColour[cluster]));
+    // The three best candidates are kept, and those of them not over 800
+    // added at the end. Those over 800 outrank the rest and are in the list
+    // already: only the best of the rest and how many are over 800 count.
     LocationModule top[3];
     int topCount = 0;
+    int over = 0;
     const cv::Mat& f = filtered.GetMat();
     const int ox = m_filteredOrigin.x;
     const int oy = m_filteredOrigin.y;
@@ -471,9 +475,13 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         LocationModule m;
         place(x, y, m.points);
         m.score = m.baseScore = s;
-        if (m.score > 800)
+        if (m.score > 800) {
             list.push_back(m);
-        // The three best seen, best first; a tie keeps the earlier one.
+            ++over;
+            return;
+        }
+        // The three best of the rest seen, best first; a tie keeps the
+        // earlier one.
         int at = topCount;
         while (at > 0 && m.score > top[at - 1].score)
             --at;
@@ -550,9 +558,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 #endif
         scalar(x, area.x1);
     }
-    for (int k = 0; k < topCount; ++k)
-        if (top[k].score >= 680 && top[k].score <= 800)
-            list.push_back(top[k]);
+    for (int k = 0; k < std::min(topCount, 3 - std::min(over, 3)); ++k)
+        list.push_back(top[k]);
 }
 
 int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
