@@ -87,6 +87,22 @@ __attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std
     }
 }
 
+// Rows [y0, y1) of the columns [lo, hi) widened to cover [from, to), eight
+// rows a vector; the row reached returned.
+__attribute__((target("avx2"))) int widenRowsAvx2(int* lo, int* hi, int y0, int y1, int from, int to)
+{
+    const __m256i left = _mm256_set1_epi32(from);
+    const __m256i right = _mm256_set1_epi32(to);
+    int ly = y0;
+    for (; ly + 8 <= y1; ly += 8) {
+        __m256i* l = reinterpret_cast<__m256i*>(lo + ly);
+        __m256i* h = reinterpret_cast<__m256i*>(hi + ly);
+        _mm256_storeu_si256(l, _mm256_min_epi32(_mm256_loadu_si256(l), left));
+        _mm256_storeu_si256(h, _mm256_max_epi32(_mm256_loadu_si256(h), right));
+    }
+    return ly;
+}
+
 // The running dark counts of a row of n pixels, prefix[x + 1] for the
 // columns x it covers sixteen at a time, the column it reaches returned;
 // prefix[0] is 0. Each half counts on its own, then the low half's last
@@ -862,17 +878,25 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     for (Needed& need : crossNeed)
         need = diamondNeed;
     {
+#if KIT_AVX2_TARGET
+        const bool widenAvx2 = Avx2Usable();
+#endif
         const auto widen = [&](Needed& need, const SearchArea& area, const VTPoint_<int>& o) {
             const int from = std::max(0, area.x0 + o.x - rx0);
             const int to = std::min(rw, area.x1 + o.x - rx0);
             const int y0 = std::max(0, area.y0 + o.y - ry0);
             const int y1 = std::min(rh, area.y1 + o.y - ry0);
-            // Two plain loops, which the compiler does in vectors.
             int* lo = need.from.data();
             int* hi = need.to.data();
-            for (int ly = y0; ly < y1; ++ly)
+            int rest = y0;
+#if KIT_AVX2_TARGET
+            if (widenAvx2)
+                rest = widenRowsAvx2(lo, hi, y0, y1, from, to);
+#endif
+            // Two plain loops, which the compiler does in vectors.
+            for (int ly = rest; ly < y1; ++ly)
                 lo[ly] = std::min(lo[ly], from);
-            for (int ly = y0; ly < y1; ++ly)
+            for (int ly = rest; ly < y1; ++ly)
                 hi[ly] = std::max(hi[ly], to);
         };
         const bool before = mirrored;
