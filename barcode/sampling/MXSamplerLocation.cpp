@@ -447,17 +447,20 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     };
     // Where the four diamonds were all counted up front, the score reads
     // them without the checks of each point: points k of candidate (x, y)
-    // lie at diamonds[counted[k] + y * width + x].
+    // lie at diamonds[countedAt[k] + y * width + x].
     const bool counted = c / 2 == m_diamondC && d / 2 == m_diamondD && r.width > 0 && r.height > 0 &&
                          m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
     int countedX0 = area.x0, countedX1 = area.x1, countedY0 = area.y0, countedY1 = area.y1;
+    // A point's share by its colour: the dark share, or 1000 less it.
     std::ptrdiff_t countedAt[4];
+    const float* shares[4];
     for (int k = 0; k < 4; ++k) {
         countedX0 = std::max(countedX0, r.x + m_diamondC - offsets[k].x);
         countedX1 = std::min(countedX1, r.x + r.width - m_diamondC - offsets[k].x);
         countedY0 = std::max(countedY0, r.y + m_diamondD - offsets[k].y);
         countedY1 = std::min(countedY1, r.y + r.height - m_diamondD - offsets[k].y);
         countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+        shares[k] = (kPointColour[cluster][k] == 1 ? m_lightShares : m_darkShares).data();
     }
     // The four points of the candidate at (x, y).
     const auto place = [&](int x, int y, VTPoint_<int>* points) {
@@ -475,11 +478,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         // diamonds costs less than a branch on the running sum.
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * r.width + x;
         int sum = 0;
-        for (int k = 0; k < 4; ++k) {
-            const std::int16_t dark = diamonds()[static_cast<std::size_t>(countedAt[k] + at)];
-            const float share = m_darkShares[static_cast<std::size_t>(dark)];
-            sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - share : share));
-        }
+        for (int k = 0; k < 4; ++k)
+            sum = static_cast<int>(static_cast<float>(sum) + shares[k][diamonds()[countedAt[k] + at]]);
         return sum / 4;
     };
     const auto consider = [&](int x, int y) {
@@ -814,9 +814,12 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // Per mille of the diamond for each count of dark pixels, computed as
     // each score would compute it.
     m_darkShares.resize(static_cast<std::size_t>(m_diamondArea) + 1);
-    for (int dark = 0; dark <= m_diamondArea; ++dark)
-        m_darkShares[static_cast<std::size_t>(dark)] =
-            static_cast<float>(dark) / static_cast<float>(m_diamondArea) * 1000.0f;
+    m_lightShares.resize(m_darkShares.size());
+    for (int dark = 0; dark <= m_diamondArea; ++dark) {
+        const float share = static_cast<float>(dark) / static_cast<float>(m_diamondArea) * 1000.0f;
+        m_darkShares[static_cast<std::size_t>(dark)] = share;
+        m_lightShares[static_cast<std::size_t>(dark)] = 1000.0f - share;
+    }
     // The candidates lie in the search windows and their confirming modules
     // within one and a half modules of them: the diamonds read lie in the
     // windows' union widened by that and a diamond's half extent.
