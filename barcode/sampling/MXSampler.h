@@ -217,7 +217,8 @@ private:
     std::int16_t* diamonds() { return reinterpret_cast<std::int16_t*>(m_diamonds.data()); }
     const std::int16_t* diamonds() const { return reinterpret_cast<const std::int16_t*>(m_diamonds.data()); }
     std::vector<int> m_diamondSpans;
-    std::vector<float> m_darkShares;  // per mille of the diamond, by its dark pixels
+    std::vector<float> m_darkShares;   // per mille of the diamond, by its dark pixels
+    std::vector<float> m_lightShares;  // 1000 less each of m_darkShares
     // One count of m_darkPrefix, left unset when made.
     struct DarkCount {
         DarkCount() {}

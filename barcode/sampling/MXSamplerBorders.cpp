@@ -413,22 +413,29 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
 }
 
 #if KIT_AVX2_TARGET
+// The first of the greatest of the sixteen values in low and high, and the
+// greatest in top.
+__attribute__((target("avx2"))) inline int firstMaximumOf(__m256i low, __m256i high, int& top)
+{
+    __m256i most = _mm256_max_epi32(low, high);
+    most = _mm256_max_epi32(most, _mm256_permute2x128_si256(most, most, 1));
+    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0x4E));
+    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0xB1));
+    top = _mm256_cvtsi256_si32(most);
+    // The lanes equal to the greatest, one bit each in order.
+    const unsigned first = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, most))));
+    const unsigned second =
+        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, most))));
+    return __builtin_ctz(first | second << 8);
+}
+
 // firstMaximumOf16 with AVX2.
 __attribute__((target("avx2"))) int firstMaximumOf16Avx2(const int* values)
 {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8));
-    __m256i top = _mm256_max_epi32(low, high);
-    top = _mm256_max_epi32(top, _mm256_permute2x128_si256(top, top, 1));
-    top = _mm256_max_epi32(top, _mm256_shuffle_epi32(top, 0x4E));
-    top = _mm256_max_epi32(top, _mm256_shuffle_epi32(top, 0xB1));
-    if (_mm256_cvtsi256_si32(top) < 0)
-        return -1;
-    // The lanes equal to the greatest, one bit each in order.
-    const unsigned first = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, top))));
-    const unsigned second =
-        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, top))));
-    return __builtin_ctz(first | second << 8);
+    int top = 0;
+    const int first = firstMaximumOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8)), top);
+    return top < 0 ? -1 : first;
 }
 #endif
 
@@ -480,6 +487,38 @@ struct StepSum {
     int fall;
     int rise;
 };
+
+#if KIT_AVX2_TARGET
+// The strengths of eight cells in order, picked from their lanes.
+__attribute__((target("avx2"))) inline __m256i strengthsOf8(const StepSum* cells, __m256i pick)
+{
+    const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells)), pick);
+    const __m256i high =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + 4)), pick);
+    return _mm256_permute2x128_si256(low, high, 0x20);
+}
+
+// The falling (polarity 0) or rising strengths of the cells of rows
+// [0, n) into open, sixteen at a time, and of each block of sixteen rows
+// the first maximum and its strength; the rows done returned. Strengths
+// are never negative: every block has a maximum.
+__attribute__((target("avx2"))) int strengthBlocksAvx2(const StepSum* cells, int polarity, int n, int* open,
+                                                       int* blockBest, int* blockTop)
+{
+    // A cell's sums are lanes 2r and 2r + 1: the wanted ones to the low half.
+    const __m256i pick =
+        polarity == 0 ? _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7) : _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
+    int row = 0;
+    for (; row + 16 <= n; row += 16) {
+        const __m256i low = strengthsOf8(cells + row, pick);
+        const __m256i high = strengthsOf8(cells + row + 8, pick);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row + 8), high);
+        blockBest[row / 16] = row + firstMaximumOf(low, high, blockTop[row / 16]);
+    }
+    return row;
+}
+#endif
 
 // The sums of the falling and rising steps of two pixel rows, a span of
 // columns at a time. Each row of steps is readable seven bytes past the
@@ -845,11 +884,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int apart = static_cast<int>(0.5f * spacing);
     // Strengths are sums of steps and never negative: a blocked row is -1,
     // and each pick is a plain scan for the first maximum.
-    std::vector<int> open(static_cast<std::size_t>(bins));
-    // The first maximum of each block of rows: a pick scans the blocks and
-    // one block, and a blocked range rescans the blocks it touches.
     const int block = 16;
     const int blocks = (bins + block - 1) / block;
+    // Rows past the last stay blocked: every block is scanned as sixteen.
+    std::vector<int> open(static_cast<std::size_t>(blocks * block), -1);
+    // The first maximum of each block of rows: a pick scans the blocks and
+    // one block, and a blocked range rescans the blocks it touches.
     std::vector<int> blockBest(static_cast<std::size_t>(blocks));
     // The strength at each block's first maximum, -1 for a block all
     // blocked: a pick compares these without reading the rows.
@@ -859,26 +899,20 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         blockTop[static_cast<std::size_t>(b)] = best >= 0 ? open[static_cast<std::size_t>(best)] : -1;
     };
     const auto rescan = [&](int b) {
-#if defined(__SSE2__)
-        if ((b + 1) * block <= bins) {
+        const int* rows = open.data() + b * block;
 #if KIT_AVX2_TARGET
-            const int best =
-                avx2 ? firstMaximumOf16Avx2(open.data() + b * block) : firstMaximumOf16(open.data() + b * block);
+        const int best = avx2 ? firstMaximumOf16Avx2(rows) : firstMaximumOf16(rows);
+#elif defined(__SSE2__)
+        const int best = firstMaximumOf16(rows);
 #else
-            const int best = firstMaximumOf16(open.data() + b * block);
-#endif
-            keep(b, best >= 0 ? best + b * block : -1);
-            return;
-        }
-#endif
         int best = -1;
-        int top = -1;
-        for (int row = b * block; row < std::min(bins, (b + 1) * block); ++row)
-            if (open[static_cast<std::size_t>(row)] > top) {
-                top = open[static_cast<std::size_t>(row)];
-                best = row;
+        for (int i = 0, top = -1; i < block; ++i)
+            if (rows[i] > top) {
+                top = rows[i];
+                best = i;
             }
-        keep(b, best);
+#endif
+        keep(b, best >= 0 ? best + b * block : -1);
     };
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
@@ -886,9 +920,15 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             const auto strength = [&](int row) {
                 return polarity == 0 ? cells[row].fall : cells[row].rise;
             };
-            for (int row = 0; row < bins; ++row)
-                open[static_cast<std::size_t>(row)] = strength(row);
-            for (int b = 0; b < blocks; ++b)
+            // The blocks filled with AVX2 have their first maxima.
+            int row = 0;
+#if KIT_AVX2_TARGET
+            if (avx2)
+                row = strengthBlocksAvx2(cells, polarity, bins, open.data(), blockBest.data(), blockTop.data());
+#endif
+            for (int at = row; at < bins; ++at)
+                open[static_cast<std::size_t>(at)] = strength(at);
+            for (int b = row / block; b < blocks; ++b)
                 rescan(b);
             std::array<int, 5> slots{};
             int filled = 0;

@@ -87,6 +87,22 @@ __attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std
     }
 }
 
+// Rows [y0, y1) of the columns [lo, hi) widened to cover [from, to), eight
+// rows a vector; the row reached returned.
+__attribute__((target("avx2"))) int widenRowsAvx2(int* lo, int* hi, int y0, int y1, int from, int to)
+{
+    const __m256i left = _mm256_set1_epi32(from);
+    const __m256i right = _mm256_set1_epi32(to);
+    int ly = y0;
+    for (; ly + 8 <= y1; ly += 8) {
+        __m256i* l = reinterpret_cast<__m256i*>(lo + ly);
+        __m256i* h = reinterpret_cast<__m256i*>(hi + ly);
+        _mm256_storeu_si256(l, _mm256_min_epi32(_mm256_loadu_si256(l), left));
+        _mm256_storeu_si256(h, _mm256_max_epi32(_mm256_loadu_si256(h), right));
+    }
+    return ly;
+}
+
 // The running dark counts of a row of n pixels, prefix[x + 1] for the
 // columns x it covers sixteen at a time, the column it reaches returned;
 // prefix[0] is 0. Each half counts on its own, then the low half's last
@@ -396,8 +412,12 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         stepY = d / 10 >= 10 ? d / 10 : 1;
     }
     const unsigned char want = static_cast<unsigned char>(pixelValue(kInnerColour[cluster]));
+    // The three best candidates are kept, and those of them not over 800
+    // added at the end. Those over 800 outrank the rest and are in the list
+    // already: only the best of the rest and how many are over 800 count.
     LocationModule top[3];
     int topCount = 0;
+    int over = 0;
     const cv::Mat& f = filtered.GetMat();
     const int ox = m_filteredOrigin.x;
     const int oy = m_filteredOrigin.y;
@@ -427,17 +447,20 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     };
     // Where the four diamonds were all counted up front, the score reads
     // them without the checks of each point: points k of candidate (x, y)
-    // lie at diamonds[counted[k] + y * width + x].
+    // lie at diamonds[countedAt[k] + y * width + x].
     const bool counted = c / 2 == m_diamondC && d / 2 == m_diamondD && r.width > 0 && r.height > 0 &&
                          m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
     int countedX0 = area.x0, countedX1 = area.x1, countedY0 = area.y0, countedY1 = area.y1;
+    // A point's share by its colour: the dark share, or 1000 less it.
     std::ptrdiff_t countedAt[4];
+    const float* shares[4];
     for (int k = 0; k < 4; ++k) {
         countedX0 = std::max(countedX0, r.x + m_diamondC - offsets[k].x);
         countedX1 = std::min(countedX1, r.x + r.width - m_diamondC - offsets[k].x);
         countedY0 = std::max(countedY0, r.y + m_diamondD - offsets[k].y);
         countedY1 = std::min(countedY1, r.y + r.height - m_diamondD - offsets[k].y);
         countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+        shares[k] = (kPointColour[cluster][k] == 1 ? m_lightShares : m_darkShares).data();
     }
     // The four points of the candidate at (x, y).
     const auto place = [&](int x, int y, VTPoint_<int>* points) {
@@ -455,11 +478,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         // diamonds costs less than a branch on the running sum.
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * r.width + x;
         int sum = 0;
-        for (int k = 0; k < 4; ++k) {
-            const std::int16_t dark = diamonds()[static_cast<std::size_t>(countedAt[k] + at)];
-            const float share = m_darkShares[static_cast<std::size_t>(dark)];
-            sum = static_cast<int>(static_cast<float>(sum) + (kPointColour[cluster][k] == 1 ? 1000.0f - share : share));
-        }
+        for (int k = 0; k < 4; ++k)
+            sum = static_cast<int>(static_cast<float>(sum) + shares[k][diamonds()[countedAt[k] + at]]);
         return sum / 4;
     };
     const auto consider = [&](int x, int y) {
@@ -471,9 +491,13 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         LocationModule m;
         place(x, y, m.points);
         m.score = m.baseScore = s;
-        if (m.score > 800)
+        if (m.score > 800) {
             list.push_back(m);
-        // The three best seen, best first; a tie keeps the earlier one.
+            ++over;
+            return;
+        }
+        // The three best of the rest seen, best first; a tie keeps the
+        // earlier one.
         int at = topCount;
         while (at > 0 && m.score > top[at - 1].score)
             --at;
@@ -550,9 +574,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 #endif
         scalar(x, area.x1);
     }
-    for (int k = 0; k < topCount; ++k)
-        if (top[k].score >= 680 && top[k].score <= 800)
-            list.push_back(top[k]);
+    for (int k = 0; k < std::min(topCount, 3 - std::min(over, 3)); ++k)
+        list.push_back(top[k]);
 }
 
 int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
@@ -791,9 +814,12 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // Per mille of the diamond for each count of dark pixels, computed as
     // each score would compute it.
     m_darkShares.resize(static_cast<std::size_t>(m_diamondArea) + 1);
-    for (int dark = 0; dark <= m_diamondArea; ++dark)
-        m_darkShares[static_cast<std::size_t>(dark)] =
-            static_cast<float>(dark) / static_cast<float>(m_diamondArea) * 1000.0f;
+    m_lightShares.resize(m_darkShares.size());
+    for (int dark = 0; dark <= m_diamondArea; ++dark) {
+        const float share = static_cast<float>(dark) / static_cast<float>(m_diamondArea) * 1000.0f;
+        m_darkShares[static_cast<std::size_t>(dark)] = share;
+        m_lightShares[static_cast<std::size_t>(dark)] = 1000.0f - share;
+    }
     // The candidates lie in the search windows and their confirming modules
     // within one and a half modules of them: the diamonds read lie in the
     // windows' union widened by that and a diamond's half extent.
@@ -855,17 +881,25 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     for (Needed& need : crossNeed)
         need = diamondNeed;
     {
+#if KIT_AVX2_TARGET
+        const bool widenAvx2 = Avx2Usable();
+#endif
         const auto widen = [&](Needed& need, const SearchArea& area, const VTPoint_<int>& o) {
             const int from = std::max(0, area.x0 + o.x - rx0);
             const int to = std::min(rw, area.x1 + o.x - rx0);
             const int y0 = std::max(0, area.y0 + o.y - ry0);
             const int y1 = std::min(rh, area.y1 + o.y - ry0);
-            // Two plain loops, which the compiler does in vectors.
             int* lo = need.from.data();
             int* hi = need.to.data();
-            for (int ly = y0; ly < y1; ++ly)
+            int rest = y0;
+#if KIT_AVX2_TARGET
+            if (widenAvx2)
+                rest = widenRowsAvx2(lo, hi, y0, y1, from, to);
+#endif
+            // Two plain loops, which the compiler does in vectors.
+            for (int ly = rest; ly < y1; ++ly)
                 lo[ly] = std::min(lo[ly], from);
-            for (int ly = y0; ly < y1; ++ly)
+            for (int ly = rest; ly < y1; ++ly)
                 hi[ly] = std::max(hi[ly], to);
         };
         const bool before = mirrored;
