@@ -122,10 +122,12 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
                 return false;
         return true;
     };
-    // Scored at each position's own module: the reference's sum is the same at all of them.
-    const int referenceSum = std::accumulate(reference, reference + k, 0);
-    const bool ownModule = !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce &&
-                           referenceSum > 0;
+    // Scored at each position's own module: the reference's sum is the same
+    // at all of them, summed only where that scoring may serve.
+    const bool ownModuleFlags =
+        !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce;
+    const int referenceSum = ownModuleFlags ? std::accumulate(reference, reference + k, 0) : 0;
+    const bool ownModule = ownModuleFlags && referenceSum > 0;
     // A guard's are kept: the searches of a row slide the same guards over the same runs.
     OwnModuleScoreMemo* memo =
         guard && ownModule && k <= OwnModuleScoreMemo::kElements ? &PerThread<OwnModuleScoreMemo>() : nullptr;
@@ -166,7 +168,9 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
         slide(ownScore);
     else
         slide([&](int p) { return patternMatchVariance(info, widths + p, k, reference); });
-    SortPatternsByScore(found, base);
+    // One match or none: nothing to order.
+    if (found.size() - base > 1)
+        SortPatternsByScore(found, base);
     return found.size() > base;
 }
 
