@@ -44,10 +44,12 @@ OnedPattern MatchRecordOf(const OnedPattern& pattern, int k)
     return m;
 }
 
-// Appends the match of record's elements at p to found.
+// Appends the match of record's elements at p to found. push_back, which the
+// library defines in its class, is inlined where emplace_back stays a call.
 inline OnedPattern& AppendMatchAt(std::vector<OnedPattern>& found, const OnedPattern& record, int p)
 {
-    OnedPattern& m = found.emplace_back(record);
+    found.push_back(record);
+    OnedPattern& m = found.back();
     m.startIdx = p;
     m.endIdx = p + record.elementCount - 1;
     return m;
