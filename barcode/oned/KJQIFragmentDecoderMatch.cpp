@@ -118,12 +118,6 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     if (twoWidth && !limits.Valid())
         return false;
     const int* reference = pattern->refPattern;
-    const auto fits = [&](int p) {
-        for (int e = 0; e < k; ++e)
-            if (!limits.Fits(widths[p + e], reference[e]))
-                return false;
-        return true;
-    };
     // Scored at each position's own module: the reference's sum is the same
     // at all of them, summed only where that scoring may serve.
     const bool ownModuleFlags =
@@ -160,9 +154,22 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const auto ownScore = [&](int p) { return ScoreAtOwnModule(info, widths + p, k, reference, referenceSum); };
     if (byEdges)
         slide([&](int p) { return patternMatchVarianceByEdges(info, widths + p, k, reference); });
-    else if (twoWidth)
+    else if (twoWidth) {
+        // Each element's range of fitting widths, taken once for all positions.
+        int low[OnedPattern::kMaxElements];
+        unsigned span[OnedPattern::kMaxElements];
+        for (int e = 0; e < k; ++e) {
+            low[e] = limits.Low(reference[e]);
+            span[e] = limits.Span(reference[e]);
+        }
+        const auto fits = [&](int p) {
+            for (int e = 0; e < k; ++e)
+                if (static_cast<unsigned>(widths[p + e] - low[e]) > span[e])
+                    return false;
+            return true;
+        };
         slide([&](int p) { return fits(p) ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference) : 0; });
-    else if (memo != nullptr && k == 3)
+    } else if (memo != nullptr && k == 3)
         slide([&](int p) { return memo->ScoreOf<3>(serial, k, widths + p, [&] { return ownScore(p); }); });
     else if (memo != nullptr)
         slide([&](int p) { return memo->ScoreOf(serial, k, widths + p, [&] { return ownScore(p); }); });
