@@ -44,10 +44,12 @@ OnedPattern MatchRecordOf(const OnedPattern& pattern, int k)
     return m;
 }
 
-// Appends the match of record's elements at p to found.
+// Appends the match of record's elements at p to found. push_back, which the
+// library defines in its class, is inlined where emplace_back stays a call.
 inline OnedPattern& AppendMatchAt(std::vector<OnedPattern>& found, const OnedPattern& record, int p)
 {
-    OnedPattern& m = found.emplace_back(record);
+    found.push_back(record);
+    OnedPattern& m = found.back();
     m.startIdx = p;
     m.endIdx = p + record.elementCount - 1;
     return m;
@@ -116,16 +118,12 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     if (twoWidth && !limits.Valid())
         return false;
     const int* reference = pattern->refPattern;
-    const auto fits = [&](int p) {
-        for (int e = 0; e < k; ++e)
-            if (!limits.Fits(widths[p + e], reference[e]))
-                return false;
-        return true;
-    };
-    // Scored at each position's own module: the reference's sum is the same at all of them.
-    const int referenceSum = std::accumulate(reference, reference + k, 0);
-    const bool ownModule = !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce &&
-                           referenceSum > 0;
+    // Scored at each position's own module: the reference's sum is the same
+    // at all of them, summed only where that scoring may serve.
+    const bool ownModuleFlags =
+        !byEdges && f != nullptr && f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce;
+    const int referenceSum = ownModuleFlags ? std::accumulate(reference, reference + k, 0) : 0;
+    const bool ownModule = ownModuleFlags && referenceSum > 0;
     // A guard's are kept: the searches of a row slide the same guards over the same runs.
     OwnModuleScoreMemo* memo =
         guard && ownModule && k <= OwnModuleScoreMemo::kElements ? &PerThread<OwnModuleScoreMemo>() : nullptr;
@@ -156,9 +154,22 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const auto ownScore = [&](int p) { return ScoreAtOwnModule(info, widths + p, k, reference, referenceSum); };
     if (byEdges)
         slide([&](int p) { return patternMatchVarianceByEdges(info, widths + p, k, reference); });
-    else if (twoWidth)
+    else if (twoWidth) {
+        // Each element's range of fitting widths, taken once for all positions.
+        int low[OnedPattern::kMaxElements];
+        unsigned span[OnedPattern::kMaxElements];
+        for (int e = 0; e < k; ++e) {
+            low[e] = limits.Low(reference[e]);
+            span[e] = limits.Span(reference[e]);
+        }
+        const auto fits = [&](int p) {
+            for (int e = 0; e < k; ++e)
+                if (static_cast<unsigned>(widths[p + e] - low[e]) > span[e])
+                    return false;
+            return true;
+        };
         slide([&](int p) { return fits(p) ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference) : 0; });
-    else if (memo != nullptr && k == 3)
+    } else if (memo != nullptr && k == 3)
         slide([&](int p) { return memo->ScoreOf<3>(serial, k, widths + p, [&] { return ownScore(p); }); });
     else if (memo != nullptr)
         slide([&](int p) { return memo->ScoreOf(serial, k, widths + p, [&] { return ownScore(p); }); });
@@ -166,7 +177,9 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
         slide(ownScore);
     else
         slide([&](int p) { return patternMatchVariance(info, widths + p, k, reference); });
-    SortPatternsByScore(found, base);
+    // One match or none: nothing to order.
+    if (found.size() - base > 1)
+        SortPatternsByScore(found, base);
     return found.size() > base;
 }
 

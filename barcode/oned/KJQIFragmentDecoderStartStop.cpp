@@ -477,8 +477,10 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         const int lastElement = isStart && gap ? match.endIdx + 1 : match.endIdx;
         if (match.startIdx < 0 || lastElement >= count)
             continue;
-        // Its elements turned into runs.
-        OnedPattern& candidate = mapped.emplace_back(match);
+        // Its elements turned into runs; push_back inlines where emplace_back
+        // stays a call.
+        mapped.push_back(match);
+        OnedPattern& candidate = mapped.back();
         candidate.startIdx = runOf(match.startIdx);
         candidate.endIdx = runOf(lastElement);
     }

@@ -43,11 +43,11 @@ struct TwoWidthLimits {
     }
     // Judge(w, modules) or a deviation within the slack, as one range test:
     // the slides try it on every element of every position.
-    bool Fits(int w, int modules) const
-    {
-        return modules <= 1 ? static_cast<unsigned>(w - narrowLow) <= static_cast<unsigned>(narrowSpan)
-                            : static_cast<unsigned>(w - wideLow) <= static_cast<unsigned>(wideSpan);
-    }
+    bool Fits(int w, int modules) const { return static_cast<unsigned>(w - Low(modules)) <= Span(modules); }
+    // The range Fits tests w against, from Low(modules) for Span(modules) on:
+    // a slide takes each element's once, not at every position.
+    int Low(int modules) const { return modules <= 1 ? narrowLow : wideLow; }
+    unsigned Span(int modules) const { return static_cast<unsigned>(modules <= 1 ? narrowSpan : wideSpan); }
 
     int narrow;
     int wide;
