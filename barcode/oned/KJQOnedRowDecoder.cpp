@@ -193,9 +193,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
             if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
                 decoder->mGuardMatches.rowsRepeat = true;
                 keptRunsSerial = repeated->serial;
-                segments.assign(repeated->runs.begin(), repeated->runs.end());
-                for (SegmentInfo& s : segments)
-                    s.startPixel.y = s.endPixel.y = params.start.y;
+                KJQOnedDecoderBase::CopyHeldRuns(*repeated, params.start.y, segments);
                 InitUnits();
                 return;
             }
