@@ -187,7 +187,7 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
     // appended blank, goes through a slow block move or fill. Every field is
     // written below, so records runs held before are overwritten rather than
     // cleared and filled with defaults first.
-    runs.resize(static_cast<size_t>(m) + 1);
+    SizeRowRunsToWrite(runs, static_cast<size_t>(m) + 1);
     VT_BinaryImageProbeLine::SegmentInfo* out = runs.data();
     // The direction a type, so that each has a loop of its own.
     const auto cut = [&](auto rightwards) {
@@ -431,7 +431,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<
 {
     // The kept runs are written over whole: only runs past them are made.
     std::vector<SegmentInfo> segments = TakeKeptRowRuns();
-    segments.resize(widths.size());
+    SizeRowRunsToWrite(segments, widths.size());
     int length = 0;
     WriteRuns(widths, segments.data(), 0, length);
     return VectorRow(std::move(segments), length, reverse);
@@ -543,10 +543,7 @@ void KJQOnedDecoderBase::CopyHeldRuns(const RowRunBoundsMemo::NormalisedRuns& re
                                       std::vector<SegmentInfo>& runs)
 {
     const std::vector<SegmentInfo>& held = repeated.runs;
-    // Reserved first, so that a list taken from a shorter row grows to the
-    // runs alone. Every record is written over below.
-    runs.reserve(held.size());
-    runs.resize(held.size());
+    SizeRowRunsToWrite(runs, held.size());
     size_t k = 0;
 #if KIT_AVX2_TARGET
     if (Avx2Usable())

@@ -135,6 +135,8 @@ NoiseScreen ScreenNoise(std::vector<SegmentInfo>& runs, int minSpace, int minBar
 // a decode's worth.
 struct KeptRowLists {
     static constexpr size_t kMaxKept = 64;
+    // Lists looked through for one long enough, from the last given back.
+    static constexpr size_t kLooked = 8;
     std::vector<std::vector<SegmentInfo>> runs;
     std::vector<std::vector<int>> unitSets;
 };
@@ -144,6 +146,22 @@ struct KeptRowLists {
 std::vector<SegmentInfo> TakeKeptRowRuns()
 {
     return TakeKeptList(PerThread<KeptRowLists>().runs);
+}
+
+void SizeRowRunsToWrite(std::vector<SegmentInfo>& runs, size_t n)
+{
+    if (runs.size() < n) {
+        std::vector<std::vector<SegmentInfo>>& kept = PerThread<KeptRowLists>().runs;
+        const size_t looked = std::min(kept.size(), KeptRowLists::kLooked);
+        for (size_t i = 1; i <= looked; ++i) {
+            std::vector<SegmentInfo>& other = kept[kept.size() - i];
+            if (other.size() >= n) {
+                runs.swap(other);
+                break;
+            }
+        }
+    }
+    runs.resize(n);
 }
 
 KJQOnedRowDecoder::~KJQOnedRowDecoder()
