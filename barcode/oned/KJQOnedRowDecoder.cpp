@@ -141,6 +141,15 @@ struct KeptRowLists {
     std::vector<std::vector<int>> unitSets;
 };
 
+// Both lists of a row about to probe its runs, from one look for the
+// thread's kept lists.
+void TakeKeptRowLists(std::vector<SegmentInfo>& runs, std::vector<int>& unitSet)
+{
+    KeptRowLists& kept = PerThread<KeptRowLists>();
+    runs = TakeKeptList(kept.runs);
+    unitSet = TakeKeptList(kept.unitSets);
+}
+
 }  // namespace
 
 std::vector<SegmentInfo> TakeKeptRowRuns()
@@ -191,7 +200,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const VTPoint_<int> from = reversed ? pts[1] : pts[0];
     const VTPoint_<int> to = reversed ? pts[0] : pts[1];
     const VTMatrix* image = decoder->GetCodeAreaBinImage();
-    segments = TakeKeptList(PerThread<KeptRowLists>().runs);
+    TakeKeptRowLists(segments, unitSet);
     const int lineSpan = std::abs(pts[0].x - pts[1].x) + 1;
     startPt = from;
     endPt = to;
@@ -269,7 +278,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* 
     : decoder(owner)
 {
     InitCommon();
-    segments = TakeKeptList(PerThread<KeptRowLists>().runs);
+    TakeKeptRowLists(segments, unitSet);
     if (area != nullptr && image != nullptr && !image->empty()) {
         const VTPoint_<int>* v = area->GetVertices();
         const VTPoint_<int> a = v[0], b = v[1], c = v[2], d = v[3];
