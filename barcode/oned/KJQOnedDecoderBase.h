@@ -153,6 +153,9 @@ public:
     // the bounds kept with its pixels; not normalised.
     void CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
                              const RowRunBoundsMemo::NormalisedRuns& repeated, std::vector<SegmentInfo>& runs) const;
+    // The held runs of a repeated keeping (RepeatedImageRow) as those of
+    // image row y, written over runs.
+    static void CopyHeldRuns(const RowRunBoundsMemo::NormalisedRuns& repeated, int y, std::vector<SegmentInfo>& runs);
     // Holds runs, normalised, as those of the repeated keeping they were cut
     // again for (CutRepeatedImageRow).
     void HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated, const std::vector<SegmentInfo>& runs);

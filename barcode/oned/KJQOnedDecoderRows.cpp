@@ -187,7 +187,7 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
     // appended blank, goes through a slow block move or fill. Every field is
     // written below, so records runs held before are overwritten rather than
     // cleared and filled with defaults first.
-    runs.resize(static_cast<size_t>(m) + 1);
+    SizeRowRunsToWrite(runs, static_cast<size_t>(m) + 1);
     VT_BinaryImageProbeLine::SegmentInfo* out = runs.data();
     // The direction a type, so that each has a loop of its own.
     const auto cut = [&](auto rightwards) {
@@ -431,7 +431,7 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(const std::vector<
 {
     // The kept runs are written over whole: only runs past them are made.
     std::vector<SegmentInfo> segments = TakeKeptRowRuns();
-    segments.resize(widths.size());
+    SizeRowRunsToWrite(segments, widths.size());
     int length = 0;
     WriteRuns(widths, segments.data(), 0, length);
     return VectorRow(std::move(segments), length, reverse);
@@ -495,6 +495,65 @@ void KJQOnedDecoderBase::CutRepeatedImageRow(const VT_BinaryImageProbeLine::Para
     const unsigned char* left = PlainImageRow(params, n);
     const RowRunBoundsMemo& memo = mRowRunBounds;
     CutRowRunsAt(params, left, n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs, Unnormalised());
+}
+
+namespace {
+
+static_assert(sizeof(SegmentInfo) == 11 * sizeof(int) && offsetof(SegmentInfo, startPixel) == 5 * sizeof(int) &&
+                  offsetof(SegmentInfo, endPixel) == 9 * sizeof(int) && sizeof(VTPoint_<int>) == 2 * sizeof(int),
+              "run records of eleven ints, the rows of their pixels at the seventh and the eleventh");
+
+#if KIT_AVX2_TARGET
+// One block of eight ints copied, y written into the lanes of Lanes.
+template <int Lanes>
+__attribute__((target("avx2"))) inline void CopyBlockOnto(const int* from, int* to, __m256i ys)
+{
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blend_epi32(block, ys, Lanes));
+}
+
+// CopyHeldRuns four records at a time from the first with AVX2, while four
+// are left: their 44 ints are five blocks of eight and one of four, each
+// with the row written over the ints of its lanes that hold one. Returns
+// the first record not copied.
+__attribute__((target("avx2"))) size_t CopyFourRunsOnto(const SegmentInfo* from, size_t count, int y,
+                                                        SegmentInfo* out)
+{
+    const __m256i ys = _mm256_set1_epi32(y);
+    size_t k = 0;
+    for (; k + 4 <= count; k += 4) {
+        const int* f = reinterpret_cast<const int*>(from + k);
+        int* o = reinterpret_cast<int*>(out + k);
+        // The rows lie at ints 6, 10, 17, 21, 28, 32, 39 and 43.
+        CopyBlockOnto<0x40>(f, o, ys);
+        CopyBlockOnto<0x04>(f + 8, o + 8, ys);
+        CopyBlockOnto<0x22>(f + 16, o + 16, ys);
+        CopyBlockOnto<0x10>(f + 24, o + 24, ys);
+        CopyBlockOnto<0x81>(f + 32, o + 32, ys);
+        const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(f + 40));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 40), _mm_blend_epi32(last, _mm256_castsi256_si128(ys), 0x08));
+    }
+    return k;
+}
+#endif
+
+}  // namespace
+
+void KJQOnedDecoderBase::CopyHeldRuns(const RowRunBoundsMemo::NormalisedRuns& repeated, int y,
+                                      std::vector<SegmentInfo>& runs)
+{
+    const std::vector<SegmentInfo>& held = repeated.runs;
+    SizeRowRunsToWrite(runs, held.size());
+    size_t k = 0;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        k = CopyFourRunsOnto(held.data(), held.size(), y, runs.data());
+#endif
+    for (; k < held.size(); ++k) {
+        SegmentInfo& s = runs[k];
+        s = held[k];
+        s.startPixel.y = s.endPixel.y = y;
+    }
 }
 
 void KJQOnedDecoderBase::HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated,

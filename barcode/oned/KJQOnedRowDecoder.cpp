@@ -135,15 +135,42 @@ NoiseScreen ScreenNoise(std::vector<SegmentInfo>& runs, int minSpace, int minBar
 // a decode's worth.
 struct KeptRowLists {
     static constexpr size_t kMaxKept = 64;
+    // Lists looked through for one long enough, from the last given back.
+    static constexpr size_t kLooked = 8;
     std::vector<std::vector<SegmentInfo>> runs;
     std::vector<std::vector<int>> unitSets;
 };
+
+// Both lists of a row about to probe its runs, from one look for the
+// thread's kept lists.
+void TakeKeptRowLists(std::vector<SegmentInfo>& runs, std::vector<int>& unitSet)
+{
+    KeptRowLists& kept = PerThread<KeptRowLists>();
+    runs = TakeKeptList(kept.runs);
+    unitSet = TakeKeptList(kept.unitSets);
+}
 
 }  // namespace
 
 std::vector<SegmentInfo> TakeKeptRowRuns()
 {
     return TakeKeptList(PerThread<KeptRowLists>().runs);
+}
+
+void SizeRowRunsToWrite(std::vector<SegmentInfo>& runs, size_t n)
+{
+    if (runs.size() < n) {
+        std::vector<std::vector<SegmentInfo>>& kept = PerThread<KeptRowLists>().runs;
+        const size_t looked = std::min(kept.size(), KeptRowLists::kLooked);
+        for (size_t i = 1; i <= looked; ++i) {
+            std::vector<SegmentInfo>& other = kept[kept.size() - i];
+            if (other.size() >= n) {
+                runs.swap(other);
+                break;
+            }
+        }
+    }
+    runs.resize(n);
 }
 
 KJQOnedRowDecoder::~KJQOnedRowDecoder()
@@ -173,7 +200,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const VTPoint_<int> from = reversed ? pts[1] : pts[0];
     const VTPoint_<int> to = reversed ? pts[0] : pts[1];
     const VTMatrix* image = decoder->GetCodeAreaBinImage();
-    segments = TakeKeptList(PerThread<KeptRowLists>().runs);
+    TakeKeptRowLists(segments, unitSet);
     const int lineSpan = std::abs(pts[0].x - pts[1].x) + 1;
     startPt = from;
     endPt = to;
@@ -193,9 +220,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
             if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
                 decoder->mGuardMatches.rowsRepeat = true;
                 keptRunsSerial = repeated->serial;
-                segments.assign(repeated->runs.begin(), repeated->runs.end());
-                for (SegmentInfo& s : segments)
-                    s.startPixel.y = s.endPixel.y = params.start.y;
+                KJQOnedDecoderBase::CopyHeldRuns(*repeated, params.start.y, segments);
                 InitUnits();
                 return;
             }
@@ -253,7 +278,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTMatrix* 
     : decoder(owner)
 {
     InitCommon();
-    segments = TakeKeptList(PerThread<KeptRowLists>().runs);
+    TakeKeptRowLists(segments, unitSet);
     if (area != nullptr && image != nullptr && !image->empty()) {
         const VTPoint_<int>* v = area->GetVertices();
         const VTPoint_<int> a = v[0], b = v[1], c = v[2], d = v[3];
