@@ -46,8 +46,18 @@ inline __m128i Reversed(__m128i v)
     return _mm_shuffle_epi32(v, _MM_SHUFFLE(0, 1, 2, 3));
 }
 
-// The records of four runs from their fields, a run a lane. A record's last
-// block runs one int into the next record, written after it.
+// A run's record from its three blocks of four ints.
+inline void StoreRecord(SegmentInfo& run, __m128i block0, __m128i block1, __m128i block2)
+{
+    Store(run, 0, block0);
+    Store(run, 1, block1);
+    Store(run, 2, block2);
+}
+
+// The records of four runs from their fields, a run a lane; endY is one
+// row, the same in every lane, as a record's last block takes it from two.
+// A record's last block runs one int into the next record, written after
+// it.
 inline void StoreFourRuns(SegmentInfo* runs, __m128i index, __m128i length, __m128i normalisedLength, __m128i start,
                           __m128i normalisedStart, __m128i startX, __m128i startY, __m128i colour, __m128i end,
                           __m128i endX, __m128i endY)
@@ -56,18 +66,10 @@ inline void StoreFourRuns(SegmentInfo* runs, __m128i index, __m128i length, __m1
     Transpose(normalisedStart, startX, startY, colour);
     const __m128i ends0 = _mm_unpacklo_epi32(end, endX);
     const __m128i ends1 = _mm_unpackhi_epi32(end, endX);
-    Store(runs[0], 0, index);
-    Store(runs[0], 1, normalisedStart);
-    Store(runs[0], 2, _mm_unpacklo_epi64(ends0, endY));
-    Store(runs[1], 0, length);
-    Store(runs[1], 1, startX);
-    Store(runs[1], 2, _mm_unpackhi_epi64(ends0, endY));
-    Store(runs[2], 0, normalisedLength);
-    Store(runs[2], 1, startY);
-    Store(runs[2], 2, _mm_unpacklo_epi64(ends1, endY));
-    Store(runs[3], 0, start);
-    Store(runs[3], 1, colour);
-    Store(runs[3], 2, _mm_unpackhi_epi64(ends1, endY));
+    StoreRecord(runs[0], index, normalisedStart, _mm_unpacklo_epi64(ends0, endY));
+    StoreRecord(runs[1], length, startX, _mm_unpackhi_epi64(ends0, endY));
+    StoreRecord(runs[2], normalisedLength, startY, _mm_unpacklo_epi64(ends1, endY));
+    StoreRecord(runs[3], start, colour, _mm_unpackhi_epi64(ends1, endY));
 }
 
 }  // namespace wideruns
