@@ -21,11 +21,6 @@ namespace {
 // Every located kind: the statistics locator knows only that a code is there.
 constexpr int kAllLocatedKinds = 0x3FF;
 
-VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
-{
-    return m && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
-}
-
 }  // namespace
 
 DP_CandidateBarcodeZones::DP_CandidateBarcodeZones(DP_ProcessLineSet* parent, const LocalizationModeStruct* mode,
@@ -231,7 +226,8 @@ void DP_CandidateBarcodeZones::inheritTransforms(DP_CommonBase* process)
         std::lock_guard<std::mutex> guard(m_preDataLock);
         textZone = m_textZone;
     }
-    VTRef<VTMatrix> zoneTransform = textZone ? copyOf(textZone->GetTransformMatFromSourceImage()) : nullptr;
+    VTRef<VTMatrix> zoneTransform =
+        textZone ? VTMatrix::CloneRefOrNone(textZone->GetTransformMatFromSourceImage().get()) : nullptr;
     if (!zoneTransform)
         return;
     zoneTransform->Invert();

@@ -21,11 +21,6 @@ float edge(const VT_Quad& quad, int k)
     return quad.GetEdge(k).GetRealLength();
 }
 
-VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
-{
-    return m && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
-}
-
 bool present(const VTRef<VTMatrix>& m)
 {
     return m && !m->empty();
@@ -96,7 +91,7 @@ void DP_TypedBarcodeZones::CalcEntityData()
     InheritTransformMatFromSourceImage(parent.get());
     VTRef<DP_TextureDetectImage> texture = held(m_textureDetect);
     if (!locaterTransform && present(m_transform) && texture) {
-        VTRef<VTMatrix> m = copyOf(texture->GetTransformMatFromSourceImage());
+        VTRef<VTMatrix> m = VTMatrix::CloneRefOrNone(texture->GetTransformMatFromSourceImage().get());
         if (m) {
             m->Invert();
             VTTransform::AddPrespectiveMatToOperateMat(m.get(), m_transform.get());

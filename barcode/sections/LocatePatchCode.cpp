@@ -71,8 +71,7 @@ void DP_CandidateBarcodeZones::LocatePatchCode()
 
     if (VTRef<DP_ProcessLineSet> parent = GetParentData())
         InheritTransformMatFromSourceImage(parent.get());
-    VTRef<VTMatrix> toSource = m_transform && !m_transform->empty() ? m_transform->CloneRef()
-                                                                   : VTRef<VTMatrix>();
+    VTRef<VTMatrix> toSource = VTMatrix::CloneRefOrNone(m_transform.get());
     if (toSource)
         toSource->Invert();
     VTRef<DecodeBarcodeObject> local = DecodeBarcodeObject::Create(image, result, 0);

@@ -22,11 +22,6 @@ namespace {
 constexpr int kDirectPartMarks = 1;
 constexpr int kDotCodeMarks = 3;
 
-VTRef<VTMatrix> copyOfMatrix(const VTRef<VTMatrix>& m)
-{
-    return m && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
-}
-
 bool readsGeneralDpm(KJQ_BarcodeReaderTaskSetting* setting)
 {
     if (!setting)
@@ -60,7 +55,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticMarks()
     else if (filtered && filtered->contourImg && filtered->contourImg->GetBinImg())
         binary = VTRef<VTMatrix>(filtered->contourImg->GetBinImg());
     if (filter)
-        m_transform = copyOfMatrix(filter->GetTransformMatFromSourceImage());
+        m_transform = VTMatrix::CloneRefOrNone(filter->GetTransformMatFromSourceImage().get());
     if (!binary || binary->empty())
         binary = VTRef<VTMatrix>(GetBinImg());
 
@@ -78,7 +73,7 @@ void DP_CandidateBarcodeZones::LocatedBarcodesByStatisticMarks()
         if (m_binarizationMode)
             VT_ImageProcess::BinarizeImgByMode(m_binarizationMode, gray, work, 1, static_cast<int>(GetRemainTime()),
                                                nullptr, nullptr);
-        m_transform = copyOfMatrix(enhancer->GetTransformMatFromSourceImage());
+        m_transform = VTMatrix::CloneRefOrNone(enhancer->GetTransformMatFromSourceImage().get());
         scale = 0.5f;
     }
     if (!work || !work->IsValidColsRows())

@@ -134,6 +134,11 @@ VTRef<VTMatrix> VTMatrix::CloneRef() const
     return copy;
 }
 
+VTRef<VTMatrix> VTMatrix::CloneRefOrNone(const VTMatrix* m)
+{
+    return m != nullptr && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
+}
+
 void VTMatrix::CopyTo(VTMatrix* dst) const
 {
     if (!dst || dst == this)

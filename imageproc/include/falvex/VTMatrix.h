@@ -41,6 +41,8 @@ public:
     VTMatrix Clone() const;
     // The clone made where the reference holds it, without a copy between.
     VTRef<VTMatrix> CloneRef() const;
+    // m's clone, or none for a missing or empty matrix.
+    static VTRef<VTMatrix> CloneRefOrNone(const VTMatrix* m);
     void CopyTo(VTMatrix* dst) const;
 
     void SetMat(const cv::Mat& m);
