@@ -1,5 +1,7 @@
 #pragma once
 
+#include <dlfcn.h>
+
 #include "ostrune/PlatformShims.h"
 
 namespace veltrosan {
@@ -12,5 +14,38 @@ bool ResolveLibraryEntry(void* handle, const char* name, F& function)
     function = reinterpret_cast<F>(GetProcAddress(handle, name));
     return function != nullptr;
 }
+
+// A system library opened by its run-time name on first use, for a reader
+// that most programs never call: they do not pay for loading and relocating
+// it at start. Closed again when this goes, unless kept.
+class OpenedLibrary {
+public:
+    explicit OpenedLibrary(const char* name) : m_handle(dlopen(name, RTLD_NOW | RTLD_LOCAL)) {}
+    ~OpenedLibrary()
+    {
+        if (m_handle != nullptr && !m_kept)
+            dlclose(m_handle);
+    }
+    OpenedLibrary(const OpenedLibrary&) = delete;
+    OpenedLibrary& operator=(const OpenedLibrary&) = delete;
+
+    // False when the library is missing or lacks the entry.
+    template <typename F>
+    bool Resolve(const char* name, F& function)
+    {
+        return m_handle != nullptr && ResolveLibraryEntry(m_handle, name, function);
+    }
+    // Keeps the library for the life of the process: pages being read may
+    // hold it. False when it is missing.
+    bool Keep()
+    {
+        m_kept = m_handle != nullptr;
+        return m_kept;
+    }
+
+private:
+    void* m_handle;
+    bool m_kept = false;
+};
 
 }  // namespace veltrosan

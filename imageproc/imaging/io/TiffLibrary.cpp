@@ -1,37 +1,26 @@
 #include "imaging/io/TiffLibrary.h"
 
-#include <dlfcn.h>
-
 #include "imaging/io/LibraryEntry.h"
 
 namespace veltrosan {
 
 namespace {
 
-// The entry points, or nothing when the library cannot be used. The library
-// stays loaded for the life of the process: pages being read may hold it.
+// The entry points, or nothing when the library cannot be used.
 struct LoadedTiff {
     LoadedTiff()
     {
-        void* handle = dlopen(KIT_TIFF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            return;
+        OpenedLibrary library(KIT_TIFF_LIBRARY);
         TiffLibrary& f = functions;
-        usable = ResolveLibraryEntry(handle, "TIFFClientOpen", f.ClientOpen) &&
-                 ResolveLibraryEntry(handle, "TIFFClose", f.Close) &&
-                 ResolveLibraryEntry(handle, "TIFFReadDirectory", f.ReadDirectory) &&
-                 ResolveLibraryEntry(handle, "TIFFGetField", f.GetField) &&
-                 ResolveLibraryEntry(handle, "TIFFSetField", f.SetField) &&
-                 ResolveLibraryEntry(handle, "TIFFReadRGBAImageOriented", f.ReadRGBAImageOriented) &&
-                 ResolveLibraryEntry(handle, "TIFFIsTiled", f.IsTiled) &&
-                 ResolveLibraryEntry(handle, "TIFFStripSize", f.StripSize) &&
-                 ResolveLibraryEntry(handle, "TIFFComputeStrip", f.ComputeStrip) &&
-                 ResolveLibraryEntry(handle, "TIFFReadEncodedStrip", f.ReadEncodedStrip) &&
-                 ResolveLibraryEntry(handle, "TIFFTileSize", f.TileSize) &&
-                 ResolveLibraryEntry(handle, "TIFFTileRowSize", f.TileRowSize) &&
-                 ResolveLibraryEntry(handle, "TIFFReadTile", f.ReadTile);
-        if (!usable)
-            dlclose(handle);
+        usable = library.Resolve("TIFFClientOpen", f.ClientOpen) && library.Resolve("TIFFClose", f.Close) &&
+                 library.Resolve("TIFFReadDirectory", f.ReadDirectory) &&
+                 library.Resolve("TIFFGetField", f.GetField) && library.Resolve("TIFFSetField", f.SetField) &&
+                 library.Resolve("TIFFReadRGBAImageOriented", f.ReadRGBAImageOriented) &&
+                 library.Resolve("TIFFIsTiled", f.IsTiled) && library.Resolve("TIFFStripSize", f.StripSize) &&
+                 library.Resolve("TIFFComputeStrip", f.ComputeStrip) &&
+                 library.Resolve("TIFFReadEncodedStrip", f.ReadEncodedStrip) &&
+                 library.Resolve("TIFFTileSize", f.TileSize) && library.Resolve("TIFFTileRowSize", f.TileRowSize) &&
+                 library.Resolve("TIFFReadTile", f.ReadTile) && library.Keep();
     }
 
     TiffLibrary functions{};

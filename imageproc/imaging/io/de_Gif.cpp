@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <gif_lib.h>
+#include "imaging/io/GifLibrary.h"
 
 namespace veltrosan {
 
@@ -23,14 +23,14 @@ int ReadFromStream(GifFileType* gif, GifByteType* buffer, int length)
 }
 
 // Reads past an extension and its data blocks; false when the file breaks.
-bool SkipExtension(GifFileType* gif)
+bool SkipExtension(const GifLibrary& f, GifFileType* gif)
 {
     int code = 0;
     GifByteType* block = nullptr;
-    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+    if (f.GetExtension(gif, &code, &block) == GIF_ERROR)
         return false;
     while (block)
-        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+        if (f.GetExtensionNext(gif, &block) == GIF_ERROR)
             return false;
     return true;
 }
@@ -38,7 +38,7 @@ bool SkipExtension(GifFileType* gif)
 // The frame whose descriptor was just read, as a picture; null when it is
 // refused or its rows break off. Rows go straight into the picture, so
 // nothing larger than it is allocated.
-VTImage* ReadFrame(GifFileType* gif)
+VTImage* ReadFrame(const GifLibrary& f, GifFileType* gif)
 {
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
@@ -61,7 +61,7 @@ VTImage* ReadFrame(GifFileType* gif)
     const int passes = desc.Interlace ? 4 : 1;
     for (int pass = 0; pass < passes; ++pass)
         for (int y = desc.Interlace ? kPassStarts[pass] : 0; y < h; y += desc.Interlace ? kPassSteps[pass] : 1)
-            if (DGifGetLine(gif, VTImage_GetLineBits(image.get(), h - 1 - y), w) == GIF_ERROR)
+            if (f.GetLine(gif, VTImage_GetLineBits(image.get(), h - 1 - y), w) == GIF_ERROR)
                 return nullptr;
     return image.release();
 }
@@ -84,25 +84,28 @@ VTImage* VT_GIFNode::Load()
     VTImageIO* s = m_stream.get();
     if (!s || !s->GetHandle())
         return nullptr;
+    const GifLibrary* f = GifLibrary::Get();
+    if (!f)
+        return nullptr;
     int error = 0;
-    GifFileType* gif = DGifOpen(s, ReadFromStream, &error);
+    GifFileType* gif = f->Open(s, ReadFromStream, &error);
     if (!gif)
         return nullptr;
     // Only the first frame is read: slurping the file would hold every
     // frame of an animation at once, each as large as the pixel limit allows.
     VTImage* image = nullptr;
     GifRecordType type = UNDEFINED_RECORD_TYPE;
-    while (DGifGetRecordType(gif, &type) != GIF_ERROR && type != TERMINATE_RECORD_TYPE) {
+    while (f->GetRecordType(gif, &type) != GIF_ERROR && type != TERMINATE_RECORD_TYPE) {
         if (type == EXTENSION_RECORD_TYPE) {
-            if (!SkipExtension(gif))
+            if (!SkipExtension(*f, gif))
                 break;
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
-            if (DGifGetImageDesc(gif) != GIF_ERROR)
-                image = ReadFrame(gif);
+            if (f->GetImageDesc(gif) != GIF_ERROR)
+                image = ReadFrame(*f, gif);
             break;
         }
     }
-    DGifCloseFile(gif, &error);
+    f->CloseFile(gif, &error);
     return image;
 }
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <vector>
-#include <jpeglib.h>
 #include <jerror.h>
+#include "imaging/io/JpegLibrary.h"
 
 namespace veltrosan {
 
@@ -126,36 +126,36 @@ void StopAfterTooManyScans(j_common_ptr info)
 // through the caller's jump, and so does a file of too many scans (watched
 // through progress, which lives as long as d). False for a stream kind
 // libjpeg cannot read.
-bool ReadHeader(VTImageIO* s, jpeg_decompress_struct& d, jpeg_progress_mgr& progress)
+bool ReadHeader(const JpegLibrary& f, VTImageIO* s, jpeg_decompress_struct& d, jpeg_progress_mgr& progress)
 {
-    jpeg_create_decompress(&d);
+    f.CreateDecompress(&d, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
     progress = jpeg_progress_mgr{};
     progress.progress_monitor = StopAfterTooManyScans;
     d.progress = &progress;
     if (s->GetKind() == VTImageIO::kFile)
-        jpeg_stdio_src(&d, static_cast<FILE*>(s->GetHandle()));
+        f.StdioSrc(&d, static_cast<FILE*>(s->GetHandle()));
     else if (s->GetKind() == VTImageIO::kMemory)
-        jpeg_mem_src(&d, static_cast<const unsigned char*>(s->GetHandle()), static_cast<unsigned long>(s->GetSize()));
+        f.MemSrc(&d, static_cast<const unsigned char*>(s->GetHandle()), static_cast<unsigned long>(s->GetSize()));
     else
         return false;
-    jpeg_save_markers(&d, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_read_header(&d, TRUE);
+    f.SaveMarkers(&d, JPEG_APP0 + 1, 0xFFFF);
+    f.ReadHeader(&d, TRUE);
     d.scale_num = 1;
     d.scale_denom = 1;
-    jpeg_calc_output_dimensions(&d);
+    f.CalcOutputDimensions(&d);
     return true;
 }
 
 // Reads every scanline into rows from top to bottom; false when libjpeg
 // stops delivering.
-bool ReadScanlines(jpeg_decompress_struct& d, unsigned char* top, std::ptrdiff_t step, int h)
+bool ReadScanlines(const JpegLibrary& f, jpeg_decompress_struct& d, unsigned char* top, std::ptrdiff_t step, int h)
 {
     JSAMPROW rows[16];
     for (int i = 0; i < h;) {
         const int want = std::min(16, h - i);
         for (int k = 0; k < want; ++k)
             rows[k] = top + (i + k) * step;
-        const int got = static_cast<int>(jpeg_read_scanlines(&d, rows, static_cast<JDIMENSION>(want)));
+        const int got = static_cast<int>(f.ReadScanlines(&d, rows, static_cast<JDIMENSION>(want)));
         if (got < 1)
             return false;
         i += got;
@@ -170,18 +170,22 @@ int VT_JPEGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* cont
     VTImageIO* s = m_stream.get();
     if (!s || !s->GetHandle() || !target)
         return -1;
+    const JpegLibrary* library = JpegLibrary::Get();
+    if (!library)
+        return -1;
+    const JpegLibrary& f = *library;
     s->SeekStream(0, SEEK_SET);
     jpeg_decompress_struct d;
     jpeg_progress_mgr progress;
     ErrorJump err;
-    d.err = jpeg_std_error(&err.mgr);
+    d.err = f.StdError(&err.mgr);
     err.mgr.error_exit = ExitOnError;
     if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
+        f.DestroyDecompress(&d);
         return -1;
     }
-    if (!ReadHeader(s, d, progress)) {
-        jpeg_destroy_decompress(&d);
+    if (!ReadHeader(f, s, d, progress)) {
+        f.DestroyDecompress(&d);
         return -1;
     }
 #ifdef JCS_EXTENSIONS
@@ -194,29 +198,29 @@ int VT_JPEGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* cont
     // Sizes near the picture's own limits take the picture path, so both
     // paths refuse exactly the same files.
     if ((!asColour && !asGrey) || !VTImage_IsSizeAllowed(w, h) || 4 * w * h + 4096 > 0x7FFFFFFF) {
-        jpeg_destroy_decompress(&d);
+        f.DestroyDecompress(&d);
         return VTImage_IsSizeAllowed(w, h) ? 0 : -1;
     }
 #ifdef JCS_EXTENSIONS
     if (asColour) {
         d.out_color_space = JCS_EXT_BGR;
         d.quantize_colors = FALSE;
-        jpeg_calc_output_dimensions(&d);
+        f.CalcOutputDimensions(&d);
     }
 #endif
     std::ptrdiff_t step = 0;
     unsigned char* top = target(context, static_cast<int>(w), static_cast<int>(h), asColour ? 3 : 1, &step);
     if (!top) {
-        jpeg_destroy_decompress(&d);
+        f.DestroyDecompress(&d);
         return -1;
     }
-    jpeg_start_decompress(&d);
-    if (!ReadScanlines(d, top, step, static_cast<int>(h))) {
-        jpeg_destroy_decompress(&d);
+    f.StartDecompress(&d);
+    if (!ReadScanlines(f, d, top, step, static_cast<int>(h))) {
+        f.DestroyDecompress(&d);
         return -1;
     }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    f.FinishDecompress(&d);
+    f.DestroyDecompress(&d);
     return 1;
 }
 
@@ -225,21 +229,25 @@ VTImage* VT_JPEGNode::Load()
     VTImageIO* s = m_stream.get();
     if (!s || !s->GetHandle())
         return nullptr;
+    const JpegLibrary* library = JpegLibrary::Get();
+    if (!library)
+        return nullptr;
+    const JpegLibrary& f = *library;
     s->SeekStream(0, SEEK_SET);
     jpeg_decompress_struct d;
     jpeg_progress_mgr progress;
     ErrorJump err;
-    d.err = jpeg_std_error(&err.mgr);
+    d.err = f.StdError(&err.mgr);
     err.mgr.error_exit = ExitOnError;
     VTImage* volatile image = nullptr;
     std::vector<unsigned char> row;
     if (setjmp(err.jump)) {
-        jpeg_destroy_decompress(&d);
+        f.DestroyDecompress(&d);
         VTImage_Free(image);
         return nullptr;
     }
-    if (!ReadHeader(s, d, progress)) {
-        jpeg_destroy_decompress(&d);
+    if (!ReadHeader(f, s, d, progress)) {
+        f.DestroyDecompress(&d);
         return nullptr;
     }
     const int comps = d.output_components;
@@ -248,31 +256,31 @@ VTImage* VT_JPEGNode::Load()
     const bool direct = comps == 3 && d.out_color_space == JCS_RGB;
     if (direct) {
         d.out_color_space = JCS_EXT_BGRX;
-        jpeg_calc_output_dimensions(&d);
+        f.CalcOutputDimensions(&d);
     }
 #else
     const bool direct = false;
 #endif
     const bool cmyk = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
     if (!((comps == 4 && cmyk) || comps == 1 || comps == 3)) {
-        jpeg_destroy_decompress(&d);
+        f.DestroyDecompress(&d);
         return nullptr;
     }
     if (!VTImage_IsSizeAllowed(d.output_width, d.output_height)) {
-        jpeg_destroy_decompress(&d);
+        f.DestroyDecompress(&d);
         return nullptr;
     }
     const int w = static_cast<int>(d.output_width), h = static_cast<int>(d.output_height);
     image = VTImage_CreateImage(w, h, comps == 1 ? 8 : 32, 1, 0xFF0000, 0x00FF00, 0x0000FF);
     if (!image) {
-        jpeg_destroy_decompress(&d);
+        f.DestroyDecompress(&d);
         return nullptr;
     }
     if (!direct && comps != 1)
         row.resize(static_cast<size_t>(w) * comps);
     if (comps > 1)
         d.quantize_colors = FALSE;
-    jpeg_start_decompress(&d);
+    f.StartDecompress(&d);
     VTImage_SetOrientation(image, GetOrientation(&d));
     if (direct || comps == 1) {
         // Scanlines land in the picture's rows; the x byte of colour pixels is cleared after each batch.
@@ -281,9 +289,9 @@ VTImage* VT_JPEGNode::Load()
             const int want = std::min(16, h - i);
             for (int k = 0; k < want; ++k)
                 rows[k] = VTImage_GetLineBits(image, h - 1 - i - k);
-            const int got = static_cast<int>(jpeg_read_scanlines(&d, rows, static_cast<JDIMENSION>(want)));
+            const int got = static_cast<int>(f.ReadScanlines(&d, rows, static_cast<JDIMENSION>(want)));
             if (got < 1) {
-                jpeg_destroy_decompress(&d);
+                f.DestroyDecompress(&d);
                 VTImage_Free(image);
                 return nullptr;
             }
@@ -295,8 +303,8 @@ VTImage* VT_JPEGNode::Load()
     }
     for (int i = 0; !direct && comps != 1 && i < h; ++i) {
         JSAMPROW rp = row.data();
-        if (jpeg_read_scanlines(&d, &rp, 1) != 1) {
-            jpeg_destroy_decompress(&d);
+        if (f.ReadScanlines(&d, &rp, 1) != 1) {
+            f.DestroyDecompress(&d);
             VTImage_Free(image);
             return nullptr;
         }
@@ -323,8 +331,8 @@ VTImage* VT_JPEGNode::Load()
         VTImage_SetDotsPerMeterX(image, d.X_density * 100);
         VTImage_SetDotsPerMeterY(image, d.Y_density * 100);
     }
-    jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
+    f.FinishDecompress(&d);
+    f.DestroyDecompress(&d);
     VTImage* result = image;
     return result;
 }
@@ -338,16 +346,20 @@ int VT_JPEGNode::Save(const VTImage* image)
     const int ct = VTImage_GetColorType(image);
     if (!(bpp == 24 || (bpp == 8 && (ct == VTCT_MINISWHITE || ct == VTCT_MINISBLACK || ct == VTCT_PALETTE))))
         return 0;
+    const JpegLibrary* library = JpegLibrary::Get();
+    if (!library)
+        return 0;
+    const JpegLibrary& f = *library;
     jpeg_compress_struct c;
     ErrorJump err;
-    c.err = jpeg_std_error(&err.mgr);
+    c.err = f.StdError(&err.mgr);
     err.mgr.error_exit = ExitUnlessMarker;
     std::vector<unsigned char> line;
     if (setjmp(err.jump)) {
-        jpeg_destroy_compress(&c);
+        f.DestroyCompress(&c);
         return 0;
     }
-    jpeg_create_compress(&c);
+    f.CreateCompress(&c, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
     StreamDestination* dest = static_cast<StreamDestination*>(
         (*c.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&c), JPOOL_PERMANENT, sizeof(StreamDestination)));
     dest->pub.init_destination = InitDestination;
@@ -361,13 +373,13 @@ int VT_JPEGNode::Save(const VTImage* image)
     c.image_height = static_cast<JDIMENSION>(h);
     c.input_components = grey ? 1 : 3;
     c.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&c);
+    f.SetDefaults(&c);
     c.optimize_coding = TRUE;
     c.density_unit = 1;
     c.X_density = static_cast<UINT16>(VTImage_GetDotsPerMeterX(image) * 0.0254 + 0.5);
     c.Y_density = static_cast<UINT16>(VTImage_GetDotsPerMeterY(image) * 0.0254 + 0.5);
-    jpeg_set_quality(&c, 75, TRUE);
-    jpeg_start_compress(&c, TRUE);
+    f.SetQuality(&c, 75, TRUE);
+    f.StartCompress(&c, TRUE);
     const VTICCProfile& icc = image->header.icc;
     if (icc.size > 0 && icc.data) {
         constexpr uint32_t kChunk = 65519;
@@ -379,7 +391,7 @@ int VT_JPEGNode::Save(const VTImage* image)
             marker.push_back(static_cast<unsigned char>(i + 1));
             marker.push_back(static_cast<unsigned char>(total));
             marker.insert(marker.end(), icc.data + i * kChunk, icc.data + i * kChunk + n);
-            jpeg_write_marker(&c, JPEG_APP0 + 2, marker.data(), static_cast<unsigned>(marker.size()));
+            f.WriteMarker(&c, JPEG_APP0 + 2, marker.data(), static_cast<unsigned>(marker.size()));
         }
     }
     line.resize(static_cast<size_t>(w) * 3);
@@ -399,10 +411,10 @@ int VT_JPEGNode::Save(const VTImage* image)
                 line[x] = static_cast<unsigned char>(255 - src[x]);
         }
         JSAMPROW rp = line.data();
-        jpeg_write_scanlines(&c, &rp, 1);
+        f.WriteScanlines(&c, &rp, 1);
     }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
+    f.FinishCompress(&c);
+    f.DestroyCompress(&c);
     return 1;
 }
 
