@@ -257,14 +257,16 @@ private:
 // first starts on a bar, the one cut by b is left out.
 void BarRunsAlongRow(const unsigned char* pixels, const VTPoint_<int>& a, const VTPoint_<int>& b, RunWriter& out)
 {
-    int x = a.x;
-    while (x <= b.x && pixels[x] != kInk)
+    // The ends as values: the runs written could be taken to change them.
+    const int first = a.x, last = b.x, y = a.y;
+    int x = first;
+    while (x <= last && pixels[x] != kInk)
         ++x;
-    if (x <= b.x)
-        VisitRowRunEnds(pixels, x, b.x, [&](int next) {
-            if (next > b.x)
+    if (x <= last)
+        VisitRowRunEnds(pixels, x, last, [&x, &out, pixels, first, last, y](int next) {
+            if (next > last)
                 return false;
-            out.Add(x - a.x, next - 1 - a.x, VTPoint_<int>(x, a.y), VTPoint_<int>(next - 1, a.y), pixels[x]);
+            out.Add(x - first, next - 1 - first, VTPoint_<int>(x, y), VTPoint_<int>(next - 1, y), pixels[x]);
             x = next;
             return true;
         });
