@@ -52,6 +52,20 @@ float Pitch(const Segments& s)
     return static_cast<float>(s[0].startPixel.DistanceTo(s[static_cast<size_t>(lastSpace)].endPixel) + 1.0) / pairs;
 }
 
+// The end of the ray from towards through from stretched kStretch pixels
+// past from. Along a row or a column that is kStretch pixels on, as the
+// stretch gives it: the length is whole and the rounding far from a half.
+VTPoint_<int> RayEnd(const VTPoint_<int>& towards, const VTPoint_<int>& from)
+{
+    if (from.y == towards.y)
+        return VTPoint_<int>(from.x + (from.x > towards.x ? kStretch : -kStretch), from.y);
+    if (from.x == towards.x)
+        return VTPoint_<int>(from.x, from.y + (from.y > towards.y ? kStretch : -kStretch));
+    VT_LineSegmentEnhanced ray(towards, from);
+    ray.StretchLength(LSPA_END_POINT, static_cast<float>(kStretch), LSLTM_PIXELS);
+    return ray.endPoint;
+}
+
 VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 {
     VT_LineSegmentEnhanced line(a, b);
@@ -356,12 +370,10 @@ float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryIm
     auto walk = [&](const VTPoint_<int>& from, const VTPoint_<int>& towards, bool forward) {
         if (from == towards)
             return;
-        VT_LineSegmentEnhanced ray(towards, from);
-        ray.StretchLength(LSPA_END_POINT, static_cast<float>(kStretch), LSLTM_PIXELS);
         const VTPoint_<int> start = from;
         VT_BinaryImageProbeLine::ParameterObject p = parameters;
         p.start = start;
-        p.end = ray.endPoint;
+        p.end = RayEnd(towards, from);
         p.firstSegmentColor = VBC_ANY;
         p.completeFirstSegment = false;
         p.skipLastRun = true;
