@@ -81,12 +81,13 @@ VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 // runs at once.
 class RayRuns {
 public:
-    // The runs go to buffer, which keeps its room from walk to walk.
+    // The runs go to buffer, which keeps its room from walk to walk: they
+    // are written over those of the walk before and the list grows only
+    // past them. It holds the walk's runs alone when the walk is over.
     RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace,
             std::vector<VT_BinaryImageProbeLine::SegmentInfo>& buffer)
         : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace), m_runs(buffer)
     {
-        m_runs.clear();
         const bool plain = p.step == 1 && p.probeMode == 0 && p.relativeStart == 0 && p.relativeEnd == 10000 &&
                            p.firstSegmentColor == VBC_ANY && !p.completeFirstSegment && p.skipLastRun &&
                            p.maxRuns == INT_MAX;
@@ -110,12 +111,15 @@ public:
         m_open.color = Read(p.start);
         m_open.length = 1;
     }
+    ~RayRuns() { m_runs.resize(m_count); }
+    RayRuns(const RayRuns&) = delete;
+    RayRuns& operator=(const RayRuns&) = delete;
 
     bool Has(size_t i)
     {
         if (m_whole)
             return i < m_whole->GetSegmentInfoVector().size();
-        while (m_runs.size() <= i)
+        while (m_count <= i)
             if (!More())
                 return false;
         return true;
@@ -146,15 +150,14 @@ private:
             if (v == m_open.color) {
                 m_open.endPixel = q;
                 ++m_open.length;
-                if (!m_runs.empty() &&
+                if (m_count != 0 &&
                     static_cast<float>(m_open.length) > (v == kInk ? m_longestBar : m_longestSpace))
                     break;
                 continue;
             }
             // Closed in place: a copy of the open run would read it whole
             // just after its fields were written one at a time.
-            VT_BinaryImageProbeLine::SegmentInfo& closed = m_runs.emplace_back();
-            closed.index = static_cast<int>(m_runs.size()) - 1;
+            VT_BinaryImageProbeLine::SegmentInfo& closed = Next();
             closed.length = m_open.length;
             closed.startPixel = m_open.startPixel;
             closed.color = m_open.color;
@@ -177,12 +180,11 @@ private:
         const int next = m_step > 0 ? RowRunEnd(m_row, x, m_bound) : RowRunStart(m_row, x, m_bound) - 1;
         const int length = m_open.length + std::abs(next - x) - 1;
         if ((m_step > 0 ? next > m_bound : next < m_bound) ||
-            (!m_runs.empty() && static_cast<float>(length) > (m_open.color == kInk ? m_longestBar : m_longestSpace))) {
+            (m_count != 0 && static_cast<float>(length) > (m_open.color == kInk ? m_longestBar : m_longestSpace))) {
             m_row = nullptr;
             return false;
         }
-        VT_BinaryImageProbeLine::SegmentInfo& closed = m_runs.emplace_back();
-        closed.index = static_cast<int>(m_runs.size()) - 1;
+        VT_BinaryImageProbeLine::SegmentInfo& closed = Next();
         closed.length = length;
         closed.startPixel = m_open.startPixel;
         closed.color = m_open.color;
@@ -193,6 +195,19 @@ private:
         return true;
     }
 
+    // The record of the next run closed, its index set and the fields the
+    // walk leaves alone as a new record has them.
+    VT_BinaryImageProbeLine::SegmentInfo& Next()
+    {
+        VT_BinaryImageProbeLine::SegmentInfo& run = m_count < m_runs.size() ? m_runs[m_count] : m_runs.emplace_back();
+        run.index = static_cast<int>(m_count++);
+        run.normalizedLength = -1;
+        run.startPosition = 0;
+        run.normalizedStart = -1;
+        run.endPosition = 0;
+        return run;
+    }
+
     const VTMatrix* m_image;
     float m_longestBar, m_longestSpace;
     std::optional<VT_BinaryImageProbeLine> m_whole;
@@ -200,6 +215,7 @@ private:
     const unsigned char* m_row = nullptr;
     int m_step = 1, m_bound = 0;
     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& m_runs;
+    size_t m_count = 0;  // the walk's runs closed so far
     VT_BinaryImageProbeLine::SegmentInfo m_open;
 };
 
