@@ -52,22 +52,37 @@ float Pitch(const Segments& s)
     return static_cast<float>(s[0].startPixel.DistanceTo(s[static_cast<size_t>(lastSpace)].endPixel) + 1.0) / pairs;
 }
 
+// The pixel step from a towards b along a row or a column, (0, 0) off
+// them. A segment along one is stretched by whole pixels: its length is
+// whole and the stretch's rounding far from a half.
+VTPoint_<int> AxisStep(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    if (a.y == b.y && a.x != b.x)
+        return VTPoint_<int>(a.x < b.x ? 1 : -1, 0);
+    if (a.x == b.x && a.y != b.y)
+        return VTPoint_<int>(0, a.y < b.y ? 1 : -1);
+    return VTPoint_<int>(0, 0);
+}
+
 // The end of the ray from towards through from stretched kStretch pixels
-// past from. Along a row or a column that is kStretch pixels on, as the
-// stretch gives it: the length is whole and the rounding far from a half.
+// past from.
 VTPoint_<int> RayEnd(const VTPoint_<int>& towards, const VTPoint_<int>& from)
 {
-    if (from.y == towards.y)
-        return VTPoint_<int>(from.x + (from.x > towards.x ? kStretch : -kStretch), from.y);
-    if (from.x == towards.x)
-        return VTPoint_<int>(from.x, from.y + (from.y > towards.y ? kStretch : -kStretch));
+    const VTPoint_<int> step = AxisStep(towards, from);
+    if (step.x != 0 || step.y != 0)
+        return VTPoint_<int>(from.x + kStretch * step.x, from.y + kStretch * step.y);
     VT_LineSegmentEnhanced ray(towards, from);
     ray.StretchLength(LSPA_END_POINT, static_cast<float>(kStretch), LSLTM_PIXELS);
     return ray.endPoint;
 }
 
+// The segment from a to b grown by two pixels at each end.
 VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 {
+    const VTPoint_<int> step = AxisStep(a, b);
+    if (step.x != 0 || step.y != 0)
+        return VT_LineSegmentEnhanced(VTPoint_<int>(a.x - 2 * step.x, a.y - 2 * step.y),
+                                      VTPoint_<int>(b.x + 2 * step.x, b.y + 2 * step.y));
     VT_LineSegmentEnhanced line(a, b);
     line.StretchLength(LSPA_MIDDLE_POINT, 4.0f, LSLTM_PIXELS);
     return line;
