@@ -147,13 +147,13 @@ bool KJQ1DDirectScanLocator::ExpandOneDComparedScope(const OneDBaseLineSegmentsI
         reference[5 - i] = info.runWidths[(info.firstRunIndex + i) % 8];
         candidate[5 - i] = ring[(candidateFirstIndex + i) % 8];
     }
-    // The reference row's runs decide alone when they are too few.
+    // Either row's runs decide alone when they are too few.
     int referenceTotal = info.windowWidth, candidateTotal = candidateWidth;
-    const int references = CollectLeftRuns(info.row, info.startX - 1, info.windowWidth, reference, 6, referenceTotal);
-    if (references < 17)
-        return false;
     const int candidates = CollectLeftRuns(row, x, candidateWidth, candidate, 6, candidateTotal);
     if (candidates < 17)
+        return false;
+    const int references = CollectLeftRuns(info.row, info.startX - 1, info.windowWidth, reference, 6, referenceTotal);
+    if (references < 17)
         return false;
     const size_t n = static_cast<size_t>(std::min(references, candidates));
     return CloseRatioOfRuns(candidate, n, candidateTotal, reference, referenceTotal) >= 0.64f;

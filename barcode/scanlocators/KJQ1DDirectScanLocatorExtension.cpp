@@ -157,23 +157,31 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             side.firstIsBar = d == 0 ? !firstRunIsBar : firstRunIsBar;
             const int step = d == 0 ? -1 : 1;
             int x = d == 0 ? ranges[k][0] - 1 : ranges[k][1] + 1;
+            if (x < 0 || x >= width)
+                continue;
+            // A text row gives hundreds of runs: they join the side a block
+            // at a time, and its total and the colours' counts once.
+            int held[64];
+            int count = 0, total = 0, taken[2] = {0, 0};
+            bool endedOnBar = false;
             // Takes the next run outward; false when it ends the side: cut
             // by the image border or longer than a module run.
             const auto take = [&](unsigned char colour, int length, bool cut) {
                 if (cut || length > threshold) {
-                    if (colour == 255)
-                        side.EndOnBar();
+                    endedOnBar = colour == 255;
                     return false;
                 }
-                side.runs.push_back(length);
-                side.total += length;
+                held[count++] = length;
+                if (count == 64) {
+                    side.runs.insert(side.runs.end(), held, held + count);
+                    count = 0;
+                }
+                total += length;
                 const int c = colour == 255 ? 0 : 1;
-                ++counts[c].total;
+                ++taken[c];
                 ++bins[c][length];
                 return true;
             };
-            if (x < 0 || x >= width)
-                continue;
             if (!noisy) {
                 // Plain runs: a text row gives hundreds, their ends taken
                 // from the colour changes of a block of pixels at a time.
@@ -190,20 +198,26 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                         near = end;
                         return more;
                     });
-                continue;
-            }
-            while (x >= 0 && x < width) {
-                // Wide modules: a pixel the rows beside keep in colour is noise.
-                const unsigned char colour = p[x];
-                int length = 0;
-                while (x >= 0 && x < width &&
-                       (p[x] == colour || (below && below[x] == colour) || (above && above[x] == colour))) {
-                    ++length;
-                    x += step;
+            } else {
+                while (x >= 0 && x < width) {
+                    // Wide modules: a pixel the rows beside keep in colour is noise.
+                    const unsigned char colour = p[x];
+                    int length = 0;
+                    while (x >= 0 && x < width &&
+                           (p[x] == colour || (below && below[x] == colour) || (above && above[x] == colour))) {
+                        ++length;
+                        x += step;
+                    }
+                    if (!take(colour, length, x < 0 || x >= width))
+                        break;
                 }
-                if (!take(colour, length, x < 0 || x >= width))
-                    break;
             }
+            side.runs.insert(side.runs.end(), held, held + count);
+            side.total = total;
+            counts[0].total += taken[0];
+            counts[1].total += taken[1];
+            if (endedOnBar)
+                side.EndOnBar();
         }
     }
 

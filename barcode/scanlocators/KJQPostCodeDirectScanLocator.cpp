@@ -52,8 +52,37 @@ float Pitch(const Segments& s)
     return static_cast<float>(s[0].startPixel.DistanceTo(s[static_cast<size_t>(lastSpace)].endPixel) + 1.0) / pairs;
 }
 
+// The pixel step from a towards b along a row or a column, (0, 0) off
+// them. A segment along one is stretched by whole pixels: its length is
+// whole and the stretch's rounding far from a half.
+VTPoint_<int> AxisStep(const VTPoint_<int>& a, const VTPoint_<int>& b)
+{
+    if (a.y == b.y && a.x != b.x)
+        return VTPoint_<int>(a.x < b.x ? 1 : -1, 0);
+    if (a.x == b.x && a.y != b.y)
+        return VTPoint_<int>(0, a.y < b.y ? 1 : -1);
+    return VTPoint_<int>(0, 0);
+}
+
+// The end of the ray from towards through from stretched kStretch pixels
+// past from.
+VTPoint_<int> RayEnd(const VTPoint_<int>& towards, const VTPoint_<int>& from)
+{
+    const VTPoint_<int> step = AxisStep(towards, from);
+    if (step.x != 0 || step.y != 0)
+        return VTPoint_<int>(from.x + kStretch * step.x, from.y + kStretch * step.y);
+    VT_LineSegmentEnhanced ray(towards, from);
+    ray.StretchLength(LSPA_END_POINT, static_cast<float>(kStretch), LSLTM_PIXELS);
+    return ray.endPoint;
+}
+
+// The segment from a to b grown by two pixels at each end.
 VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 {
+    const VTPoint_<int> step = AxisStep(a, b);
+    if (step.x != 0 || step.y != 0)
+        return VT_LineSegmentEnhanced(VTPoint_<int>(a.x - 2 * step.x, a.y - 2 * step.y),
+                                      VTPoint_<int>(b.x + 2 * step.x, b.y + 2 * step.y));
     VT_LineSegmentEnhanced line(a, b);
     line.StretchLength(LSPA_MIDDLE_POINT, 4.0f, LSLTM_PIXELS);
     return line;
@@ -67,12 +96,13 @@ VT_LineSegmentEnhanced Stretched(VTPoint_<int> a, VTPoint_<int> b)
 // runs at once.
 class RayRuns {
 public:
-    // The runs go to buffer, which keeps its room from walk to walk.
+    // The runs go to buffer, which keeps its room from walk to walk: they
+    // are written over those of the walk before and the list grows only
+    // past them. It holds the walk's runs alone when the walk is over.
     RayRuns(const VT_BinaryImageProbeLine::ParameterObject& p, float longestBar, float longestSpace,
             std::vector<VT_BinaryImageProbeLine::SegmentInfo>& buffer)
         : m_image(p.image), m_longestBar(longestBar), m_longestSpace(longestSpace), m_runs(buffer)
     {
-        m_runs.clear();
         const bool plain = p.step == 1 && p.probeMode == 0 && p.relativeStart == 0 && p.relativeEnd == 10000 &&
                            p.firstSegmentColor == VBC_ANY && !p.completeFirstSegment && p.skipLastRun &&
                            p.maxRuns == INT_MAX;
@@ -96,12 +126,15 @@ public:
         m_open.color = Read(p.start);
         m_open.length = 1;
     }
+    ~RayRuns() { m_runs.resize(m_count); }
+    RayRuns(const RayRuns&) = delete;
+    RayRuns& operator=(const RayRuns&) = delete;
 
     bool Has(size_t i)
     {
         if (m_whole)
             return i < m_whole->GetSegmentInfoVector().size();
-        while (m_runs.size() <= i)
+        while (m_count <= i)
             if (!More())
                 return false;
         return true;
@@ -132,15 +165,14 @@ private:
             if (v == m_open.color) {
                 m_open.endPixel = q;
                 ++m_open.length;
-                if (!m_runs.empty() &&
+                if (m_count != 0 &&
                     static_cast<float>(m_open.length) > (v == kInk ? m_longestBar : m_longestSpace))
                     break;
                 continue;
             }
             // Closed in place: a copy of the open run would read it whole
             // just after its fields were written one at a time.
-            VT_BinaryImageProbeLine::SegmentInfo& closed = m_runs.emplace_back();
-            closed.index = static_cast<int>(m_runs.size()) - 1;
+            VT_BinaryImageProbeLine::SegmentInfo& closed = Next();
             closed.length = m_open.length;
             closed.startPixel = m_open.startPixel;
             closed.color = m_open.color;
@@ -163,12 +195,11 @@ private:
         const int next = m_step > 0 ? RowRunEnd(m_row, x, m_bound) : RowRunStart(m_row, x, m_bound) - 1;
         const int length = m_open.length + std::abs(next - x) - 1;
         if ((m_step > 0 ? next > m_bound : next < m_bound) ||
-            (!m_runs.empty() && static_cast<float>(length) > (m_open.color == kInk ? m_longestBar : m_longestSpace))) {
+            (m_count != 0 && static_cast<float>(length) > (m_open.color == kInk ? m_longestBar : m_longestSpace))) {
             m_row = nullptr;
             return false;
         }
-        VT_BinaryImageProbeLine::SegmentInfo& closed = m_runs.emplace_back();
-        closed.index = static_cast<int>(m_runs.size()) - 1;
+        VT_BinaryImageProbeLine::SegmentInfo& closed = Next();
         closed.length = length;
         closed.startPixel = m_open.startPixel;
         closed.color = m_open.color;
@@ -179,6 +210,19 @@ private:
         return true;
     }
 
+    // The record of the next run closed, its index set and the fields the
+    // walk leaves alone as a new record has them.
+    VT_BinaryImageProbeLine::SegmentInfo& Next()
+    {
+        VT_BinaryImageProbeLine::SegmentInfo& run = m_count < m_runs.size() ? m_runs[m_count] : m_runs.emplace_back();
+        run.index = static_cast<int>(m_count++);
+        run.normalizedLength = -1;
+        run.startPosition = 0;
+        run.normalizedStart = -1;
+        run.endPosition = 0;
+        return run;
+    }
+
     const VTMatrix* m_image;
     float m_longestBar, m_longestSpace;
     std::optional<VT_BinaryImageProbeLine> m_whole;
@@ -186,6 +230,7 @@ private:
     const unsigned char* m_row = nullptr;
     int m_step = 1, m_bound = 0;
     std::vector<VT_BinaryImageProbeLine::SegmentInfo>& m_runs;
+    size_t m_count = 0;  // the walk's runs closed so far
     VT_BinaryImageProbeLine::SegmentInfo m_open;
 };
 
@@ -257,14 +302,16 @@ private:
 // first starts on a bar, the one cut by b is left out.
 void BarRunsAlongRow(const unsigned char* pixels, const VTPoint_<int>& a, const VTPoint_<int>& b, RunWriter& out)
 {
-    int x = a.x;
-    while (x <= b.x && pixels[x] != kInk)
+    // The ends as values: the runs written could be taken to change them.
+    const int first = a.x, last = b.x, y = a.y;
+    int x = first;
+    while (x <= last && pixels[x] != kInk)
         ++x;
-    if (x <= b.x)
-        VisitRowRunEnds(pixels, x, b.x, [&](int next) {
-            if (next > b.x)
+    if (x <= last)
+        VisitRowRunEnds(pixels, x, last, [&x, &out, pixels, first, last, y](int next) {
+            if (next > last)
                 return false;
-            out.Add(x - a.x, next - 1 - a.x, VTPoint_<int>(x, a.y), VTPoint_<int>(next - 1, a.y), pixels[x]);
+            out.Add(x - first, next - 1 - first, VTPoint_<int>(x, y), VTPoint_<int>(next - 1, y), pixels[x]);
             x = next;
             return true;
         });
@@ -354,12 +401,10 @@ float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryIm
     auto walk = [&](const VTPoint_<int>& from, const VTPoint_<int>& towards, bool forward) {
         if (from == towards)
             return;
-        VT_LineSegmentEnhanced ray(towards, from);
-        ray.StretchLength(LSPA_END_POINT, static_cast<float>(kStretch), LSLTM_PIXELS);
         const VTPoint_<int> start = from;
         VT_BinaryImageProbeLine::ParameterObject p = parameters;
         p.start = start;
-        p.end = ray.endPoint;
+        p.end = RayEnd(towards, from);
         p.firstSegmentColor = VBC_ANY;
         p.completeFirstSegment = false;
         p.skipLastRun = true;
