@@ -385,7 +385,11 @@ int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
     const int uIdx = pt.frontierUnit;
     if (uIdx < 0 || uIdx >= static_cast<int>(decoder->mUnitPool.size()))
         return 0;
-    const OnedUnit u = Unit(uIdx);
+    // Its range and status, read before the stretch below may grow the pool.
+    const OnedUnit& frontier = Unit(uIdx);
+    const struct {
+        int startIdx, endIdx, status;
+    } u = {frontier.startIdx, frontier.endIdx, frontier.status};
     const bool forwards = pt.direction == 1;
     const int direction = forwards ? 1 : -1;
     const int from = forwards ? u.endIdx + 1 : u.startIdx - 1;
