@@ -526,23 +526,20 @@ bool KJQOnedRowDecoder::FindEqualIntervalOneDUnit(int from, int to, int, bool ri
     return InsertOnedUnitToCurDecodeUnitSet(decoder, run.units.front(), 0);
 }
 
-void KJQOnedRowDecoder::SeekCriticalPt(int what)
+void KJQOnedRowDecoder::SeekOpenCriticalPt(int what)
 {
     static const std::vector<DeblurResultBar> kNoBars;
     switch (what) {
     case 1:
-        if (startUnitIdx < 0 && triedMarkers[0] == -2)
-            SeekBarcodeStartEndPattern(true, false, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars,
-                                       false, 10);
+        SeekBarcodeStartEndPattern(true, false, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars, false,
+                                   10);
         break;
     case 2:
-        if (endUnitIdx < 0 && triedMarkers[3] == -2)
-            SeekBarcodeStartEndPattern(false, true, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars,
-                                       false, 10);
+        SeekBarcodeStartEndPattern(false, true, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars, false,
+                                   10);
         break;
     case 3:
-        if (middleGuardUnitIdx < 0)
-            FindMiddleGuardPattern(nullptr, -1, -1);
+        FindMiddleGuardPattern(nullptr, -1, -1);
         break;
     case 4: {
         const bool eanGuarded = IsEanWithGuard(format);
