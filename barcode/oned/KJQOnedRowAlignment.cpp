@@ -228,7 +228,7 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
             continue;
         split.clear();
         if (ConfirmPeakPosIsSameBar(rows, side, reversed, split)) {
-            groups.emplace_back(rows.begin(), rows.end());
+            groups.emplace_back(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
             continue;
         }
         for (Group& g : split)
@@ -249,7 +249,7 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
             RowAlignmentInfo info;
             info.row = row;
             info.second = side;
-            rows.push_back(info);
+            rows.push_back(std::move(info));
         }
 }
 
@@ -277,8 +277,10 @@ bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool rev
     breaks.push_back(rows.size());
     groups.reserve(groups.size() + breaks.size());
     size_t from = 0;
+    // The rows go to the groups: the caller looks at them no more.
     for (size_t cut : breaks) {
-        groups.emplace_back(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(cut));
+        groups.emplace_back(std::make_move_iterator(rows.begin() + static_cast<long>(from)),
+                            std::make_move_iterator(rows.begin() + static_cast<long>(cut)));
         from = cut;
     }
     return false;
@@ -331,10 +333,10 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
             RowAlignmentInfo first;
             first.row = rows[static_cast<size_t>(start)];
             first.first = 0;
-            group.push_back(first);
+            group.push_back(std::move(first));
             for (RowAlignmentInfo& info : group)
                 info.second = side;
-            groups.emplace_back(group.begin(), group.end());
+            groups.emplace_back(std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
         }
     }
     group.clear();
@@ -371,7 +373,7 @@ int KJQOnedDecoderBase::SeekUnitAlignedRow(std::vector<VTRef<KJQOnedRowDecoder>>
             RowAlignmentInfo info;
             info.row = rows[static_cast<size_t>(j)];
             info.first = static_cast<int>(k);
-            group.push_back(info);
+            group.push_back(std::move(info));
             visited[static_cast<size_t>(j)] = 1;
             return j;
         }
