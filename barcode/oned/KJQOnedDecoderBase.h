@@ -278,7 +278,7 @@ public:
     bool AlignRowsNormalizedPosBySimilarity(int side, bool reversed,
                                             std::vector<std::vector<RowAlignmentInfo>>& groups);
     int SeekUnitAlignedRow(std::vector<VTRef<KJQOnedRowDecoder>>& rows, int from, int unitPos, int step,
-                           bool reversed, std::vector<RowAlignmentInfo>& group, std::vector<bool>& visited);
+                           bool reversed, std::vector<RowAlignmentInfo>& group, std::vector<char>& visited);
     bool ValidRowsStartEndPattern(std::vector<RowAlignmentInfo>& best, int side,
                                   std::vector<RowAlignmentInfo>& other, bool reversed);
     bool isSameBarWithLight(std::vector<RowAlignmentInfo>& best, std::vector<RowAlignmentInfo>& other, int side);

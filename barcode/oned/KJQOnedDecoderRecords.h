@@ -39,16 +39,6 @@ inline bool sortVectorBySize(const std::vector<RowAlignmentInfo>& a, const std::
     return a.size() > b.size();
 }
 
-struct ToSortRowInfo {
-    VTRef<KJQOnedRowDecoder> row;
-    int sortValue = 0;
-};
-
-inline bool CompareRowSortVal(const ToSortRowInfo& a, const ToSortRowInfo& b)
-{
-    return a.sortValue < b.sortValue;
-}
-
 // Pairs by descending first member.
 inline bool CompareCounters(const std::pair<int, int>& a, const std::pair<int, int>& b)
 {

@@ -438,10 +438,20 @@ void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reverse
 
 namespace {
 
+// The pixels off the bar a line of this many pixels may have: a tenth of
+// them. The count off the bar is whole, and past a tenth exactly when past
+// the tenth's whole part.
+int OffBarAllowance(int pixels)
+{
+    return static_cast<int>(0.1f * static_cast<float>(pixels));
+}
+
 // LineStaysOnBar's walk for a slanted line with both ends inside the image:
 // VTLineSteps' steps taken on a pointer to the pixel, its x kept beside it
-// for the looks beside the pixels off the bar.
-bool InsideLineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient)
+// for the looks beside the pixels off the bar, which only a Lenient walk
+// takes.
+template <bool Lenient>
+bool InsideLineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
     const ptrdiff_t stride = static_cast<ptrdiff_t>(mat.step[0]);
     const int cols = mat.cols;
@@ -452,29 +462,33 @@ bool InsideLineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPo
     const ptrdiff_t along = majorIsX ? sx : sy * stride, across = majorIsX ? sy * stride : sx;
     const int xAlong = majorIsX ? sx : 0, xAcross = majorIsX ? 0 : sx;
     const unsigned char* pixel = mat.ptr<unsigned char>(a.y) + a.x;
-    const float tolerance = 0.1f * static_cast<float>(major + 1);
+    const int allowed = OffBarAllowance(major + 1);
     int x = a.x;
     int previousX = a.x;
     int error = 2 * minor - major;
     int off = 0;
     for (int i = 0;; ++i) {
         if (*pixel != 255) {
-            const bool forgiven = lenient && i > 0 &&
-                                  ((x > 0 && pixel[-1] == 255 && std::abs(x - 1 - previousX) <= 1) ||
-                                   (x + 1 < cols && pixel[1] == 255 && std::abs(x + 1 - previousX) <= 1));
-            if (!forgiven && static_cast<float>(++off) > tolerance)
+            bool forgiven = false;
+            if constexpr (Lenient)
+                forgiven = i > 0 && ((x > 0 && pixel[-1] == 255 && std::abs(x - 1 - previousX) <= 1) ||
+                                     (x + 1 < cols && pixel[1] == 255 && std::abs(x + 1 - previousX) <= 1));
+            if (!forgiven && ++off > allowed)
                 return false;
         }
         if (i == major)
             return true;
-        previousX = x;
+        if constexpr (Lenient)
+            previousX = x;
         if (error > 0) {
             pixel += across;
-            x += xAcross;
+            if constexpr (Lenient)
+                x += xAcross;
             error -= 2 * major;
         }
         pixel += along;
-        x += xAlong;
+        if constexpr (Lenient)
+            x += xAlong;
         error += 2 * minor;
     }
 }
@@ -502,22 +516,22 @@ bool LineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<i
         const int x = a.x;
         const int steps = std::abs(b.y - a.y);
         const int sy = a.y < b.y ? 1 : -1;
-        const float tolerance = 0.1f * static_cast<float>(steps + 1);
+        const int allowed = OffBarAllowance(steps + 1);
         int off = 0;
         for (int i = 0, y = a.y; i <= steps; ++i, y += sy) {
             const bool bar = Inside ? data[static_cast<size_t>(y) * stride + x] == 255 : isBar(x, y);
             if (!bar) {
                 const bool forgiven = lenient && i > 0 && (isBar(x - 1, y) || isBar(x + 1, y));
-                if (!forgiven && static_cast<float>(++off) > tolerance)
+                if (!forgiven && ++off > allowed)
                     return false;
             }
         }
         return true;
     }
     if (Inside)
-        return InsideLineStaysOnBar(mat, a, b, lenient);
+        return lenient ? InsideLineStaysOnBar<true>(mat, a, b) : InsideLineStaysOnBar<false>(mat, a, b);
     VTLineSteps line(a, b);
-    const float tolerance = 0.1f * static_cast<float>(line.Steps() + 1);
+    const int allowed = OffBarAllowance(line.Steps() + 1);
     int previousX = a.x;
     int off = 0;
     for (int i = 0; i <= line.Steps(); ++i, line.Advance()) {
@@ -527,7 +541,7 @@ bool LineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<i
             const bool forgiven = lenient && i > 0 &&
                                   ((isBar(x - 1, y) && std::abs(x - 1 - previousX) <= 1) ||
                                    (isBar(x + 1, y) && std::abs(x + 1 - previousX) <= 1));
-            if (!forgiven && static_cast<float>(++off) > tolerance)
+            if (!forgiven && ++off > allowed)
                 return false;
         }
         previousX = x;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include "falvex/BarcodeFormats.h"
@@ -32,26 +33,27 @@ struct PeakRowLists {
     Group rows;
     std::vector<Group> split;
 };
-// The rows outside an aligned group, nearest to it first; let go after each
-// use.
+// A row outside an aligned group: its place among the probe rows, which
+// the adjustment leaves as they are, and its distance from the group.
+struct OtherRow {
+    size_t probeRow;
+    int distance;
+};
+// The rows outside an aligned group, nearest to it first.
 struct OtherRowList {
-    std::vector<ToSortRowInfo> others;
+    std::vector<OtherRow> others;
+};
+// The groups the best one accepts.
+struct AcceptedGroupList {
+    std::vector<size_t> groups;
 };
 // The rows by number, their marks and the group being gathered, of the
 // alignment by similar units; the rows are let go after each use.
 struct SimilarRowLists {
     std::vector<VTRef<KJQOnedRowDecoder>> rows;
-    std::vector<bool> visited;
+    std::vector<char> visited;  // a byte a row: tested without bit masks
     Group group;
 };
-
-bool InGroup(const Group& group, const KJQOnedRowDecoder* row)
-{
-    for (const RowAlignmentInfo& info : group)
-        if (info.row.get() == row)
-            return true;
-    return false;
-}
 
 }  // namespace
 
@@ -129,17 +131,25 @@ void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
                 bestMean = mean;
             }
         }
-        Group merged = groups[best];
-        int accepted = 0;
-        for (size_t g = 0; g < groups.size(); ++g) {
-            if (g == best || !ValidRowsStartEndPattern(groups[best], side, groups[g], reversed))
-                continue;
-            merged.insert(merged.end(), groups[g].begin(), groups[g].end());
-            ++accepted;
+        // Every group is tried against the best one as it was; those it
+        // accepts join it after, in order, taken whole where the others go.
+        PerThreadLoan<AcceptedGroupList> loan;
+        std::vector<size_t>& accepted = loan.value.groups;
+        accepted.clear();
+        for (size_t g = 0; g < groups.size(); ++g)
+            if (g != best && ValidRowsStartEndPattern(groups[best], side, groups[g], reversed))
+                accepted.push_back(g);
+        const bool alone = static_cast<float>(accepted.size()) > 0.6f * static_cast<float>(groups.size() - 1);
+        Group& merged = groups[best];
+        for (size_t g : accepted) {
+            if (alone)
+                merged.insert(merged.end(), std::make_move_iterator(groups[g].begin()),
+                              std::make_move_iterator(groups[g].end()));
+            else
+                merged.insert(merged.end(), groups[g].begin(), groups[g].end());
         }
-        groups[best] = std::move(merged);
-        if (static_cast<float>(accepted) > 0.6f * static_cast<float>(groups.size() - 1)) {
-            std::swap(groups.front(), groups[best]);
+        if (alone) {
+            std::swap(groups.front(), merged);
             groups.resize(1);
         }
     }
@@ -218,7 +228,7 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
             continue;
         split.clear();
         if (ConfirmPeakPosIsSameBar(rows, side, reversed, split)) {
-            groups.emplace_back(rows.begin(), rows.end());
+            groups.emplace_back(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
             continue;
         }
         for (Group& g : split)
@@ -239,7 +249,7 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
             RowAlignmentInfo info;
             info.row = row;
             info.second = side;
-            rows.push_back(info);
+            rows.push_back(std::move(info));
         }
 }
 
@@ -267,8 +277,10 @@ bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool rev
     breaks.push_back(rows.size());
     groups.reserve(groups.size() + breaks.size());
     size_t from = 0;
+    // The rows go to the groups: the caller looks at them no more.
     for (size_t cut : breaks) {
-        groups.emplace_back(rows.begin() + static_cast<long>(from), rows.begin() + static_cast<long>(cut));
+        groups.emplace_back(std::make_move_iterator(rows.begin() + static_cast<long>(from)),
+                            std::make_move_iterator(rows.begin() + static_cast<long>(cut)));
         from = cut;
     }
     return false;
@@ -285,15 +297,10 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
         pt.frontierUnit = unit;
         pt.direction = side == 0 ? 1 : 0;
         row->SeekContinousUnits(pt, true);
-        const int n = static_cast<int>(row->unitSet.size());
-        int decoded = 0;
-        for (int k = 0; k < n; ++k) {
-            const int idx = row->unitSet[static_cast<size_t>(side == 0 ? k : n - 1 - k)];
-            if (mUnitPool[static_cast<size_t>(idx)].status == OUS_UNDECODED)
-                break;
-            ++decoded;
-        }
-        if (decoded >= 1)
+        // A row counts once its unit at the side is decoded.
+        const std::vector<int>& units = row->unitSet;
+        if (!units.empty() &&
+            mUnitPool[static_cast<size_t>(side == 0 ? units.front() : units.back())].status != OUS_UNDECODED)
             any = true;
     }
     if (!any)
@@ -306,15 +313,15 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
     });
     const int count = static_cast<int>(rows.size());
     const int mid = count / 2;
-    std::vector<bool>& visited = loan.value.visited;
-    visited.assign(static_cast<size_t>(count), false);
+    std::vector<char>& visited = loan.value.visited;
+    visited.assign(static_cast<size_t>(count), 0);
     Group& group = loan.value.group;
     const size_t before = groups.size();
     for (int i = 0; i < mid; ++i) {
         for (int start : {mid - i, mid + i}) {
             if (start < 0 || start >= count || visited[static_cast<size_t>(start)])
                 continue;
-            visited[static_cast<size_t>(start)] = true;
+            visited[static_cast<size_t>(start)] = 1;
             group.clear();
             for (int step : {1, -1}) {
                 int from = start;
@@ -326,10 +333,10 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
             RowAlignmentInfo first;
             first.row = rows[static_cast<size_t>(start)];
             first.first = 0;
-            group.push_back(first);
+            group.push_back(std::move(first));
             for (RowAlignmentInfo& info : group)
                 info.second = side;
-            groups.emplace_back(group.begin(), group.end());
+            groups.emplace_back(std::make_move_iterator(group.begin()), std::make_move_iterator(group.end()));
         }
     }
     group.clear();
@@ -338,7 +345,7 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
 }
 
 int KJQOnedDecoderBase::SeekUnitAlignedRow(std::vector<VTRef<KJQOnedRowDecoder>>& rows, int from, int unitPos,
-                                           int step, bool reversed, Group& group, std::vector<bool>& visited)
+                                           int step, bool reversed, Group& group, std::vector<char>& visited)
 {
     const int count = static_cast<int>(rows.size());
     if (from < 0 || from >= count)
@@ -366,8 +373,8 @@ int KJQOnedDecoderBase::SeekUnitAlignedRow(std::vector<VTRef<KJQOnedRowDecoder>>
             RowAlignmentInfo info;
             info.row = rows[static_cast<size_t>(j)];
             info.first = static_cast<int>(k);
-            group.push_back(info);
-            visited[static_cast<size_t>(j)] = true;
+            group.push_back(std::move(info));
+            visited[static_cast<size_t>(j)] = 1;
             return j;
         }
     }
@@ -449,15 +456,16 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     const int farLimit = a <= 3.0f ? MathUtils::round(a + 3.0f) : std::max(2, MathUtils::round(a));
 
     PerThreadLoan<OtherRowList> loan;
-    std::vector<ToSortRowInfo>& others = loan.value.others;
+    std::vector<OtherRow>& others = loan.value.others;
     others.clear();
     others.reserve(mProbeRows.size());
-    for (auto& row : mProbeRows)
-        if (!InGroup(group, row.get()))
-            others.push_back({row, std::abs(row->SidePoint(side).y - meanY)});
-    ShortStableSort(others, 0, CompareRowSortVal);
-    for (ToSortRowInfo& entry : others) {
-        VTRef<KJQOnedRowDecoder>& row = entry.row;
+    // The side is known of the group's rows alone, as just marked.
+    for (size_t i = 0; i < mProbeRows.size(); ++i)
+        if (!mProbeRows[i]->SideKnown(side))
+            others.push_back({i, std::abs(mProbeRows[i]->SidePoint(side).y - meanY)});
+    ShortStableSort(others, 0, [](const OtherRow& a, const OtherRow& b) { return a.distance < b.distance; });
+    for (const OtherRow& entry : others) {
+        VTRef<KJQOnedRowDecoder>& row = mProbeRows[entry.probeRow];
         auto [first, second] = SeekNeighbourNormalizedRefRows(row->rowNo, side);
         if (!first && second)
             first = SeekNeighbourNormalizedRefRow(second->rowNo, false, side);
@@ -477,7 +485,6 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
         row->startFree = row->endFree = false;
         SeekRowStartEndPattern(*row);
     }
-    others.clear();
 }
 
 bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first,

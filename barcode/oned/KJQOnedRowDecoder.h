@@ -84,8 +84,18 @@ public:
     // position, work2: characters decoded before the unit; negative ignores).
     int SeekContinousUnits(SeekUnitStartPt& pt, bool insert);
     bool FindEqualIntervalOneDUnit(int from, int to, int setPos, bool rightHalf);
-    // 1 start, 2 stop, 3 middle guard, 4 one character in every gap.
-    void SeekCriticalPt(int what);
+    // 1 start, 2 stop, 3 middle guard, 4 one character in every gap. A start
+    // or stop is sought while unknown and untried, a middle guard while
+    // unknown: tested here, as most asks find it known or tried.
+    void SeekCriticalPt(int what)
+    {
+        if ((what == 1 && (startUnitIdx >= 0 || triedMarkers[0] != -2)) ||
+            (what == 2 && (endUnitIdx >= 0 || triedMarkers[3] != -2)) || (what == 3 && middleGuardUnitIdx >= 0))
+            return;
+        SeekOpenCriticalPt(what);
+    }
+    // The search of SeekCriticalPt once it is to be made.
+    void SeekOpenCriticalPt(int what);
 
     // Start, stop and middle-guard search; out receives (start, stop) units.
     void SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd, int* out, KJQIFragmentDecoder* fragment,

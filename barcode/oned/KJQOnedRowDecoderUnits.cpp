@@ -385,7 +385,11 @@ int KJQOnedRowDecoder::SeekContinousUnits(SeekUnitStartPt& pt, bool insert)
     const int uIdx = pt.frontierUnit;
     if (uIdx < 0 || uIdx >= static_cast<int>(decoder->mUnitPool.size()))
         return 0;
-    const OnedUnit u = Unit(uIdx);
+    // Its range and status, read before the stretch below may grow the pool.
+    const OnedUnit& frontier = Unit(uIdx);
+    const struct {
+        int startIdx, endIdx, status;
+    } u = {frontier.startIdx, frontier.endIdx, frontier.status};
     const bool forwards = pt.direction == 1;
     const int direction = forwards ? 1 : -1;
     const int from = forwards ? u.endIdx + 1 : u.startIdx - 1;
@@ -522,23 +526,20 @@ bool KJQOnedRowDecoder::FindEqualIntervalOneDUnit(int from, int to, int, bool ri
     return InsertOnedUnitToCurDecodeUnitSet(decoder, run.units.front(), 0);
 }
 
-void KJQOnedRowDecoder::SeekCriticalPt(int what)
+void KJQOnedRowDecoder::SeekOpenCriticalPt(int what)
 {
     static const std::vector<DeblurResultBar> kNoBars;
     switch (what) {
     case 1:
-        if (startUnitIdx < 0 && triedMarkers[0] == -2)
-            SeekBarcodeStartEndPattern(true, false, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars,
-                                       false, 10);
+        SeekBarcodeStartEndPattern(true, false, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars, false,
+                                   10);
         break;
     case 2:
-        if (endUnitIdx < 0 && triedMarkers[3] == -2)
-            SeekBarcodeStartEndPattern(false, true, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars,
-                                       false, 10);
+        SeekBarcodeStartEndPattern(false, true, nullptr, decoder->mFragmentDecoder, format, true, false, kNoBars, false,
+                                   10);
         break;
     case 3:
-        if (middleGuardUnitIdx < 0)
-            FindMiddleGuardPattern(nullptr, -1, -1);
+        FindMiddleGuardPattern(nullptr, -1, -1);
         break;
     case 4: {
         const bool eanGuarded = IsEanWithGuard(format);

@@ -18,6 +18,20 @@ constexpr std::uint64_t kAddOnPair = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
 constexpr std::uint64_t kOneStepDataBar = BF_GS1_DATABAR_OMNIDIRECTIONAL | BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL |
                                           BF_GS1_DATABAR_EXPANDED | BF_GS1_DATABAR_EXPANDED_STACKED;
 
+// What the alignment reads of the frontier unit, taken before the searches
+// that may grow the pool: its range, status and first three candidates.
+struct FrontierUnit {
+    explicit FrontierUnit(const OnedUnit& unit) : startIdx(unit.startIdx), endIdx(unit.endIdx), status(unit.status)
+    {
+        for (int j = 0; j < 3; ++j) {
+            score[j] = unit.candidates[j].score;
+            charIdx[j] = unit.candidates[j].charIdx;
+        }
+    }
+    int startIdx, endIdx, status;
+    int score[3], charIdx[3];
+};
+
 }  // namespace
 
 bool KJQOnedDecoder::AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRowDecoder>& row, int rowIndex)
@@ -27,7 +41,7 @@ bool KJQOnedDecoder::AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRo
     const SeekUnitStartPt& own = mSeekPts[static_cast<size_t>(seek.number)];
     if (own.frontierUnit < 0 || row->unitSet.empty())
         return false;
-    const OnedUnit F = mUnitPool[static_cast<size_t>(own.frontierUnit)];
+    const FrontierUnit F(mUnitPool[static_cast<size_t>(own.frontierUnit)]);
     const int L = F.endIdx - F.startIdx;
     const int t = MathUtils::round(0.2f * static_cast<float>(L));
     auto& segs = row->segments;
@@ -105,7 +119,7 @@ bool KJQOnedDecoder::AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRo
             for (int idx : row->unitSet) {
                 const OnedUnit& c = mUnitPool[static_cast<size_t>(idx)];
                 if (c.status == F.status && c.startIdx == best && c.endIdx == last &&
-                    c.candidates[0].charIdx == F.candidates[0].charIdx) {
+                    c.candidates[0].charIdx == F.charIdx[0]) {
                     taken[0] = c.status == OUS_ITF_BAR_DIGIT && pairs ? idx + 1 : (pairs ? idx - 1 : idx);
                     taken[1] = idx;
                     if (!pairs)
@@ -136,8 +150,8 @@ bool KJQOnedDecoder::AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRo
         for (int k = 0; k < 3 && !decided; ++k) {
             if (cand.candidates[k].score <= 0)
                 return false;
-            for (int j = 0; j < 3 && F.candidates[j].score > 0; ++j) {
-                if (F.candidates[j].charIdx == cand.candidates[k].charIdx) {
+            for (int j = 0; j < 3 && F.score[j] > 0; ++j) {
+                if (F.charIdx[j] == cand.candidates[k].charIdx) {
                     accepted = cand.status == F.status;
                     decided = true;
                     break;

@@ -86,6 +86,16 @@ void VTStatisticalIndicator::CalcPeaksOrValleys(int minWidth, int minDelta, Peak
     for (int i = from; i < end; ++i) {
         if (resetAnchor)
             g = i;
+        // A step from a zero anchor to a zero, as in the gaps of a sparse
+        // histogram, finds no extreme: it leaves the anchor reset or, where
+        // the last extreme stands far enough from zero, kept. The steps after
+        // it to zeros end the same way, so a run of them is taken at once.
+        if (minDelta >= 1 && q[g] == 0 && q[i + 1] == 0) {
+            resetAnchor = h == -1 || (q[h] < minDelta && q[h] > -minDelta);
+            while (i + 1 < end && q[i + 2] == 0)
+                ++i;
+            continue;
+        }
         const long long m = q[g];
         // 64-bit differences: their signs decide, and they may exceed 32 bits.
         const long long o = h == -1 ? m : m - q[h];

@@ -117,6 +117,11 @@ TEST(VTStatisticalIndicator, SparseProfilesKeepTheirExtremes)
         {{0, 0, 0, 0, 9}, -1, {}, {}},
         {{0, 0, 0, 0, 0}, -1, {}, {}},
         {{7, 0, 0, 0, 0}, -1, {{0, 7}}, {}},
+        // Gaps after an extreme near zero, and after one far from it.
+        {{0, 8, 2, 0, 0, 0, 0, 9, 0}, -1, {{1, 8}, {7, 9}}, {{3, 0}}},
+        {{0, 9, 0, 0, 0, 0, 0, 2, 0, 0, 0, 7, 0}, -1, {{1, 9}, {11, 7}}, {{2, 0}}},
+        {{0, 7, 0, 0, 0, 0, 5, 0, 0, 0}, 3, {{1, 7}, {6, 5}}, {{2, 0}}},
+        {{0, -6, 0, 0, 0, 0, 4, 0}, -1, {{6, 4}}, {{1, -6}}},
     };
     for (const Case& c : cases) {
         std::vector<int> profile = c.profile;
