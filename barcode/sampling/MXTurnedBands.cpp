@@ -38,29 +38,32 @@ int pairAt(const unsigned char* from, int offset)
     return v;
 }
 
-// The pixel pairs at the eight offsets of the upper and the lower rows, as
-// eight 16-bit lanes each in order.
-__attribute__((target("avx2"))) inline void pairsOfEight(const unsigned char* upper, const unsigned char* lower,
-                                                         __m256i offsets, __m128i& upperPairs, __m128i& lowerPairs)
+// Lane K of each of the rows' pairs: the pair at offset of that row.
+template <int K, int N>
+__attribute__((target("avx2"))) inline void insertPairs(const unsigned char* const (&rows)[N], int offset,
+                                                        __m128i (&pairs)[N])
+{
+    for (int r = 0; r < N; ++r)
+        pairs[r] = _mm_insert_epi16(pairs[r], pairAt(rows[r], offset), K);
+}
+
+// The pixel pairs at the eight offsets of each of the rows, as eight 16-bit
+// lanes each in order.
+template <int N>
+__attribute__((target("avx2"))) inline void pairsOfEight(const unsigned char* const (&rows)[N], __m256i offsets,
+                                                         __m128i (&pairs)[N])
 {
     alignas(32) int o[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(o), offsets);
-    __m128i u = _mm_cvtsi32_si128(pairAt(upper, o[0]));
-    __m128i l = _mm_cvtsi32_si128(pairAt(lower, o[0]));
-    u = _mm_insert_epi16(u, pairAt(upper, o[1]), 1);
-    l = _mm_insert_epi16(l, pairAt(lower, o[1]), 1);
-    u = _mm_insert_epi16(u, pairAt(upper, o[2]), 2);
-    l = _mm_insert_epi16(l, pairAt(lower, o[2]), 2);
-    u = _mm_insert_epi16(u, pairAt(upper, o[3]), 3);
-    l = _mm_insert_epi16(l, pairAt(lower, o[3]), 3);
-    u = _mm_insert_epi16(u, pairAt(upper, o[4]), 4);
-    l = _mm_insert_epi16(l, pairAt(lower, o[4]), 4);
-    u = _mm_insert_epi16(u, pairAt(upper, o[5]), 5);
-    l = _mm_insert_epi16(l, pairAt(lower, o[5]), 5);
-    u = _mm_insert_epi16(u, pairAt(upper, o[6]), 6);
-    l = _mm_insert_epi16(l, pairAt(lower, o[6]), 6);
-    upperPairs = _mm_insert_epi16(u, pairAt(upper, o[7]), 7);
-    lowerPairs = _mm_insert_epi16(l, pairAt(lower, o[7]), 7);
+    for (int r = 0; r < N; ++r)
+        pairs[r] = _mm_cvtsi32_si128(pairAt(rows[r], o[0]));
+    insertPairs<1>(rows, o[1], pairs);
+    insertPairs<2>(rows, o[2], pairs);
+    insertPairs<3>(rows, o[3], pairs);
+    insertPairs<4>(rows, o[4], pairs);
+    insertPairs<5>(rows, o[5], pairs);
+    insertPairs<6>(rows, o[6], pairs);
+    insertPairs<7>(rows, o[7], pairs);
 }
 
 // The source squares of eight pixels from their column parts: their
@@ -81,14 +84,27 @@ __attribute__((target("avx2"))) inline void squaresOfEight(const int* dx, const 
         _mm256_or_si256(_mm256_srai_epi32(fx, 5), _mm256_slli_epi32(_mm256_srai_epi32(fy, 5), 16)), toOffset);
 }
 
-// Pixels [x, end) of a row whose source squares lie inside the image,
-// end - x at least sixteen: sixteen at a time, the rest as the last sixteen
-// (the pixels written twice get the same values). Each row's pair blends as
-// one multiply-add of bytes, left * (32 - fx) + right * fx, below 8161; of
-// the upper row's a0 and the lower's a1, the rounded
+// The values of sixteen pixels as 16-bit lanes from the pairs of their
+// upper and lower source rows, the weights of each pair as bytes 32 - fx
+// and fx, and their fractions fy. Each row's pair blends as one
+// multiply-add of bytes, left * (32 - fx) + right * fx, below 8161; of the
+// upper row's a0 and the lower's a1, the rounded
 // ((32 - fy) * a0 + fy * a1 + 512) >> 10 is (a0 + 16 + (d * fy >> 5)) >> 5
 // with d = a1 - a0, as dividing by 32 twice floors as dividing by 1024
 // once; d * fy >> 5 is the high half of 2d times 1024 fy, all in 16 bits.
+__attribute__((target("avx2"))) inline __m256i blendOfSixteen(__m256i upper, __m256i lower, __m256i wx, __m256i fy)
+{
+    const __m256i a0 = _mm256_maddubs_epi16(upper, wx);
+    const __m256i a1 = _mm256_maddubs_epi16(lower, wx);
+    const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(a1, a0), 1);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a0, _mm256_set1_epi16(16)),
+                                              _mm256_mulhi_epi16(d, _mm256_slli_epi16(fy, 10))),
+                             5);
+}
+
+// Pixels [x, end) of a row whose source squares lie inside the image,
+// end - x at least sixteen: sixteen at a time, the rest as the last sixteen
+// (the pixels written twice get the same values).
 __attribute__((target("avx2"))) void insideRunAvx2(const unsigned char* base, std::ptrdiff_t step, const int* rowDx,
                                                   const int* rowDy, int x0, int y0, int x, int end,
                                                   unsigned char* row)
@@ -98,15 +114,14 @@ __attribute__((target("avx2"))) void insideRunAvx2(const unsigned char* base, st
     const __m256i toOffset = _mm256_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
     const __m256i spread = _mm256_set1_epi16(0xFF);
     const __m256i whole = _mm256_set1_epi16(32);
-    const __m256i half = _mm256_set1_epi16(16);
-    const unsigned char* below = base + step;
+    const unsigned char* const rows[2] = {base, base + step};
     for (int at = x;; at = std::min(at + 16, end - 16)) {
         __m256i ax[2], ay[2];
-        __m128i upper[2], lower[2];
+        __m128i pairs[2][2];
         for (int h = 0; h < 2; ++h) {
             __m256i offsets;
             squaresOfEight(rowDx + at + 8 * h, rowDy + at + 8 * h, ox, oy, toOffset, ax[h], ay[h], offsets);
-            pairsOfEight(base, below, offsets, upper[h], lower[h]);
+            pairsOfEight(rows, offsets, pairs[h]);
         }
         // The fractions as sixteen 16-bit lanes: the packs take four of each
         // half in turn, the permute puts them back in order.
@@ -114,15 +129,78 @@ __attribute__((target("avx2"))) void insideRunAvx2(const unsigned char* base, st
         const __m256i fy = _mm256_permute4x64_epi64(_mm256_packs_epi32(ay[0], ay[1]), 0xD8);
         // Bytes 32 - fx and fx: fx * 256 + 32 - fx.
         const __m256i wx = _mm256_add_epi16(_mm256_mullo_epi16(fx, spread), whole);
-        const __m256i a0 = _mm256_maddubs_epi16(_mm256_set_m128i(upper[1], upper[0]), wx);
-        const __m256i a1 = _mm256_maddubs_epi16(_mm256_set_m128i(lower[1], lower[0]), wx);
-        const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(a1, a0), 1);
-        const __m256i v = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_add_epi16(a0, half), _mm256_mulhi_epi16(d, _mm256_slli_epi16(fy, 10))), 5);
+        const __m256i v = blendOfSixteen(_mm256_set_m128i(pairs[1][0], pairs[0][0]),
+                                         _mm256_set_m128i(pairs[1][1], pairs[0][1]), wx, fy);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at),
                          _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
         if (at + 16 >= end)
             return;
+    }
+}
+
+// Pixels [s, end) of a row whose source squares lie inside the image and
+// whose source column moves by exactly half a pixel a pixel, end - s at
+// least sixteen: sixteen at a time, the rest as the last sixteen that
+// start as s does; the pixels done returned, end or end - 1. Pixel s and
+// every second one after it share their column pair with the next one, at
+// fraction fx & 15 and 16 more (fx the row's x position in 1/32 pixel at
+// pixel 0). firstDy and secondDy hold the row parts of the positions of
+// the first and the second of each two; their source rows are the same or
+// one apart, the second below (Rising) or above, and all below 1024. So
+// each two read three rows at the column pair: the first's two and the next
+// one below (Rising) or above, which lies inside the image as well.
+template <bool Rising>
+__attribute__((target("avx2"))) int halfStepRunAvx2(const unsigned char* base, std::ptrdiff_t step,
+                                                    const int* firstDy, const int* secondDy, int fx, int y0, int s,
+                                                    int end, unsigned char* row)
+{
+    const int ax = fx & 15;
+    const __m256i wx = _mm256_set_m128i(_mm_set1_epi16(static_cast<short>((ax + 16) * 256 + 16 - ax)),
+                                        _mm_set1_epi16(static_cast<short>(ax * 256 + 32 - ax)));
+    const __m256i oy = _mm256_set1_epi32(y0);
+    const __m256i rowStep = _mm256_set1_epi32(static_cast<int>(step));
+    // Each lane's column past the block's first, less a row when the third
+    // row is the one above.
+    const __m256i columns = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                             _mm256_set1_epi32(Rising ? 0 : -static_cast<int>(step)));
+    const __m256i low5 = _mm256_set1_epi16(31);
+    const unsigned char* const first = base + ((fx + 16 * s) >> 5);
+    const int last = end - 16 - ((end - s) & 1);
+    for (int at = s;; at = std::min(at + 16, last)) {
+        // Each two pixels move one column on.
+        const int j = (at - s) >> 1;
+        const __m256i fy0 = _mm256_srai_epi32(
+            _mm256_add_epi32(oy, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstDy + j))), 5);
+        const __m256i fy1 = _mm256_srai_epi32(
+            _mm256_add_epi32(oy, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondDy + j))), 5);
+        // The positions in 1/32 pixel as 16-bit lanes, the firsts' low.
+        const __m256i fy = _mm256_permute4x64_epi64(_mm256_packs_epi32(fy0, fy1), 0xD8);
+        const __m256i sy = _mm256_srli_epi16(fy, 5);
+        const __m128i sameRow = _mm_cmpeq_epi16(_mm256_castsi256_si128(sy), _mm256_extracti128_si256(sy, 1));
+        const __m256i offsets =
+            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(fy0, 5), rowStep), columns);
+        const unsigned char* p = first + j;
+        const unsigned char* const rows[3] = {p, p + step, p + 2 * step};
+        __m128i r[3];
+        pairsOfEight(rows, offsets, r);
+        __m128i upper[2], lower[2];
+        if (Rising) {
+            upper[0] = r[0], lower[0] = r[1];
+            upper[1] = _mm_blendv_epi8(r[1], r[0], sameRow);
+            lower[1] = _mm_blendv_epi8(r[2], r[1], sameRow);
+        } else {
+            upper[0] = r[1], lower[0] = r[2];
+            upper[1] = _mm_blendv_epi8(r[0], r[1], sameRow);
+            lower[1] = _mm_blendv_epi8(r[1], r[2], sameRow);
+        }
+        const __m256i v = blendOfSixteen(_mm256_set_m128i(upper[1], upper[0]), _mm256_set_m128i(lower[1], lower[0]),
+                                         wx, _mm256_and_si256(fy, low5));
+        // The first of each two as the low byte of a 16-bit lane, the second
+        // as the high.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at),
+                         _mm_or_si128(_mm256_castsi256_si128(v), _mm_slli_epi16(_mm256_extracti128_si256(v, 1), 8)));
+        if (at == last)
+            return last + 16;
     }
 }
 #endif
@@ -170,6 +248,38 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
+    // At +-60 degrees the source column moves by exactly half a pixel a
+    // pixel and the row by less than one, always the same way (1 down, -1
+    // up): two pixels share a column pair, and their rows are the same or
+    // one apart. Their positions in 1/32 pixel then fit 16 bits when the
+    // image has fewer than 1024 rows. The row parts of the positions also
+    // lie as those of the even pixels and those of the odd ones, in order.
+    int halfSteps = 0;
+    std::vector<int> evenOddDy;
+    const int* evenDy = nullptr;
+    const int* oddDy = nullptr;
+    if (avx2 && w >= 2 && sh < 1024) {
+        int other = 0;
+        int least = dy[1] - dy[0];
+        int most = least;
+        for (int x = 0; x < w; ++x)
+            other |= dx[static_cast<std::size_t>(x)] - 512 * x;
+        for (std::size_t x = 1; x < dy.size(); ++x) {
+            least = std::min(least, dy[x] - dy[x - 1]);
+            most = std::max(most, dy[x] - dy[x - 1]);
+        }
+        halfSteps = other != 0 ? 0 : least >= 0 && most < 1024 ? 1 : most <= 0 && least > -1024 ? -1 : 0;
+        if (halfSteps != 0) {
+            const std::size_t evens = (dy.size() + 1) / 2;
+            evenOddDy.resize(dy.size());
+            for (std::size_t i = 0; i < evens; ++i)
+                evenOddDy[i] = dy[2 * i];
+            for (std::size_t i = 0; 2 * i + 1 < dy.size(); ++i)
+                evenOddDy[evens + i] = dy[2 * i + 1];
+            evenDy = evenOddDy.data();
+            oddDy = evenDy + evens;
+        }
+    }
 #endif
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);
@@ -192,7 +302,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
             const int* rowDy = dy.data();
             // One output pixel; one whose source square lies wholly outside
             // the image stays white.
-            const auto one = [&](int x) {
+            const auto one = [&](int x) __attribute__((always_inline)) {
                 // Arithmetic shifts: positions left of or above the image
                 // round down as well.
                 const int fx = (x0 + rowDx[x]) >> 5;
@@ -306,6 +416,28 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                 };
                 const int runStart = x;
 #if KIT_AVX2_TARGET
+                if (halfSteps != 0) {
+                    // From the first pixel whose column pair the next one
+                    // shares, up to the last whose third row lies inside.
+                    const int s = x + (((x0 >> 5) + 16 * x) & 16 ? 1 : 0);
+                    int e = runEnd;
+                    const auto rowAt = [&](int at) { return (y0 + rowDy[at]) >> 10; };
+                    while (e > s && (halfSteps > 0 ? rowAt(e - 1) > sh - 3 : rowAt(e - 1) < 1))
+                        --e;
+                    if (e - s >= 16) {
+                        if (s > x)
+                            one(x);
+                        const int* even = evenDy + ((s + 1) >> 1);
+                        const int* odd = oddDy + (s >> 1);
+                        const int* firstDy = (s & 1) == 0 ? even : odd;
+                        const int* secondDy = (s & 1) == 0 ? odd : even;
+                        x = halfSteps > 0
+                                ? halfStepRunAvx2<true>(base, step, firstDy, secondDy, x0 >> 5, y0, s, e, row)
+                                : halfStepRunAvx2<false>(base, step, firstDy, secondDy, x0 >> 5, y0, s, e, row);
+                        if (x < e)
+                            one(x++);
+                    }
+                }
                 if (avx2 && runEnd - x >= 16) {
                     insideRunAvx2(base, step, rowDx, rowDy, x0, y0, x, runEnd, row);
                     x = runEnd;

@@ -930,21 +930,37 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
     d.blur = true;
     const Symbol s = MakeSymbol(kText, "--mode=4", 5, d);
     ASSERT_TRUE(s.image.ok());
-    for (double degrees : {60.0, -60.0, 37.0, -8.0}) {
-        VTMatrix whole;
+    // Every row, no spans: the very pixels of the whole turn.
+    const auto wholeTurn = [](const VTMatrix& grey, double degrees, VTMatrix& whole) {
         VTMatrix wholeRotation;
-        VTTransform::Rotate(s.image.grey.get(), &whole, degrees, 1, &wholeRotation, 0, 255, nullptr);
+        VTTransform::Rotate(&grey, &whole, degrees, 1, &wholeRotation, 0, 255, nullptr);
         ASSERT_FALSE(whole.empty());
-        const int h = whole.rows();
-        const int w = whole.cols();
-        // Every row, no spans: the very pixels of the whole turn.
         VTMatrix turned;
         VTMatrix rotation;
-        ASSERT_TRUE(TurnedBands(*s.image.grey, degrees, {{0, h}}, {}, {}, turned, rotation)) << degrees;
+        ASSERT_TRUE(TurnedBands(grey, degrees, {{0, whole.rows()}}, {}, {}, turned, rotation)) << degrees;
         cv::Mat differ;
         cv::absdiff(turned.GetMat(), whole.GetMat(), differ);
         EXPECT_EQ(cv::countNonZero(differ), 0) << degrees;
         EXPECT_EQ(cv::countNonZero(rotation.GetMat() != wholeRotation.GetMat()), 0) << degrees;
+    };
+    // Noise of an odd and an even width, where a pixel read from the next
+    // row or column shows.
+    cv::RNG rng(7);
+    for (int width : {201, 240}) {
+        cv::Mat noise(173, width, CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+        for (double degrees : {60.0, -60.0}) {
+            VTMatrix whole;
+            wholeTurn(VTMatrix(noise), degrees, whole);
+        }
+    }
+    for (double degrees : {60.0, -60.0, 37.0, -8.0}) {
+        VTMatrix whole;
+        wholeTurn(*s.image.grey, degrees, whole);
+        const int h = whole.rows();
+        const int w = whole.cols();
+        VTMatrix turned;
+        VTMatrix rotation;
         // Two bands and spans: equal inside, white in the rest of their rows
         // (rows outside the bands are left unset).
         const int y0 = h / 4;
