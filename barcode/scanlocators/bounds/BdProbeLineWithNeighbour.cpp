@@ -146,8 +146,8 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
         toProbe.resize(table);
     std::fill(probed.begin(), probed.end(), false);
     std::fill(toProbe.begin(), toProbe.end(), false);
-    // Shifted pixel lists serve combined lines alone: their table grows
-    // when one is asked for.
+    // Shifted pixel lists are made only when one is asked for: their table
+    // grows then.
     for (PixelList& pixels : neighbourPixels)
         pixels.clear();
 
@@ -415,19 +415,28 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
 {
     if (count <= 0)
         return;
-    if (combineBuffer.size() < count)
-        combineBuffer = VTArrayRef<const PixelList*>(count);
-    // Sized before the lists are pointed at: no later one moves them.
-    if (neighbourPixels.size() < probeOffsets.size())
-        neighbourPixels.resize(probeOffsets.size());
-    for (int k = 0; k < count; ++k)
-        combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
-    const PixelList* const* lists = combineBuffer.get()->data();
-    const int n = static_cast<int>(lists[0]->size());
+    LayLine();
+    const int n = laidCount;
     if (count < 2 || binImage == nullptr || n == 0) {
-        StatisticProbleLineContentPixCountAndSegmentCount(binImage, lists, count, GetTarPosColor_MultiLines, out);
+        if (combineBuffer.size() < count)
+            combineBuffer = VTArrayRef<const PixelList*>(count);
+        // Sized before the lists are pointed at: no later one moves them.
+        if (neighbourPixels.size() < probeOffsets.size())
+            neighbourPixels.resize(probeOffsets.size());
+        for (int k = 0; k < count; ++k)
+            combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
+        StatisticProbleLineContentPixCountAndSegmentCount(binImage, combineBuffer.get()->data(), count,
+                                                          GetTarPosColor_MultiLines, out);
         return;
     }
+    // The lines are the sampled line shifted, read where they lie as in
+    // MeasureShiftedLine. The image's rows and shape in locals: the writes
+    // to ink could alias the image's record and would have them read again
+    // at every pixel.
+    const cv::Mat& mat = binImage->GetMat();
+    const unsigned char* const data = mat.ptr<unsigned char>(0);
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(mat.step[0]);
+    const int cols = mat.cols, rows = mat.rows;
     // A position is usable where some line holds content, and reads as
     // content: the lines mark theirs in one list, and the colour never
     // changes.
@@ -435,12 +444,27 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
                             [&](unsigned char* v, unsigned char* ink) {
                                 std::fill(ink, ink + n, static_cast<unsigned char>(0));
                                 for (int k = 0; k < count; ++k) {
-                                    const PixelList& pixels = *lists[k];
-                                    const int m = std::min(n, static_cast<int>(pixels.size()));
-                                    for (int i = 0; i < m; ++i) {
-                                        unsigned char value = 0;
-                                        if (ReadInside(binImage, pixels[static_cast<size_t>(i)], value) &&
-                                            value == 255)
+                                    const int shift = probeOffsets[static_cast<size_t>(indices[k])] * outwardSign;
+                                    const int dx = moveAxis == 1 ? 0 : shift;
+                                    const int dy = moveAxis == 1 ? shift : 0;
+                                    if (lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
+                                        lineHigh.y + dy < rows) {
+                                        const std::ptrdiff_t* const offsets = LaidPixelOffsets(stride);
+                                        const unsigned char* const first =
+                                            data + static_cast<std::ptrdiff_t>(laidStart.y + dy) * stride +
+                                            (laidStart.x + dx);
+                                        for (int i = 0; i < n; ++i)
+                                            ink[i] |= static_cast<unsigned char>(first[offsets[i]] == 255 ? 255 : 0);
+                                        continue;
+                                    }
+                                    // A coordinate below 0 is taken as a large unsigned one.
+                                    SampleLine();
+                                    const VTPoint_<int>* const points = linePixels.data();
+                                    for (int i = 0; i < n; ++i) {
+                                        const int x = points[i].x + dx, y = points[i].y + dy;
+                                        if (static_cast<unsigned>(x) < static_cast<unsigned>(cols) &&
+                                            static_cast<unsigned>(y) < static_cast<unsigned>(rows) &&
+                                            data[y * stride + x] == 255)
                                             ink[i] = 255;
                                     }
                                 }
