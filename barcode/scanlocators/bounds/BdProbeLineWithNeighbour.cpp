@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "ostrune/VTLineSteps.h"
 #include "scanlocators/bounds/ProbeLineCounts.h"
 
 namespace veltrosan {
@@ -209,13 +208,15 @@ const std::ptrdiff_t* BdProbeLineWithNeighbour::LaidPixelOffsets(std::ptrdiff_t 
     PixelOffsets& made = laidOffsets;
     const VTPoint_<int> span(laidEnd.x - laidStart.x, laidEnd.y - laidStart.y);
     if (made.stride != stride || made.step != pixelStep || !(made.span == span)) {
-        // Walked for the offsets alone: the line's pixels are not listed.
+        // From the line's pixels: they are listed many at a time, faster than
+        // a walk for the offsets alone would step.
+        SampleLine();
         made.offsets.resize(static_cast<size_t>(laidCount));
         std::ptrdiff_t* const offsets = made.offsets.data();
+        const VTPoint_<int>* const points = linePixels.data();
         const VTPoint_<int> first = laidStart;
-        VisitSampledPixels(laidStart, laidEnd, pixelStep, [offsets, first, stride](int i, const VTPoint_<int>& p) {
-            offsets[i] = static_cast<std::ptrdiff_t>(p.y - first.y) * stride + (p.x - first.x);
-        });
+        for (int i = 0; i < laidCount; ++i)
+            offsets[i] = static_cast<std::ptrdiff_t>(points[i].y - first.y) * stride + (points[i].x - first.x);
         made.span = span;
         made.step = pixelStep;
         made.stride = stride;
