@@ -57,8 +57,10 @@ BarcodeFormatClassifier::BarcodeFormatClassifier(VTMatrix* image, KJQ_CodeArea* 
 
 BarcodeFormatClassifier::~BarcodeFormatClassifier()
 {
-    for (int i = kSlotCount - 1; i >= 0; --i)
+    for (int i = kSlotCount - 1; i >= 0; --i) {
         m_classifiers[i].reset();
+        m_lastRun[i].reset();
+    }
 }
 
 void BarcodeFormatClassifier::Initialize()
@@ -80,12 +82,20 @@ void BarcodeFormatClassifier::Classify(BarcodeFormatContainer container)
         const int format = SUPPORTED_FORMATS[i];
         if ((container.locatedType & format) == 0 || (m_zone->formatContainer.locatedType & format) == 0)
             continue;
+        VTRef<SingleFormatClassifier>& last = m_lastRun[i];
+        if (last && last->ReadsAlike(*m_zone, m_formats)) {
+            m_classifiers[i] = last;
+            last->ExportResult(*m_zone);
+            continue;
+        }
         m_classifiers[i] =
             m_factory(m_image, static_cast<KJQ_LocatedBarcodeFormat>(format), *m_zone, m_formats, m_setting);
         // The answer only tells whether the format was found; the zone holds
         // the rest.
         if (m_classifiers[i])
             ExecuteSingleFormatClassifier(*m_classifiers[i]);
+        if (m_keepFindings)
+            last = m_classifiers[i];
     }
 }
 

@@ -35,6 +35,11 @@ public:
                             VT_TaskSettingBase* setting, ClassifierFactory factory = &CreateClassifier);
     ~BarcodeFormatClassifier() override;
 
+    // The image does not change while the classifier lives: a family whose
+    // last classifier would read the same again is not classified again,
+    // that classifier's findings are exported anew.
+    void KeepFindings() { m_keepFindings = true; }
+
     void Initialize();
     void Classify(BarcodeFormatContainer container);
     bool ExecuteSingleFormatClassifier(SingleFormatClassifier& classifier);
@@ -47,7 +52,10 @@ private:
     unsigned long long m_formats;
     VT_TaskSettingBase* m_setting;
     VTRef<SingleFormatClassifier> m_classifiers[kSlotCount];
+    // The last classifier run in each slot, while findings are kept.
+    VTRef<SingleFormatClassifier> m_lastRun[kSlotCount];
     ClassifierFactory m_factory;
+    bool m_keepFindings = false;
 };
 
 }  // namespace kjq

@@ -346,6 +346,23 @@ void OneDBarcodeClassifier::Classify()
         last.DoubleCheck(true);
 }
 
+bool OneDBarcodeClassifier::ReadsAlike(const KJQ_CodeArea& zone, unsigned long long with) const
+{
+    // Any axis but 1 and 2 is unknown alike.
+    const auto axis = [](int barAxis) { return barAxis == 1 || barAxis == 2 ? barAxis : 0; };
+    if (with != formats || axis(zone.barAxis) != axis(m_zone.barAxis))
+        return false;
+    if (((zone.formatContainer.locatedType & LBF_ONED) != 0 && zone.locationMode != 4) != locatedAsOneD)
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        if (!(zone.GetVertex(k) == m_zone.GetVertex(k)))
+            return false;
+        if (m_zone.barAxis == 1 && (zone.boundStates[k] == 1) != (m_zone.boundStates[k] == 1))
+            return false;
+    }
+    return true;
+}
+
 bool OneDBarcodeClassifier::ExportResult(KJQ_CodeArea& zone)
 {
     if (scanners.empty())

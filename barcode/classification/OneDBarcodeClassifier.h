@@ -97,6 +97,9 @@ public:
     void Classify() override;
     bool ExportResult(KJQ_CodeArea& zone) override;
     void VisualizeResult(VTMatrix*) override {}
+    // The corners, the candidate mark, the bar axis and, along axis 1, the
+    // settled sides.
+    bool ReadsAlike(const KJQ_CodeArea& zone, unsigned long long formats) const override;
 
     const std::vector<OneDBarcodeScanner>& GetScanners() const { return scanners; }
 

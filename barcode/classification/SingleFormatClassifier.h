@@ -22,6 +22,9 @@ public:
     virtual void Classify() = 0;
     virtual bool ExportResult(KJQ_CodeArea& zone) = 0;
     virtual void VisualizeResult(VTMatrix* image) = 0;
+    // Whether a classifier of zone for formats, on the same image, would
+    // read just what this one read: its findings then hold for zone too.
+    virtual bool ReadsAlike(const KJQ_CodeArea&, unsigned long long) const { return false; }
 
     const KJQ_CodeArea& GetZone() const { return m_zone; }
 

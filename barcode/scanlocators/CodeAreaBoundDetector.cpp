@@ -51,6 +51,7 @@ CodeAreaBoundDetector::CodeAreaBoundDetector(AreaBoundsInfo* info, VTMatrix* bin
     if (!codeArea)
         return;
     classifier = MakeRef<BarcodeFormatClassifier>(classifyImage, codeArea, mask, setting, CurrentClassifierFactory());
+    classifier->KeepFindings();
     avgWidth = roundedLength(codeArea->GetEdge(0), codeArea->GetEdge(2));
     avgHeight = roundedLength(codeArea->GetEdge(1), codeArea->GetEdge(3));
     for (int k = 0; k < 4; ++k) {

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "classification/BarcodeFormatClassifier.h"
 #include "classification/OneDBarcodeClassifier.h"
@@ -148,6 +149,72 @@ TEST_F(OneDClassifierTest, StatisticsZonesNeverGetTheSecondPass)
     EXPECT_EQ(zone->oneDConfirmation, 0);
     // Strict confirmation rules the two-dimensional candidates out.
     EXPECT_EQ(zone->formatContainer.locatedType, LBF_ONED);
+}
+
+// What a linear classification writes into its zone.
+std::vector<int> LinearFindings(const KJQ_CodeArea& zone)
+{
+    return {zone.formatContainer.locatedType, zone.formatContainer.GetFormatScore(LBF_ONED), zone.barAxis,
+            zone.oneDConfirmation, zone.oneDRunCount, zone.textureVerdict, zone.angle,
+            static_cast<int>(std::lround(1000 * zone.moduleSize))};
+}
+
+TEST_F(OneDClassifierTest, AKeptClassificationServesOnlyAZoneReadAlike)
+{
+    BinaryCrop crop = renderZint(m_dir, "-b 20 --notext --scale=1.5", "KEPT FINDINGS");
+    ASSERT_TRUE(crop.ok);
+    VTMatrix image(crop.image);
+    const auto start = zoneOver(crop, LBF_ONED | LBF_PDF417 | LBF_GS1_DATABAR);
+    start->barAxis = 1;
+    const int third = (start->GetVertex(1).x - start->GetVertex(0).x) / 3;
+    struct Case {
+        const char* name;
+        void (*change)(KJQ_CodeArea& zone, int third);
+        bool alike;
+    } cases[] = {
+        {"unchanged", [](KJQ_CodeArea&, int) {}, true},
+        {"sides neither settled", [](KJQ_CodeArea& z, int) { z.boundStates[0] = 2; }, true},
+        {"side scores", [](KJQ_CodeArea& z, int) { z.boundStates[5] = 300; }, true},
+        {"module size", [](KJQ_CodeArea& z, int) { z.moduleSize = 7.0f; }, true},
+        {"a side settled", [](KJQ_CodeArea& z, int) { z.boundStates[1] = 1; }, false},
+        {"a third cut off",
+         [](KJQ_CodeArea& z, int t) {
+             VTPoint_<int> v[4];
+             z.GetVertices(v, 4);
+             v[1].x -= t;
+             v[2].x -= t;
+             z.SetVertices(v);
+         },
+         false},
+        {"the other axis", [](KJQ_CodeArea& z, int) { z.barAxis = 2; }, false},
+        {"no axis", [](KJQ_CodeArea& z, int) { z.barAxis = 0; }, false},
+        {"statistics zone", [](KJQ_CodeArea& z, int) { z.locationMode = 4; }, false},
+    };
+    for (const Case& c : cases) {
+        auto zone = start->Clone();
+        BarcodeFormatClassifier kept(&image, zone.get(), ~0ULL, nullptr);
+        kept.KeepFindings();
+        // Held, so that a classifier made anew lies elsewhere.
+        const VTRef<SingleFormatClassifier> first(Classify(kept));
+        *zone = *start;
+        c.change(*zone, third);
+        EXPECT_EQ(Classify(kept) == first.get(), c.alike) << c.name;
+
+        auto fresh = start->Clone();
+        c.change(*fresh, third);
+        BarcodeFormatClassifier plain(&image, fresh.get(), ~0ULL, nullptr);
+        Classify(plain);
+        EXPECT_EQ(LinearFindings(*zone), LinearFindings(*fresh)) << c.name;
+    }
+    // Any axis but 1 and 2 is unknown alike.
+    auto zone = start->Clone();
+    zone->barAxis = 0;
+    BarcodeFormatClassifier kept(&image, zone.get(), ~0ULL, nullptr);
+    kept.KeepFindings();
+    const VTRef<SingleFormatClassifier> first(Classify(kept));
+    *zone = *start;
+    zone->barAxis = 3;
+    EXPECT_EQ(Classify(kept), first.get());
 }
 
 TEST(OneDVerdict, ScoreTotalsConfirmStrictlyOrLoosely)

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "ostrune/VTLineSteps.h"
 #include "scanlocators/bounds/ProbeLineCounts.h"
 
 namespace veltrosan {
@@ -146,8 +145,8 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
         toProbe.resize(table);
     std::fill(probed.begin(), probed.end(), false);
     std::fill(toProbe.begin(), toProbe.end(), false);
-    // Shifted pixel lists serve combined lines alone: their table grows
-    // when one is asked for.
+    // Shifted pixel lists are made only when one is asked for: their table
+    // grows then.
     for (PixelList& pixels : neighbourPixels)
         pixels.clear();
 
@@ -209,13 +208,15 @@ const std::ptrdiff_t* BdProbeLineWithNeighbour::LaidPixelOffsets(std::ptrdiff_t 
     PixelOffsets& made = laidOffsets;
     const VTPoint_<int> span(laidEnd.x - laidStart.x, laidEnd.y - laidStart.y);
     if (made.stride != stride || made.step != pixelStep || !(made.span == span)) {
-        // Walked for the offsets alone: the line's pixels are not listed.
+        // From the line's pixels: they are listed many at a time, faster than
+        // a walk for the offsets alone would step.
+        SampleLine();
         made.offsets.resize(static_cast<size_t>(laidCount));
         std::ptrdiff_t* const offsets = made.offsets.data();
+        const VTPoint_<int>* const points = linePixels.data();
         const VTPoint_<int> first = laidStart;
-        VisitSampledPixels(laidStart, laidEnd, pixelStep, [offsets, first, stride](int i, const VTPoint_<int>& p) {
-            offsets[i] = static_cast<std::ptrdiff_t>(p.y - first.y) * stride + (p.x - first.x);
-        });
+        for (int i = 0; i < laidCount; ++i)
+            offsets[i] = static_cast<std::ptrdiff_t>(points[i].y - first.y) * stride + (points[i].x - first.x);
         made.span = span;
         made.step = pixelStep;
         made.stride = stride;
@@ -415,19 +416,28 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
 {
     if (count <= 0)
         return;
-    if (combineBuffer.size() < count)
-        combineBuffer = VTArrayRef<const PixelList*>(count);
-    // Sized before the lists are pointed at: no later one moves them.
-    if (neighbourPixels.size() < probeOffsets.size())
-        neighbourPixels.resize(probeOffsets.size());
-    for (int k = 0; k < count; ++k)
-        combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
-    const PixelList* const* lists = combineBuffer.get()->data();
-    const int n = static_cast<int>(lists[0]->size());
+    LayLine();
+    const int n = laidCount;
     if (count < 2 || binImage == nullptr || n == 0) {
-        StatisticProbleLineContentPixCountAndSegmentCount(binImage, lists, count, GetTarPosColor_MultiLines, out);
+        if (combineBuffer.size() < count)
+            combineBuffer = VTArrayRef<const PixelList*>(count);
+        // Sized before the lists are pointed at: no later one moves them.
+        if (neighbourPixels.size() < probeOffsets.size())
+            neighbourPixels.resize(probeOffsets.size());
+        for (int k = 0; k < count; ++k)
+            combineBuffer[k] = &GetNeighbourPixelPts(indices[k]);
+        StatisticProbleLineContentPixCountAndSegmentCount(binImage, combineBuffer.get()->data(), count,
+                                                          GetTarPosColor_MultiLines, out);
         return;
     }
+    // The lines are the sampled line shifted, read where they lie as in
+    // MeasureShiftedLine. The image's rows and shape in locals: the writes
+    // to ink could alias the image's record and would have them read again
+    // at every pixel.
+    const cv::Mat& mat = binImage->GetMat();
+    const unsigned char* const data = mat.ptr<unsigned char>(0);
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(mat.step[0]);
+    const int cols = mat.cols, rows = mat.rows;
     // A position is usable where some line holds content, and reads as
     // content: the lines mark theirs in one list, and the colour never
     // changes.
@@ -435,12 +445,27 @@ void BdProbeLineWithNeighbour::ProbeCombineLines(const int* indices, int count, 
                             [&](unsigned char* v, unsigned char* ink) {
                                 std::fill(ink, ink + n, static_cast<unsigned char>(0));
                                 for (int k = 0; k < count; ++k) {
-                                    const PixelList& pixels = *lists[k];
-                                    const int m = std::min(n, static_cast<int>(pixels.size()));
-                                    for (int i = 0; i < m; ++i) {
-                                        unsigned char value = 0;
-                                        if (ReadInside(binImage, pixels[static_cast<size_t>(i)], value) &&
-                                            value == 255)
+                                    const int shift = probeOffsets[static_cast<size_t>(indices[k])] * outwardSign;
+                                    const int dx = moveAxis == 1 ? 0 : shift;
+                                    const int dy = moveAxis == 1 ? shift : 0;
+                                    if (lineLow.x + dx >= 0 && lineLow.y + dy >= 0 && lineHigh.x + dx < cols &&
+                                        lineHigh.y + dy < rows) {
+                                        const std::ptrdiff_t* const offsets = LaidPixelOffsets(stride);
+                                        const unsigned char* const first =
+                                            data + static_cast<std::ptrdiff_t>(laidStart.y + dy) * stride +
+                                            (laidStart.x + dx);
+                                        for (int i = 0; i < n; ++i)
+                                            ink[i] |= static_cast<unsigned char>(first[offsets[i]] == 255 ? 255 : 0);
+                                        continue;
+                                    }
+                                    // A coordinate below 0 is taken as a large unsigned one.
+                                    SampleLine();
+                                    const VTPoint_<int>* const points = linePixels.data();
+                                    for (int i = 0; i < n; ++i) {
+                                        const int x = points[i].x + dx, y = points[i].y + dy;
+                                        if (static_cast<unsigned>(x) < static_cast<unsigned>(cols) &&
+                                            static_cast<unsigned>(y) < static_cast<unsigned>(rows) &&
+                                            data[y * stride + x] == 255)
                                             ink[i] = 255;
                                     }
                                 }

@@ -69,7 +69,9 @@ std::size_t ProbeLineMeasureCache::SlotOf(const Key& key) const
 
 void ProbeLineMeasureCache::Grow()
 {
-    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), -1);
+    // A first table for the few hundred lines of a zone's searches: grown
+    // from a small one, it placed every entry again at each doubling.
+    slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), -1);
     for (std::size_t i = 0; i < entries_.size(); ++i)
         slots_[SlotOf(entries_[i].key)] = static_cast<int>(i);
 }
