@@ -13,7 +13,9 @@
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/PatternTable.h"
 #include "ostrune/PerThread.h"
+#include "oned/RegeneratedCandidates.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/ShortStableSort.h"
 #include "oned/TwoWidthLimits.h"
@@ -242,6 +244,115 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
         any = found.size() > base || any;
     }
     return any;
+}
+
+TableRowsByModules::TableRowsByModules(const PatternTable& rows) : table(rows)
+{
+    const int k = rows.elementCount;
+    bool fits = rows.patterns != nullptr && k > 0 && k <= OnedPattern::kMaxElements && rows.patternCount > 0 &&
+                rows.patternCount <= 32;
+    const int sum = fits ? std::accumulate(rows.patterns, rows.patterns + k, 0) : 0;
+    for (int r = 0; fits && r < rows.patternCount; ++r) {
+        const int* reference = rows.patterns + r * k;
+        fits = std::accumulate(reference, reference + k, 0) == sum;
+        for (int e = 0; fits && e < k; ++e) {
+            const int c = reference[e];
+            fits = c >= 0 && c < kCounts;
+            if (fits) {
+                rowsOf[e][c] |= 1u << r;
+                elementsOf[c] |= 1u << e;
+                counts |= 1u << c;
+            }
+        }
+    }
+    refSum = fits && sum > 0 ? sum : 0;
+}
+
+bool SlideTableRowsAtOwnModule(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& info, int* widths, int count,
+                               int origin, int step, const TableRowsByModules& rows, std::vector<OnedPattern>& found)
+{
+    const size_t base = found.size();
+    const PatternTable& table = rows.table;
+    const int k = table.elementCount;
+    const int rowCount = table.patternCount;
+    const int refSum = rows.refSum;
+    const PatternFormatInfo* f = info.formatInfo;
+    // The cases where SlideReference scores each row at the position's own module.
+    constexpr int kPositions = 64;
+    bool shared = refSum > 0 && f != nullptr && widths != nullptr && step != 0 && FormatOf(info) != BF_CODE_128 &&
+                  f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce;
+    const unsigned allRows = !shared ? 0u : rowCount == 32 ? ~0u : (1u << rowCount) - 1u;
+    // Each position's module is measured once for all rows, and each element
+    // judged there once for each count of modules the rows give it: a row is
+    // scored only where no element rejects it, as the variance would.
+    int places[kPositions];
+    unsigned passing[kPositions];
+    int positions = 0;
+    unsigned scored = 0;
+    const int start = step < 0 ? origin - (k - 1) : origin;
+    for (int p = start; shared && p >= 0 && p <= count - k; p += step) {
+        // Longer slides than the judge's searches are left to the rows' own.
+        shared = positions < kPositions;
+        if (!shared)
+            break;
+        const int* w = widths + p;
+        const int m = KJQIFragmentDecoder::SharedModule(f, w, k, refSum);
+        unsigned pass = 0;
+        if (m > 0) {
+            unsigned rejected = 0;
+            unsigned oddOf[OnedPattern::kMaxElements];
+            unsigned oddElements = 0;
+            for (unsigned counts = rows.counts; counts != 0; counts &= counts - 1) {
+                const int c = __builtin_ctz(counts);
+                unsigned rejects = 0, outliers = 0;
+                KJQIFragmentDecoder::JudgeElements(*f, w, k, c, m, rejects, outliers);
+                for (unsigned e = rejects & rows.elementsOf[c]; e != 0; e &= e - 1)
+                    rejected |= rows.rowsOf[__builtin_ctz(e)][c];
+                for (unsigned e = outliers & rows.elementsOf[c]; e != 0; e &= e - 1) {
+                    const int at = __builtin_ctz(e);
+                    oddOf[at] = (oddElements >> at & 1u) != 0 ? oddOf[at] | rows.rowsOf[at][c] : rows.rowsOf[at][c];
+                    oddElements |= 1u << at;
+                }
+            }
+            // A second outlier rejects a row as one element beyond the pixel does.
+            unsigned odd = 0;
+            for (unsigned e = oddElements; e != 0; e &= e - 1) {
+                const unsigned here = oddOf[__builtin_ctz(e)];
+                rejected |= odd & here;
+                odd |= here;
+            }
+            pass = allRows & ~rejected;
+        }
+        places[positions] = p;
+        passing[positions++] = pass;
+        scored |= pass;
+    }
+    if (!shared) {
+        for (int r = 0; r < rowCount; ++r) {
+            OnedPattern row = TableRowPattern(table, r);
+            decoder.PatternMatch(info, widths, count, origin, &row, found, step);
+        }
+        return found.size() > base;
+    }
+    for (unsigned left = scored; left != 0; left &= left - 1) {
+        const int r = __builtin_ctz(left);
+        const int* reference = table.patterns + r * k;
+        const OnedPattern record = MatchRecordOf(TableRowPattern(table, r), k);
+        const size_t rowBase = found.size();
+        for (int i = 0; i < positions; ++i) {
+            if ((passing[i] >> r & 1u) == 0)
+                continue;
+            const int s = KJQIFragmentDecoder::ScoreAtOwnModule(info, widths + places[i], k, reference, refSum);
+            if (s <= 0)
+                continue;
+            OnedPattern& m = AppendMatchAt(found, record, places[i]);
+            m.matchScore = std::min(s, 100);
+            m.score = m.matchScore;
+        }
+        if (found.size() - rowBase > 1)
+            KJQIFragmentDecoder::SortPatternsByScore(found, rowBase);
+    }
+    return found.size() > base;
 }
 
 bool KJQIFragmentDecoder::PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
