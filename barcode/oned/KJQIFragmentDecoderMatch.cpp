@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
@@ -33,7 +34,8 @@ std::uint64_t FormatOf(const DecodeFragmentInfo& info)
 }
 
 // The record every match of pattern's k elements copies (AppendMatchAt):
-// made once a slide, as making one costs more than the match on short rows.
+// made once a slide, at its first match, as making one costs more than the
+// match on short rows and most slides find a few matches or none.
 OnedPattern MatchRecordOf(const OnedPattern& pattern, int k)
 {
     OnedPattern m;
@@ -137,7 +139,7 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const char* const placeOf = places != nullptr ? places->data() + (step > 0 ? 0 : k - 1) : nullptr;
     const int last = count - k;
     const size_t base = found.size();
-    const OnedPattern record = MatchRecordOf(*pattern, k);
+    std::optional<OnedPattern> record;
     // A guard found farther from the search origin ranks lower.
     const GuardDistanceScore distanceScore(info, count);
     // One loop for each way of scoring: the choice stays out of the positions.
@@ -148,7 +150,9 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
             const int s = scoreAt(p);
             if (s <= 0)
                 continue;
-            OnedPattern& m = AppendMatchAt(found, record, p);
+            if (!record)
+                record.emplace(MatchRecordOf(*pattern, k));
+            OnedPattern& m = AppendMatchAt(found, *record, p);
             m.matchScore = std::min(s, 100);
             m.score = guard ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
         }
@@ -225,7 +229,7 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
             continue;
         }
         const OnedPattern& guard = rows[r];
-        const OnedPattern record = MatchRecordOf(guard, k);
+        std::optional<OnedPattern> record;
         const size_t base = found.size();
         int slot = 0;
         for (int p = start; p >= 0 && p <= count - k; p += step, ++slot) {
@@ -236,7 +240,9 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
                                 : decoder.patternMatchVarianceByEdges(info, widths + p, k, guard.refPattern);
             if (s <= 0)
                 continue;
-            OnedPattern& m = AppendMatchAt(found, record, p);
+            if (!record)
+                record.emplace(MatchRecordOf(guard, k));
+            OnedPattern& m = AppendMatchAt(found, *record, p);
             m.matchScore = std::min(s, 100);
             m.score = distanceScore(m.matchScore, std::abs(p - start));
         }
@@ -385,7 +391,7 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
     const bool rescore = f != nullptr && f->deblurred && !f->estimateModule && format != BF_CODE_128 &&
                          f->fixedWidthMode == 0 && barWidths != nullptr;
     const size_t base = found.size();
-    const OnedPattern record = MatchRecordOf(*pattern, k);
+    std::optional<OnedPattern> record;
     const GuardDistanceScore distanceScore(info, count);
     for (int p = start; p >= 0 && p <= count - k; p += step) {
         int s = 0;
@@ -411,7 +417,9 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
             s = patternMatchVariance(info, barWidths + p, k, pattern->refPattern);
             f->exactOnce = false;
         }
-        OnedPattern& m = AppendMatchAt(found, record, p);
+        if (!record)
+            record.emplace(MatchRecordOf(*pattern, k));
+        OnedPattern& m = AppendMatchAt(found, *record, p);
         m.matchScore = std::min(s, 100);
         m.score = isStartStop ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
     }
