@@ -9,6 +9,7 @@
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/RegeneratedCandidates.h"
+#include "oned/SharedGuardRows.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -338,10 +339,8 @@ bool KJQEanUpcAddOnFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info
         // lower: blurred, the first digit's bars can fit 1 1 2 better.
         StartEndPatternMatch(info, widths, count, origin, &guard, found, step);
     } else {
-        for (int row = 0; row < kUpcEanLeftRows; ++row) {
-            OnedPattern digit = TableRowPattern(UPCEANLeftTable, row);
-            PatternMatch(info, widths, count, origin, &digit, found, step);
-        }
+        static const TableRowsByModules digits(UPCEANLeftTable);
+        SlideTableRowsAtOwnModule(*this, info, widths, count, origin, step, digits, found);
         // Only the quiet zone follows an add-on's last digit. A narrow space
         // after a match is a separator: the match lies on a character that is
         // not the last one, or over the separator and half of the last digit.

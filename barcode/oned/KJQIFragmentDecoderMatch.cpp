@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
@@ -13,7 +14,9 @@
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/PatternTable.h"
 #include "ostrune/PerThread.h"
+#include "oned/RegeneratedCandidates.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/ShortStableSort.h"
 #include "oned/TwoWidthLimits.h"
@@ -31,7 +34,8 @@ std::uint64_t FormatOf(const DecodeFragmentInfo& info)
 }
 
 // The record every match of pattern's k elements copies (AppendMatchAt):
-// made once a slide, as making one costs more than the match on short rows.
+// made once a slide, at its first match, as making one costs more than the
+// match on short rows and most slides find a few matches or none.
 OnedPattern MatchRecordOf(const OnedPattern& pattern, int k)
 {
     OnedPattern m;
@@ -135,7 +139,7 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const char* const placeOf = places != nullptr ? places->data() + (step > 0 ? 0 : k - 1) : nullptr;
     const int last = count - k;
     const size_t base = found.size();
-    const OnedPattern record = MatchRecordOf(*pattern, k);
+    std::optional<OnedPattern> record;
     // A guard found farther from the search origin ranks lower.
     const GuardDistanceScore distanceScore(info, count);
     // One loop for each way of scoring: the choice stays out of the positions.
@@ -146,7 +150,9 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
             const int s = scoreAt(p);
             if (s <= 0)
                 continue;
-            OnedPattern& m = AppendMatchAt(found, record, p);
+            if (!record)
+                record.emplace(MatchRecordOf(*pattern, k));
+            OnedPattern& m = AppendMatchAt(found, *record, p);
             m.matchScore = std::min(s, 100);
             m.score = guard ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
         }
@@ -223,7 +229,7 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
             continue;
         }
         const OnedPattern& guard = rows[r];
-        const OnedPattern record = MatchRecordOf(guard, k);
+        std::optional<OnedPattern> record;
         const size_t base = found.size();
         int slot = 0;
         for (int p = start; p >= 0 && p <= count - k; p += step, ++slot) {
@@ -234,7 +240,9 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
                                 : decoder.patternMatchVarianceByEdges(info, widths + p, k, guard.refPattern);
             if (s <= 0)
                 continue;
-            OnedPattern& m = AppendMatchAt(found, record, p);
+            if (!record)
+                record.emplace(MatchRecordOf(guard, k));
+            OnedPattern& m = AppendMatchAt(found, *record, p);
             m.matchScore = std::min(s, 100);
             m.score = distanceScore(m.matchScore, std::abs(p - start));
         }
@@ -242,6 +250,115 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
         any = found.size() > base || any;
     }
     return any;
+}
+
+TableRowsByModules::TableRowsByModules(const PatternTable& rows) : table(rows)
+{
+    const int k = rows.elementCount;
+    bool fits = rows.patterns != nullptr && k > 0 && k <= OnedPattern::kMaxElements && rows.patternCount > 0 &&
+                rows.patternCount <= 32;
+    const int sum = fits ? std::accumulate(rows.patterns, rows.patterns + k, 0) : 0;
+    for (int r = 0; fits && r < rows.patternCount; ++r) {
+        const int* reference = rows.patterns + r * k;
+        fits = std::accumulate(reference, reference + k, 0) == sum;
+        for (int e = 0; fits && e < k; ++e) {
+            const int c = reference[e];
+            fits = c >= 0 && c < kCounts;
+            if (fits) {
+                rowsOf[e][c] |= 1u << r;
+                elementsOf[c] |= 1u << e;
+                counts |= 1u << c;
+            }
+        }
+    }
+    refSum = fits && sum > 0 ? sum : 0;
+}
+
+bool SlideTableRowsAtOwnModule(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& info, int* widths, int count,
+                               int origin, int step, const TableRowsByModules& rows, std::vector<OnedPattern>& found)
+{
+    const size_t base = found.size();
+    const PatternTable& table = rows.table;
+    const int k = table.elementCount;
+    const int rowCount = table.patternCount;
+    const int refSum = rows.refSum;
+    const PatternFormatInfo* f = info.formatInfo;
+    // The cases where SlideReference scores each row at the position's own module.
+    constexpr int kPositions = 64;
+    bool shared = refSum > 0 && f != nullptr && widths != nullptr && step != 0 && FormatOf(info) != BF_CODE_128 &&
+                  f->fixedWidthMode != 1 && !f->deblurred && !f->exactOnce;
+    const unsigned allRows = !shared ? 0u : rowCount == 32 ? ~0u : (1u << rowCount) - 1u;
+    // Each position's module is measured once for all rows, and each element
+    // judged there once for each count of modules the rows give it: a row is
+    // scored only where no element rejects it, as the variance would.
+    int places[kPositions];
+    unsigned passing[kPositions];
+    int positions = 0;
+    unsigned scored = 0;
+    const int start = step < 0 ? origin - (k - 1) : origin;
+    for (int p = start; shared && p >= 0 && p <= count - k; p += step) {
+        // Longer slides than the judge's searches are left to the rows' own.
+        shared = positions < kPositions;
+        if (!shared)
+            break;
+        const int* w = widths + p;
+        const int m = KJQIFragmentDecoder::SharedModule(f, w, k, refSum);
+        unsigned pass = 0;
+        if (m > 0) {
+            unsigned rejected = 0;
+            unsigned oddOf[OnedPattern::kMaxElements];
+            unsigned oddElements = 0;
+            for (unsigned counts = rows.counts; counts != 0; counts &= counts - 1) {
+                const int c = __builtin_ctz(counts);
+                unsigned rejects = 0, outliers = 0;
+                KJQIFragmentDecoder::JudgeElements(*f, w, k, c, m, rejects, outliers);
+                for (unsigned e = rejects & rows.elementsOf[c]; e != 0; e &= e - 1)
+                    rejected |= rows.rowsOf[__builtin_ctz(e)][c];
+                for (unsigned e = outliers & rows.elementsOf[c]; e != 0; e &= e - 1) {
+                    const int at = __builtin_ctz(e);
+                    oddOf[at] = (oddElements >> at & 1u) != 0 ? oddOf[at] | rows.rowsOf[at][c] : rows.rowsOf[at][c];
+                    oddElements |= 1u << at;
+                }
+            }
+            // A second outlier rejects a row as one element beyond the pixel does.
+            unsigned odd = 0;
+            for (unsigned e = oddElements; e != 0; e &= e - 1) {
+                const unsigned here = oddOf[__builtin_ctz(e)];
+                rejected |= odd & here;
+                odd |= here;
+            }
+            pass = allRows & ~rejected;
+        }
+        places[positions] = p;
+        passing[positions++] = pass;
+        scored |= pass;
+    }
+    if (!shared) {
+        for (int r = 0; r < rowCount; ++r) {
+            OnedPattern row = TableRowPattern(table, r);
+            decoder.PatternMatch(info, widths, count, origin, &row, found, step);
+        }
+        return found.size() > base;
+    }
+    for (unsigned left = scored; left != 0; left &= left - 1) {
+        const int r = __builtin_ctz(left);
+        const int* reference = table.patterns + r * k;
+        const OnedPattern record = MatchRecordOf(TableRowPattern(table, r), k);
+        const size_t rowBase = found.size();
+        for (int i = 0; i < positions; ++i) {
+            if ((passing[i] >> r & 1u) == 0)
+                continue;
+            const int s = KJQIFragmentDecoder::ScoreAtOwnModule(info, widths + places[i], k, reference, refSum);
+            if (s <= 0)
+                continue;
+            OnedPattern& m = AppendMatchAt(found, record, places[i]);
+            m.matchScore = std::min(s, 100);
+            m.score = m.matchScore;
+        }
+        if (found.size() - rowBase > 1)
+            KJQIFragmentDecoder::SortPatternsByScore(found, rowBase);
+    }
+    return found.size() > base;
 }
 
 bool KJQIFragmentDecoder::PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start,
@@ -274,7 +391,7 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
     const bool rescore = f != nullptr && f->deblurred && !f->estimateModule && format != BF_CODE_128 &&
                          f->fixedWidthMode == 0 && barWidths != nullptr;
     const size_t base = found.size();
-    const OnedPattern record = MatchRecordOf(*pattern, k);
+    std::optional<OnedPattern> record;
     const GuardDistanceScore distanceScore(info, count);
     for (int p = start; p >= 0 && p <= count - k; p += step) {
         int s = 0;
@@ -300,7 +417,9 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
             s = patternMatchVariance(info, barWidths + p, k, pattern->refPattern);
             f->exactOnce = false;
         }
-        OnedPattern& m = AppendMatchAt(found, record, p);
+        if (!record)
+            record.emplace(MatchRecordOf(*pattern, k));
+        OnedPattern& m = AppendMatchAt(found, *record, p);
         m.matchScore = std::min(s, 100);
         m.score = isStartStop ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
     }

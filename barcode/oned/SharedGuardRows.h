@@ -10,6 +10,7 @@ namespace veltrosan {
 namespace kjq {
 
 class KJQIFragmentDecoder;
+struct PatternTable;
 
 // The module an edge score measures against, given the sums of the widths
 // and of the reference row (read only when the module is measured from the
@@ -54,6 +55,29 @@ int SlideEdgeModules(const PatternFormatInfo& f, const int* widths, int count, i
 bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& info, int* widths, int count,
                            int origin, int step, const OnedPattern* rows, int rowCount,
                            std::vector<OnedPattern>& found);
+
+// The rows of a character table by the module count each gives each
+// element, when all share their size and their module sum and give no
+// element kCounts modules or more: made once for a table.
+struct TableRowsByModules {
+    static constexpr int kCounts = 8;
+
+    explicit TableRowsByModules(const PatternTable& rows);
+
+    const PatternTable& table;
+    int refSum = 0;  // 0 where the rows do not fit the masks
+    unsigned rowsOf[OnedPattern::kMaxElements][kCounts] = {};  // bit r: row r gives element e c modules
+    unsigned elementsOf[kCounts] = {};  // bit e: some row gives element e c modules
+    unsigned counts = 0;                // bit c: some element is given c modules
+};
+
+// PatternMatch of each row of rows' table in turn (from origin by step),
+// appending to found in row order. Where each row is scored at a position's
+// own module, as the EAN/UPC digits are, that module is measured once a
+// position, each element is judged once for each module count the rows give
+// it, and only rows no element rejects are scored.
+bool SlideTableRowsAtOwnModule(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& info, int* widths, int count,
+                               int origin, int step, const TableRowsByModules& rows, std::vector<OnedPattern>& found);
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -1,8 +1,9 @@
 // The quick forms the fragment decoders take on their hot paths give the
 // verdicts of the full ones: the key-feature masks, the two-width range test,
-// the Code 128 start rows slid together and its stop slid alone, the MSI
-// guards and digits scored at their own module, a step read again taken
-// from the one kept, and guard windows scored again taken from those kept.
+// the Code 128 start rows slid together and its stop slid alone, the EAN/UPC
+// digits slid together, the MSI guards and digits scored at their own module,
+// a step read again taken from the one kept, and guard windows scored again
+// taken from those kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +21,9 @@
 #include "oned/KJQItfIndustrialFragmentDecoder.h"
 #include "oned/KJQMSICodeFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/EanUpcTables.h"
 #include "oned/OnedStartStopPatterns.h"
+#include "oned/RegeneratedCandidates.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/StrictKeyFeatures.h"
 #include "oned/TwoWidthLimits.h"
@@ -248,6 +251,73 @@ TEST(FragmentShortcuts, Code128StopSlidAloneFindsWhatItsSlideFinds)
                         return p.endIdx == count - 1;
                     });
                     EXPECT_TRUE(found) << "seed " << seed;
+                }
+            }
+        }
+    }
+}
+
+// The EAN/UPC digits slid together, as an add-on's stop search slides them,
+// find what twenty slides find: forward and backward over an EAN-13 row with
+// a five-digit add-on and over the add-on alone, measured or at a given
+// module, with and without the one outlier, and with the exact pass that
+// each slide hands on to the next.
+TEST(FragmentShortcuts, EanUpcDigitRowsSlidTogetherFindWhatEachFinds)
+{
+    const std::vector<int> modules = ZintModuleRuns(13, "590123412345+12345");
+    // The add-on's runs: its guard, five digits and the four separators between.
+    const size_t addOnRuns = 3 + 5 * 4 + 4 * 2;
+    ASSERT_GT(modules.size(), addOnRuns);
+    const TableRowsByModules digits(UPCEANLeftTable);
+    ASSERT_EQ(7, digits.refSum);
+    for (OnedSegmentUnit unit : {OnedSegmentUnit::PixelTenths, OnedSegmentUnit::SpanTenThousandths}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            // Down to modules of a pixel and a quarter, where a pixel off is an outlier.
+            const double module = 0.75 + 0.5 * seed;
+            const Segments segments = SegmentsOf(PixelRow(modules, module, 0.1, seed, seed > 2), unit);
+            for (bool addOnOnly : {false, true}) {
+                // Without the quiet zones: the row ends on the add-on's last bar.
+                std::vector<int> widths;
+                for (size_t r = addOnOnly ? segments.size() - 1 - addOnRuns : 1; r + 1 < segments.size(); ++r)
+                    widths.push_back(segments[r].normalizedLength);
+                const int count = static_cast<int>(widths.size());
+                for (int setting = 0; setting < 5; ++setting) {
+                    KJQOnedDecoder decoder(nullptr, nullptr);
+                    decoder.mBarcodeFormat = BF_FIVE_DIGIT_ADD_ON;
+                    PatternFormatInfo f;
+                    f.format = BF_FIVE_DIGIT_ADD_ON;
+                    f.pixelScale = unit == OnedSegmentUnit::PixelTenths ? 10 : segments[1].normalizedLength /
+                                                                                  segments[1].length;
+                    f.estimateModule = setting != 2;
+                    f.moduleSize = setting >= 2 ? widths[1] : 0;
+                    f.allowOneOutlier = setting % 2 == 1;
+                    f.exactOnce = setting == 4;
+                    DecodeFragmentInfo info;
+                    info.decoder = &decoder;
+                    info.formatInfo = &f;
+                    for (int step : {2, -2}) {
+                        SCOPED_TRACE("seed " + std::to_string(seed) + " setting " + std::to_string(setting) +
+                                     " step " + std::to_string(step) + (addOnOnly ? " add-on" : " whole row"));
+                        const int origin = step > 0 ? 0 : count - 1;
+                        const PatternFormatInfo entry = f;
+                        std::vector<OnedPattern> each, together;
+                        for (int row = 0; row < kUpcEanLeftRows; ++row) {
+                            OnedPattern digit = TableRowPattern(UPCEANLeftTable, row);
+                            EanUpcAddOnFragmentDecoder->PatternMatch(info, widths.data(), count, origin, &digit,
+                                                                     each, step);
+                        }
+                        f = entry;
+                        SlideTableRowsAtOwnModule(*EanUpcAddOnFragmentDecoder, info, widths.data(), count, origin,
+                                                  step, digits, together);
+                        ExpectSamePatterns(each, together);
+                        if (step < 0 && setting == 0) {
+                            // The add-on's last digit (5, odd parity) ends the row.
+                            const bool last = std::any_of(together.begin(), together.end(), [&](const OnedPattern& p) {
+                                return p.endIdx == count - 1 && p.charIdx == 5;
+                            });
+                            EXPECT_TRUE(last);
+                        }
+                    }
                 }
             }
         }
