@@ -4,6 +4,19 @@
 
 namespace veltrosan {
 
+namespace {
+
+// The image a running unit works on, or null.
+VTSourceImageObject* ImageOf(const VTTargetTaskUnit* unit)
+{
+    VTTaskOutput* output = unit ? unit->GetOutput() : nullptr;
+    if (!output || !output->GetTargetRegion())
+        return nullptr;
+    return output->GetTargetRegion()->GetSourceImageObject().get();
+}
+
+}  // namespace
+
 void ActiveTaskUnitManager::LoadActiveTaskUnit(Owner owner, VTTargetTaskUnit* unit)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -16,18 +29,23 @@ void ActiveTaskUnitManager::UnloadActiveTaskUnit(Owner owner, VTTargetTaskUnit* 
     m_activeUnits.erase({owner, unit});
 }
 
+// Allocates nothing: the time checker's thread would make a heap of its own
+// for its first allocation. A capture runs few units at once, so an image is
+// looked for among the units before it.
 void ActiveTaskUnitManager::AddTimeCheckCountForActiveTaskUnit(Owner owner)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    std::set<VTSourceImageObject*> images;
-    for (auto it = m_activeUnits.lower_bound({owner, nullptr}); it != m_activeUnits.end() && it->first == owner;
-         ++it) {
-        VTTaskOutput* output = it->second ? it->second->GetOutput() : nullptr;
-        if (output && output->GetTargetRegion() && output->GetTargetRegion()->GetSourceImageObject())
-            images.insert(output->GetTargetRegion()->GetSourceImageObject().get());
+    const auto first = m_activeUnits.lower_bound({owner, nullptr});
+    for (auto it = first; it != m_activeUnits.end() && it->first == owner; ++it) {
+        VTSourceImageObject* image = ImageOf(it->second);
+        if (!image)
+            continue;
+        bool seen = false;
+        for (auto earlier = first; earlier != it && !seen; ++earlier)
+            seen = ImageOf(earlier->second) == image;
+        if (!seen)
+            image->AddElapsedTick();
     }
-    for (VTSourceImageObject* image : images)
-        image->AddElapsedTick();
 }
 
 }  // namespace veltrosan

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,12 @@ namespace {
 template <int Case>
 struct Lists {
     std::vector<int> values;
+};
+
+// A member without an initialiser of its own.
+struct Counted {
+    std::vector<int> values;
+    int count;
 };
 
 // What a kept object's destructor saw when it gave its storage back.
@@ -57,6 +65,23 @@ TEST(PerThreadTest, OneObjectPerThread)
     EXPECT_NE(theirs, &mine);
     EXPECT_EQ(theirSize, 0u);
     EXPECT_EQ(mine.values.size(), 3u);
+}
+
+TEST(PerThreadTest, MembersWithoutInitialiserStartAtZero)
+{
+    int count = -1;
+    std::thread worker([&] {
+        // Storage the heap may hand out again for the thread's object,
+        // written through volatile so that the writes are not dropped.
+        std::unique_ptr<unsigned char[]> used(new unsigned char[sizeof(Counted)]);
+        volatile unsigned char* bytes = used.get();
+        for (std::size_t i = 0; i < sizeof(Counted); ++i)
+            bytes[i] = 0xA5;
+        used.reset();
+        count = PerThread<Counted>().count;
+    });
+    worker.join();
+    EXPECT_EQ(count, 0);
 }
 
 TEST(PerThreadTest, GivingBackAfterTheThreadsObjectIsGoneFindsNone)

@@ -82,6 +82,9 @@ public:
     // Whether the caller is the thread that tells the state listeners: the
     // capture joins it, so it must not wait for the capture's end.
     bool IsStateCallbackThread() const { return m_stateCallbacks.IsCallbackThread(); }
+    // Lets the ticking thread end while the owner ends other threads; the
+    // destructor waits for it. For an engine about to go.
+    void LetTickerEnd() { m_ticker.AskToStop(); }
 
     // Delivers a finished image to the filters and receivers.
     void DealCapturedResult(VTSourceImageObject* sourceImage);

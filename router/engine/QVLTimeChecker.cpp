@@ -43,6 +43,15 @@ void QVLTimeChecker::StopCheckTime()
     m_stopRequest.store(false);
 }
 
+void QVLTimeChecker::AskToStop()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    if (m_stopped.load())
+        return;
+    m_stopRequest.store(true);
+    m_wake.notify_all();
+}
+
 void* QVLTimeChecker::Run(void* checker)
 {
     static_cast<QVLTimeChecker*>(checker)->CheckFunc();

@@ -25,6 +25,10 @@ public:
     // Returns once the tick thread is done with this object; at once when
     // none runs.
     void StopCheckTime();
+    // Asks the tick thread to end and returns at once, for an owner that
+    // has more to end before it stops (and so waits) for good. A start
+    // before that stop starts nothing while the thread has not ended.
+    void AskToStop();
     bool IsRunning() const { return !m_stopped.load(); }
 
 private:

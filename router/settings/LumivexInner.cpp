@@ -64,6 +64,8 @@ LumivexInner::~LumivexInner()
     ReapCaptureThread();
     VTLog::m_instance.OutputJsonLog();
     // Workers signal the engine's semaphore: they end before the engine.
+    // No unit runs now, so its ticking thread may end meanwhile.
+    m_engine->LetTickerEnd();
     m_workerPool.ClearQueue();
     m_workerPool.Shutdown();
     m_engine.reset();

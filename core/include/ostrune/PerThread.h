@@ -21,14 +21,24 @@ inline Slot<T>& SlotOf()
     return slot;
 }
 
+// Owns the thread's object on the heap. A library's thread-local storage is
+// made whole, and copied from its image, at a thread's first use of any of
+// it: held there, a large object (the 1-D score memo is 400 KB) would cost
+// every thread that touches any other one. Value-initialised, so zeroed
+// first as a thread-local object is.
 template <typename T>
 struct Holder {
-    T value;
+    T* const value = ::new T();
+
+    Holder() = default;
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
     ~Holder()
     {
         Slot<T>& slot = SlotOf<T>();
         slot.kept = nullptr;
         slot.gone = true;
+        ::delete value;
     }
 };
 
@@ -38,7 +48,7 @@ template <typename T>
 [[gnu::noinline]] T& Make()
 {
     thread_local Holder<T> holder;
-    return holder.value;
+    return *holder.value;
 }
 
 }  // namespace perthread_detail
