@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 
 namespace veltrosan {
@@ -25,20 +26,16 @@ inline Slot<T>& SlotOf()
 // made whole, and copied from its image, at a thread's first use of any of
 // it: held there, a large object (the 1-D score memo is 400 KB) would cost
 // every thread that touches any other one. Value-initialised, so zeroed
-// first as a thread-local object is.
+// first as a thread-local object is (make_unique value-initialises).
 template <typename T>
 struct Holder {
-    T* const value = ::new T();
+    const std::unique_ptr<T> value = std::make_unique<T>();
 
-    Holder() = default;
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
     ~Holder()
     {
         Slot<T>& slot = SlotOf<T>();
         slot.kept = nullptr;
         slot.gone = true;
-        ::delete value;
     }
 };
 
