@@ -15,11 +15,11 @@
 #include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/PatternTable.h"
-#include "ostrune/PerThread.h"
 #include "oned/RegeneratedCandidates.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/ShortStableSort.h"
 #include "oned/TwoWidthLimits.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
