@@ -48,4 +48,24 @@ private:
     bool m_kept = false;
 };
 
+// A library's entry points, loaded once and kept: resolve fills them from
+// the opened library and tells whether it found them all.
+template <typename Functions>
+class LoadedEntries {
+public:
+    template <typename Resolve>
+    LoadedEntries(const char* name, Resolve resolve)
+    {
+        OpenedLibrary library(name);
+        m_usable = resolve(library, m_functions) && library.Keep();
+    }
+
+    // Null when the library or one of its entry points is missing.
+    const Functions* Get() const { return m_usable ? &m_functions : nullptr; }
+
+private:
+    Functions m_functions{};
+    bool m_usable = false;
+};
+
 }  // namespace veltrosan
