@@ -89,11 +89,14 @@ int VT_QVLParameter::AppendParameterContent(const char* content)
         return EC_JSON_PARSE_FAILED;
     if (!parsed.isObject())
         return EC_JSON_VALUE_INVALID;
+    // A text without sections (as the shipped presets are) merges nothing:
+    // the root only becomes an object.
+    const bool merges = !parsed.empty();
     // Check everything before changing anything; read the text and the root
     // through const references so that looking does not add members.
     const Json::Value& text = parsed;
     const Json::Value& root = m_root;
-    for (int i = 0; i < PARAEXPORT_TEMPLATE_JSON_KEY_COUNT; ++i) {
+    for (int i = 0; merges && i < PARAEXPORT_TEMPLATE_JSON_KEY_COUNT; ++i) {
         const std::string& k = PARAEXPORT_sVTTemplateJsonKeys[i];
         const Json::Value& added = text[k];
         const Json::Value& held = root.isObject() ? root[k] : Json::Value::nullSingleton();
@@ -118,7 +121,7 @@ int VT_QVLParameter::AppendParameterContent(const char* content)
     }
     if (!m_root.isObject())
         m_root = Json::Value(Json::objectValue);
-    for (int i = 0; i < PARAEXPORT_TEMPLATE_JSON_KEY_COUNT; ++i) {
+    for (int i = 0; merges && i < PARAEXPORT_TEMPLATE_JSON_KEY_COUNT; ++i) {
         const std::string& k = PARAEXPORT_sVTTemplateJsonKeys[i];
         const Json::Value& added = text[k];
         if (PARAEXPORT_iVTTemplateJsonKeys[i] == TJK_GLOBAL_PARAMETER) {

@@ -416,6 +416,23 @@ TEST(TemplateDocument, AppendParameterContentChecksBeforeMerging)
     EXPECT_EQ(7, doc->GetRoot()["GlobalParameter"]["MaxTotalImageDimension"].asInt());
 }
 
+TEST(TemplateDocument, AppendedEmptyTextOnlyMakesTheRootAnObject)
+{
+    VTRef<VT_QVLParameter> doc = MakeRef<VT_QVLParameter>();
+    std::string text;
+    ASSERT_EQ(-10030, doc->InitParameterFromString("{", text));
+    ASSERT_TRUE(doc->GetRoot().isNull());
+    ASSERT_EQ(0, doc->AppendParameterContent(" {} "));
+    EXPECT_EQ(Json::Value(Json::objectValue), doc->GetRoot());
+    ASSERT_EQ(0, doc->InitParameterFromString(nullptr, text)) << text;
+    EXPECT_TRUE(doc->GetParameter<VT_LumivexSetting>("Default"));
+
+    ASSERT_EQ(0, doc->AppendParameterContent(R"({"ImageParameterOptions": [{"Name": "p1"}]})"));
+    const Json::Value before = doc->GetRoot();
+    EXPECT_EQ(0, doc->AppendParameterContent("{}"));
+    EXPECT_EQ(before, doc->GetRoot());
+}
+
 TEST(TemplateDocument, PresetsMergeAndBuildFromTheRoot)
 {
     VTRef<VT_QVLParameter> doc = MakeRef<VT_QVLParameter>();
