@@ -38,6 +38,13 @@ bool Valid(const SeekUnitStartPt& s)
     return s.number >= 0 && s.number <= 3;
 }
 
+// True when the row has answered the seek point with nothing already, or
+// the seek point has no row slot.
+bool AnsweredNothing(const KJQOnedRowDecoder& row, const SeekUnitStartPt& s)
+{
+    return !Valid(s) || row.triedMarkers[s.number] == -1;
+}
+
 }  // namespace
 
 int OnedCharacterElements(std::uint64_t f, int dataBarElements)
@@ -284,6 +291,11 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
             lengthSeen = mNormalizeLength;
             module = NormalisedModule();
         }
+        // A row that found nothing for either seek point stays so for the
+        // step: reading it again would only write its two -1 marks back.
+        const VTRef<KJQOnedRowDecoder>& row = mDecodeRows[i];
+        if (row && AnsweredNothing(*row, a) && AnsweredNothing(*row, b))
+            continue;
         ExtendSingleRowAtModule(mDecodeRows[i], a, b, outA, outB, module);
         for (int k = 0; k < (pairs ? 2 : 1); ++k) {
             if (outA[k] >= 0)
