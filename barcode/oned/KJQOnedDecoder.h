@@ -64,9 +64,10 @@ public:
     bool ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekUnitStartPt& newA, SeekUnitStartPt& newB);
     bool ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b, int* outA,
                          int* outB);
-    // ExtendSingleRow at a normalised module m the caller already has.
+    // ExtendSingleRow at a normalised module m and s elements a step that
+    // the caller already has.
     bool ExtendSingleRowAtModule(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b, int* outA,
-                                 int* outB, int m);
+                                 int* outB, int m, int s);
     bool CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRowDecoder>& row, int elements, int* out);
     bool ExtendNoTriedRows(SeekUnitStartPt& seek);
     bool AlignSeekPtUnitInRow(SeekUnitStartPt& seek, VTRef<KJQOnedRowDecoder>& row, int rowIndex);

@@ -307,6 +307,8 @@ public:
     int NormalisedModule() const;
     int UnitTolerance(const OnedUnit& unit, bool forInsertion) const;
     int UnitTolerance(int status, int startIdx, int endIdx, bool forInsertion) const;
+    // UnitTolerance at an average module size the caller already has.
+    int UnitToleranceAtModule(int status, int startIdx, int endIdx, bool forInsertion, float module) const;
     // The units of the given status of those rows that line up with one
     // another, as (row, unit) pairs; empty when no two do.
     void AlignSpecialUnit(const std::vector<int>& rowIndexes, int status, std::vector<OnedAlignedPtInfo>& points);

@@ -38,6 +38,13 @@ bool Valid(const SeekUnitStartPt& s)
     return s.number >= 0 && s.number <= 3;
 }
 
+// True when the row has answered the seek point with nothing already, or
+// the seek point has no row slot.
+bool AnsweredNothing(const KJQOnedRowDecoder& row, const SeekUnitStartPt& s)
+{
+    return !Valid(s) || row.triedMarkers[s.number] == -1;
+}
+
 }  // namespace
 
 int OnedCharacterElements(std::uint64_t f, int dataBarElements)
@@ -274,9 +281,11 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
     pointsB.clear();
     const bool pairs = mBarcodeFormat == BF_ITF;
     // The module is the same for every row of the step; only a length first
-    // taken from the image during the step changes it.
+    // taken from the image during the step changes it. The elements a step
+    // covers depend on the format and the seek points alone.
     int lengthSeen = mNormalizeLength;
     int module = NormalisedModule();
+    const int elements = ElementsPerStep(&a, &b);
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         int outA[2] = {-1, -1};
         int outB[2] = {-1, -1};
@@ -284,7 +293,12 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
             lengthSeen = mNormalizeLength;
             module = NormalisedModule();
         }
-        ExtendSingleRowAtModule(mDecodeRows[i], a, b, outA, outB, module);
+        // A row that found nothing for either seek point stays so for the
+        // step: reading it again would only write its two -1 marks back.
+        const VTRef<KJQOnedRowDecoder>& row = mDecodeRows[i];
+        if (row && AnsweredNothing(*row, a) && AnsweredNothing(*row, b))
+            continue;
+        ExtendSingleRowAtModule(mDecodeRows[i], a, b, outA, outB, module, elements);
         for (int k = 0; k < (pairs ? 2 : 1); ++k) {
             if (outA[k] >= 0)
                 pointsA.push_back({static_cast<int>(i), outA[k]});
@@ -319,13 +333,12 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
 bool KJQOnedDecoder::ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b,
                                      int* outA, int* outB)
 {
-    return ExtendSingleRowAtModule(row, a, b, outA, outB, NormalisedModule());
+    return ExtendSingleRowAtModule(row, a, b, outA, outB, NormalisedModule(), ElementsPerStep(&a, &b));
 }
 
 bool KJQOnedDecoder::ExtendSingleRowAtModule(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b,
-                                             int* outA, int* outB, int m)
+                                             int* outA, int* outB, int m, int s)
 {
-    const int s = ElementsPerStep(&a, &b);
     if (s < 0 || !row)
         return false;
     const auto& segs = row->segments;

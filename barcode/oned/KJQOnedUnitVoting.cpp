@@ -81,7 +81,12 @@ int KJQOnedDecoderBase::UnitTolerance(const OnedUnit& unit, bool forInsertion) c
 
 int KJQOnedDecoderBase::UnitTolerance(int status, int startIdx, int endIdx, bool forInsertion) const
 {
-    const float module = GetAverModuleSize(-1, -1);
+    return UnitToleranceAtModule(status, startIdx, endIdx, forInsertion, GetAverModuleSize(-1, -1));
+}
+
+int KJQOnedDecoderBase::UnitToleranceAtModule(int status, int startIdx, int endIdx, bool forInsertion,
+                                              float module) const
+{
     const bool small = module <= 3.0f;
     bool wide = small && (mBarcodeFormat & kEanUpcMask) != 0;
     if (small && !forInsertion && mBarcodeFormat == kAddOn)
@@ -169,13 +174,16 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     std::vector<int>& list = lists.list;
     std::vector<OnedAlignedPtInfo>& memberPoints = lists.memberPoints;
     memberPoints.clear();
+    // A group that waits for more rows only adds pool records: the module
+    // statistics hold for every group.
+    const float module = GetAverModuleSize(-1, -1);
 
     for (size_t a = 0; a < points.size(); a += step) {
         if (grouped[a])
             continue;
         const OnedUnit& anchorUnit = mUnitPool[static_cast<size_t>(points[a].value)];
         const std::pair<int, int> anchor = ranges[a];
-        const int v = UnitTolerance(anchorUnit.status, anchor.first, anchor.second, false);
+        const int v = UnitToleranceAtModule(anchorUnit.status, anchor.first, anchor.second, false, module);
         members.clear();
         members.push_back(a);
         grouped[a] = 1;
