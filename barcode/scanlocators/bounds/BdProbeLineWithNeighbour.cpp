@@ -207,7 +207,9 @@ const std::ptrdiff_t* BdProbeLineWithNeighbour::LaidPixelOffsets(std::ptrdiff_t 
     LayLine();
     PixelOffsets& made = laidOffsets;
     const VTPoint_<int> span(laidEnd.x - laidStart.x, laidEnd.y - laidStart.y);
-    if (made.stride != stride || made.step != pixelStep || !(made.span == span)) {
+    // The span compared by coordinate: the points' own comparison lies out
+    // of line, and this runs on every measure.
+    if (made.stride != stride || made.step != pixelStep || made.span.x != span.x || made.span.y != span.y) {
         // From the line's pixels: they are listed many at a time, faster than
         // a walk for the offsets alone would step.
         SampleLine();
