@@ -32,13 +32,20 @@ void QVLTimeChecker::StartCheckTime()
     }
 }
 
+bool QVLTimeChecker::RequestStopHeld()
+{
+    if (m_stopped.load())
+        return false;
+    m_stopRequest.store(true);
+    m_wake.notify_all();
+    return true;
+}
+
 void QVLTimeChecker::StopCheckTime()
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    if (m_stopped.load())
+    if (!RequestStopHeld())
         return;
-    m_stopRequest.store(true);
-    m_wake.notify_all();
     m_wake.wait(hold, [this] { return m_stopped.load(); });
     m_stopRequest.store(false);
 }
@@ -46,10 +53,7 @@ void QVLTimeChecker::StopCheckTime()
 void QVLTimeChecker::AskToStop()
 {
     std::lock_guard<std::mutex> hold(m_lock);
-    if (m_stopped.load())
-        return;
-    m_stopRequest.store(true);
-    m_wake.notify_all();
+    RequestStopHeld();
 }
 
 void* QVLTimeChecker::Run(void* checker)

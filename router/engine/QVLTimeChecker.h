@@ -32,6 +32,9 @@ public:
     bool IsRunning() const { return !m_stopped.load(); }
 
 private:
+    // Wakes a running tick thread with a stop request, under m_lock; false
+    // when none runs.
+    bool RequestStopHeld();
     static void* Run(void* checker);
     void CheckFunc();
 
