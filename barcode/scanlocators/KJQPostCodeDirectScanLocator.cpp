@@ -210,16 +210,16 @@ private:
         return true;
     }
 
-    // The record of the next run closed, its index set and the fields the
-    // walk leaves alone as a new record has them.
+    // The record of the next run closed, with its index: a new one, or the
+    // last walk's made as new.
     VT_BinaryImageProbeLine::SegmentInfo& Next()
     {
-        VT_BinaryImageProbeLine::SegmentInfo& run = m_count < m_runs.size() ? m_runs[m_count] : m_runs.emplace_back();
+        if (m_count < m_runs.size())
+            m_runs[m_count] = {};
+        else
+            m_runs.emplace_back();
+        VT_BinaryImageProbeLine::SegmentInfo& run = m_runs[m_count];
         run.index = static_cast<int>(m_count++);
-        run.normalizedLength = -1;
-        run.startPosition = 0;
-        run.normalizedStart = -1;
-        run.endPosition = 0;
         return run;
     }
 
