@@ -516,15 +516,20 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                                                         : &ByScore(list, decoder->mUnitPool, lists.byScore);
             const size_t triedCount = asMatches ? pending.size() : list.size();
             RangeLengths beyondGuard(segments);
+            // The runs and the pool stay as they are until a candidate is
+            // taken, which ends the walk unless runs rank them: their sizes
+            // are read once.
+            const int runCount = static_cast<int>(segments.size());
+            const int poolSize = static_cast<int>(decoder->mUnitPool.size());
             for (size_t t = 0; t < triedCount; ++t) {
                 const int idx = tried != nullptr ? (*tried)[t] : static_cast<int>(t);
-                if (!asMatches && (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size())))
+                if (!asMatches && (idx < 0 || idx >= poolSize))
                     continue;
                 const OnedPattern* match = asMatches ? &pending[static_cast<size_t>(idx)] : nullptr;
                 const int guardStart = match != nullptr ? match->startIdx : Unit(idx).startIdx;
                 const int guardEnd = match != nullptr ? match->endIdx : Unit(idx).endIdx;
                 const int guardScore = match != nullptr ? match->score : Unit(idx).candidates[0].score;
-                if (guardStart < 0 || guardEnd >= static_cast<int>(segments.size()))
+                if (guardStart < 0 || guardEnd >= runCount)
                     continue;
                 // A stop taken from the start list is never the row's own start
                 // pattern: cut down to it, the row and the stops its neighbours
@@ -550,8 +555,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // reading.
                 if (pf.deblurred && (f & kQuietZoneFormats) != 0) {
                     const size_t beside = static_cast<size_t>(isStart ? guardStart - 1 : guardEnd + 1);
-                    const bool moreBeyond =
-                        isStart ? guardStart >= 2 : guardEnd + 2 < static_cast<int>(segments.size());
+                    const bool moreBeyond = isStart ? guardStart >= 2 : guardEnd + 2 < runCount;
                     if (moreBeyond && beside < deblurBars.size() && deblurBars[beside].barSize > 0 &&
                         deblurBars[beside].barSize < kQuietModules)
                         continue;
@@ -559,8 +563,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // A width vector cut inside an ITF code can end on a bar, space
                 // and bar that pass for a guard, with whole pairs beside it; past
                 // its line the image shows the code's next bars, no quiet zone.
-                if (vectorData && f == BF_ITF &&
-                    (isStart ? guardStart == 0 : guardEnd + 1 == static_cast<int>(segments.size()))) {
+                if (vectorData && f == BF_ITF && (isStart ? guardStart == 0 : guardEnd + 1 == runCount)) {
                     const int narrow = ShortestRun(segments, guardStart, guardEnd);
                     ++zoneTests;
                     if (!decoder->QuietPastVectorLine(*this, isStart, kPastVectorLineNarrows * narrow, narrow))
@@ -580,7 +583,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     continue;
                 if (quietTest) {
                     const int from = isStart ? 0 : guardEnd + 1;
-                    const int to = isStart ? guardStart - 1 : static_cast<int>(segments.size()) - 1;
+                    const int to = isStart ? guardStart - 1 : runCount - 1;
                     if (to - from + 1 >= 2) {
                         const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
                         // A width vector runs from the code's first bar to its
