@@ -174,7 +174,8 @@ struct MiddleGuardMatches {
 };
 
 // The units of list, best first candidate score first and list order among
-// equals (indices outside the pool last), written to out.
+// equals (indices outside the pool last): list itself where it is in that
+// order already, as a stable sort leaves it, else written to out.
 const std::vector<int>& ByScore(const std::vector<int>& list, const std::vector<OnedUnit>& pool,
                                 std::vector<int>& out)
 {
@@ -182,21 +183,29 @@ const std::vector<int>& ByScore(const std::vector<int>& list, const std::vector<
         return idx >= 0 && idx < static_cast<int>(pool.size()) ? pool[static_cast<size_t>(idx)].candidates[0].score
                                                                : INT_MIN;
     };
+    const auto better = [&score](int a, int b) { return score(a) > score(b); };
+    if (std::is_sorted(list.begin(), list.end(), better))
+        return list;
     out.assign(list.begin(), list.end());
-    ShortStableSort(out, 0, [&score](int a, int b) { return score(a) > score(b); });
+    ShortStableSort(out, 0, better);
     return out;
 }
 
-// The places of matches, best score first and in their order among equals.
-const std::vector<int>& ByScore(const std::vector<OnedPattern>& matches, std::vector<int>& out)
+// The places of matches, best score first and in their order among equals,
+// written to out; null where that is their own order, as a search mostly
+// gives them.
+const std::vector<int>* ByScore(const std::vector<OnedPattern>& matches, std::vector<int>& out)
 {
+    const auto higher = [](const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; };
+    if (std::is_sorted(matches.begin(), matches.end(), higher))
+        return nullptr;
     out.resize(matches.size());
     for (size_t k = 0; k < matches.size(); ++k)
         out[k] = static_cast<int>(k);
-    ShortStableSort(out, 0, [&matches](int a, int b) {
-        return matches[static_cast<size_t>(a)].score > matches[static_cast<size_t>(b)].score;
+    ShortStableSort(out, 0, [&matches, &higher](int a, int b) {
+        return higher(matches[static_cast<size_t>(a)], matches[static_cast<size_t>(b)]);
     });
-    return out;
+    return &out;
 }
 
 // Whether runs from..to are together wider than r. Summed from the row's
@@ -502,18 +511,25 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             // Unless runs rank them, only the best candidate kept is taken (the
             // first of equals): tried best first, the first kept is that one and
             // the rest need no quiet zone test.
-            const std::vector<int>& tried = asMatches ? ByScore(pending, lists.byScore)
-                                            : rankByRun ? list
-                                                        : ByScore(list, decoder->mUnitPool, lists.byScore);
+            const std::vector<int>* tried = asMatches ? ByScore(pending, lists.byScore)
+                                            : rankByRun ? &list
+                                                        : &ByScore(list, decoder->mUnitPool, lists.byScore);
+            const size_t triedCount = asMatches ? pending.size() : list.size();
             RangeLengths beyondGuard(segments);
-            for (int idx : tried) {
-                if (!asMatches && (idx < 0 || idx >= static_cast<int>(decoder->mUnitPool.size())))
+            // The runs and the pool stay as they are until a candidate is
+            // taken, which ends the walk unless runs rank them: their sizes
+            // are read once.
+            const int runCount = static_cast<int>(segments.size());
+            const int poolSize = static_cast<int>(decoder->mUnitPool.size());
+            for (size_t t = 0; t < triedCount; ++t) {
+                const int idx = tried != nullptr ? (*tried)[t] : static_cast<int>(t);
+                if (!asMatches && (idx < 0 || idx >= poolSize))
                     continue;
                 const OnedPattern* match = asMatches ? &pending[static_cast<size_t>(idx)] : nullptr;
                 const int guardStart = match != nullptr ? match->startIdx : Unit(idx).startIdx;
                 const int guardEnd = match != nullptr ? match->endIdx : Unit(idx).endIdx;
                 const int guardScore = match != nullptr ? match->score : Unit(idx).candidates[0].score;
-                if (guardStart < 0 || guardEnd >= static_cast<int>(segments.size()))
+                if (guardStart < 0 || guardEnd >= runCount)
                     continue;
                 // A stop taken from the start list is never the row's own start
                 // pattern: cut down to it, the row and the stops its neighbours
@@ -539,8 +555,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // reading.
                 if (pf.deblurred && (f & kQuietZoneFormats) != 0) {
                     const size_t beside = static_cast<size_t>(isStart ? guardStart - 1 : guardEnd + 1);
-                    const bool moreBeyond =
-                        isStart ? guardStart >= 2 : guardEnd + 2 < static_cast<int>(segments.size());
+                    const bool moreBeyond = isStart ? guardStart >= 2 : guardEnd + 2 < runCount;
                     if (moreBeyond && beside < deblurBars.size() && deblurBars[beside].barSize > 0 &&
                         deblurBars[beside].barSize < kQuietModules)
                         continue;
@@ -548,8 +563,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // A width vector cut inside an ITF code can end on a bar, space
                 // and bar that pass for a guard, with whole pairs beside it; past
                 // its line the image shows the code's next bars, no quiet zone.
-                if (vectorData && f == BF_ITF &&
-                    (isStart ? guardStart == 0 : guardEnd + 1 == static_cast<int>(segments.size()))) {
+                if (vectorData && f == BF_ITF && (isStart ? guardStart == 0 : guardEnd + 1 == runCount)) {
                     const int narrow = ShortestRun(segments, guardStart, guardEnd);
                     ++zoneTests;
                     if (!decoder->QuietPastVectorLine(*this, isStart, kPastVectorLineNarrows * narrow, narrow))
@@ -569,7 +583,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     continue;
                 if (quietTest) {
                     const int from = isStart ? 0 : guardEnd + 1;
-                    const int to = isStart ? guardStart - 1 : static_cast<int>(segments.size()) - 1;
+                    const int to = isStart ? guardStart - 1 : runCount - 1;
                     if (to - from + 1 >= 2) {
                         const auto& nearest = segments[static_cast<size_t>(isStart ? to : from)];
                         // A width vector runs from the code's first bar to its
