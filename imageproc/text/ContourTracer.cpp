@@ -64,6 +64,55 @@ inline int HighestBit(unsigned bits)
     return 31 - __builtin_clz(bits);
 }
 
+// Whether the neighbour in direction kDirection (0: right, then counter-
+// clockwise in eighths of a turn, past 7 round again) is ink.
+template <int kDirection>
+inline bool InkTowards(const unsigned char* at, std::ptrdiff_t width)
+{
+    constexpr int d = kDirection & 7;
+    constexpr std::ptrdiff_t dx = d < 2 || d == 7 ? 1 : (d >= 3 && d <= 5 ? -1 : 0);
+    constexpr std::ptrdiff_t dy = d >= 1 && d <= 3 ? -1 : (d >= 5 ? 1 : 0);
+    return at[dy * width + dx] != 0;
+}
+
+// The first direction counter-clockwise past kBack to an ink neighbour, as
+// kBack + 1 to kBack + 8: the neighbour kBack names, where the border comes
+// from, is ink.
+template <int kBack, int kTurn = 1>
+inline int NextInk(const unsigned char* at, std::ptrdiff_t width)
+{
+    if constexpr (kTurn == 8) {
+        return kBack + 8;
+    } else {
+        if (InkTowards<kBack + kTurn>(at, width))
+            return kBack + kTurn;
+        return NextInk<kBack, kTurn + 1>(at, width);
+    }
+}
+
+// One probe sequence for each way in, every offset known.
+inline int NextInk(int back, const unsigned char* at, std::ptrdiff_t width)
+{
+    switch (back) {
+    case 0:
+        return NextInk<0>(at, width);
+    case 1:
+        return NextInk<1>(at, width);
+    case 2:
+        return NextInk<2>(at, width);
+    case 3:
+        return NextInk<3>(at, width);
+    case 4:
+        return NextInk<4>(at, width);
+    case 5:
+        return NextInk<5>(at, width);
+    case 6:
+        return NextInk<6>(at, width);
+    default:
+        return NextInk<7>(at, width);
+    }
+}
+
 }  // namespace
 
 void ContourTracer::Trace(const cv::Mat& image, Contours& contours, std::vector<cv::Vec4i>& hierarchy)
@@ -167,8 +216,7 @@ void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsign
     static constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     static constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
     const std::ptrdiff_t w = width_;
-    const std::ptrdiff_t step[16] = {1, 1 - w, -w, -1 - w, -1, w - 1, w, w + 1,
-                                     1, 1 - w, -w, -1 - w, -1, w - 1, w, w + 1};
+    const std::ptrdiff_t step[8] = {1, 1 - w, -w, -1 - w, -1, w - 1, w, w + 1};
     unsigned char* const pixels = pixels_.data();
     const unsigned char passedRight = static_cast<unsigned char>(mark | kPassedRight);
     MarkedBy* const markedBy = markedBy_.data();
@@ -194,14 +242,11 @@ void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsign
     }
     const VTPoint_<int>* room = points_.data() + points_.size();
     for (std::ptrdiff_t at = start;;) {
-        const int back = s;
-        std::ptrdiff_t next;
-        do
-            next = at + step[++s];
-        while (pixels[next] == 0);
-        s &= 7;
+        const int turn = NextInk(s, pixels + at, w);
+        s = turn & 7;
+        const std::ptrdiff_t next = at + step[s];
         // Past the right neighbour, which is background.
-        if (static_cast<unsigned>(s - 1) < static_cast<unsigned>(back)) {
+        if (turn > 8) {
             pixels[at] = passedRight;
             markedBy[at].border = self;
         } else if (pixels[at] == 1) {
