@@ -12,11 +12,12 @@ namespace veltrosan {
 // Border following of an 8-bit, one-channel image as cv::findContours does
 // it with RETR_TREE and CHAIN_APPROX_NONE: non-zero is ink, every outer and
 // hole border is traced on a copy bordered by one pixel of background, each
-// border's parent is found through the border last met on its row, and the
-// borders are listed depth first through the tree with the same hierarchy.
-// The same contours, point for point, for every image: what differs is the
-// cost, as runs of equal pixels are skipped a vector at a time and the
-// points go into one list of the tracer's own.
+// border's parent is found through the border that marked the pixel last
+// met on its row, and the borders are listed depth first through the tree
+// with the same hierarchy. The same contours, point for point, for every
+// image: what differs is the cost, as the scan looks for where borders start
+// sixteen pixels at a time and the points go into one list of the tracer's
+// own, kept from one image to the next.
 class ContourTracer {
 public:
     using Contours = std::vector<std::vector<VTPoint_<int>>>;
