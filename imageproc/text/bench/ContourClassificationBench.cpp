@@ -1,9 +1,12 @@
 // Classification of every contour of a binarised full-HD photo-like page
 // with codes and text, beside OpenCV's tracing of the same image.
+// KIT_BENCH_IMAGES=DIR adds the tracing of every photo below DIR, binarised.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -14,6 +17,7 @@
 #include "falvex/ContourCalculation.h"
 #include "falvex/VTContour.h"
 #include "falvex/VTContourImg.h"
+#include "text/ContourTracer.h"
 
 using namespace veltrosan;
 
@@ -93,6 +97,64 @@ void BM_TraceContours(benchmark::State& state)
     state.counters["contours"] = static_cast<double>(count);
 }
 
+const std::vector<cv::Mat>& Photos()
+{
+    static const std::vector<cv::Mat> photos = [] {
+        std::vector<cv::Mat> binarised;
+        const char* root = std::getenv("KIT_BENCH_IMAGES");
+        std::error_code error;
+        if (!root || !*root)
+            return binarised;
+        for (auto it = std::filesystem::recursive_directory_iterator(root, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            const cv::Mat photo = cv::imread(it->path().string(), cv::IMREAD_GRAYSCALE);
+            if (photo.empty())
+                continue;
+            binarised.emplace_back();
+            cv::adaptiveThreshold(photo, binarised.back(), 255, cv::ADAPTIVE_THRESH_MEAN_C, cv::THRESH_BINARY_INV, 31,
+                                  12);
+        }
+        return binarised;
+    }();
+    return photos;
+}
+
+void BM_OpenCVFindContoursOnPhotos(benchmark::State& state)
+{
+    if (Photos().empty()) {
+        state.SkipWithError("set KIT_BENCH_IMAGES to a folder of images");
+        return;
+    }
+    for (auto _ : state) {
+        for (const cv::Mat& photo : Photos()) {
+            std::vector<std::vector<cv::Point>> contours;
+            std::vector<cv::Vec4i> hierarchy;
+            cv::findContours(photo.clone(), contours, hierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
+            benchmark::DoNotOptimize(contours.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Photos().size()));
+}
+
+// The kit's tracer on the same photos, its lists warm as a thread's are.
+void BM_ContourTracerOnPhotos(benchmark::State& state)
+{
+    if (Photos().empty()) {
+        state.SkipWithError("set KIT_BENCH_IMAGES to a folder of images");
+        return;
+    }
+    ContourTracer tracer;
+    for (auto _ : state) {
+        for (const cv::Mat& photo : Photos()) {
+            std::vector<std::vector<VTPoint_<int>>> contours;
+            std::vector<cv::Vec4i> hierarchy;
+            tracer.Trace(photo, contours, hierarchy);
+            benchmark::DoNotOptimize(contours.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(Photos().size()));
+}
+
 VTRef<VTContourImg> Traced(const cv::Mat& page)
 {
     VTRef<VTContourImg> img(new VTContourImg(VTRef<VTMatrix>(new VTMatrix(page))));
@@ -146,6 +208,8 @@ void BM_ContourCalculation(benchmark::State& state)
 
 BENCHMARK(BM_OpenCVFindContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceContours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenCVFindContoursOnPhotos)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContourTracerOnPhotos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassifyContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TraceAndClassify)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ContourCalculation)->Unit(benchmark::kMillisecond);

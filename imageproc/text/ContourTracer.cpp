@@ -1,0 +1,326 @@
+#include "text/ContourTracer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace veltrosan {
+
+namespace {
+
+// Past the last row, so that sixteen pixels from any pixel of a row are
+// read from the copy.
+constexpr std::size_t kPadding = 16;
+constexpr int kLanes = 16;
+// A border's first mark; the marks go round in 3 to 127, as seven bits hold
+// them beside the high bit, and 0 and 1 are the pixels' own values. Where
+// the pixels' values change, and so which border the scan last met, depends
+// on them.
+constexpr int kFirstMark = 2;
+constexpr unsigned char kPassedRight = 0x80;
+
+// Of the sixteen pixels from row[x]: where a border starts (background
+// before an unmarked pixel, or a pixel of mark below the high bit, or
+// unmarked, before background) and where a marked pixel follows a pixel of
+// another value.
+struct Changes {
+    unsigned starts;
+    unsigned marked;
+};
+
+inline Changes ChangesAt(const unsigned char* row, int x)
+{
+#if defined(__SSE2__)
+    const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i outer = _mm_and_si128(_mm_cmpeq_epi8(before, zero), _mm_cmpeq_epi8(pixel, one));
+    // As signed bytes, 1 to 127 are above zero.
+    const __m128i hole = _mm_and_si128(_mm_cmpeq_epi8(pixel, zero), _mm_cmpgt_epi8(before, zero));
+    const __m128i notMarked = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(pixel, one), pixel),
+                                           _mm_cmpeq_epi8(pixel, before));
+    return Changes{static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outer, hole))),
+                   static_cast<unsigned>(_mm_movemask_epi8(notMarked)) ^ 0xFFFFu};
+#else
+    Changes changes{0, 0};
+    for (int i = 0; i < kLanes; ++i) {
+        const unsigned char pixel = row[x + i];
+        const unsigned char before = row[x + i - 1];
+        if ((before == 0 && pixel == 1) || (pixel == 0 && before != 0 && before < kPassedRight))
+            changes.starts |= 1u << i;
+        if (pixel > 1 && pixel != before)
+            changes.marked |= 1u << i;
+    }
+    return changes;
+#endif
+}
+
+inline int HighestBit(unsigned bits)
+{
+    return 31 - __builtin_clz(bits);
+}
+
+// Whether the neighbour in direction kDirection (0: right, then counter-
+// clockwise in eighths of a turn, past 7 round again) is ink.
+template <int kDirection>
+inline bool InkTowards(const unsigned char* at, std::ptrdiff_t width)
+{
+    constexpr int d = kDirection & 7;
+    constexpr std::ptrdiff_t dx = d < 2 || d == 7 ? 1 : (d >= 3 && d <= 5 ? -1 : 0);
+    constexpr std::ptrdiff_t dy = d >= 1 && d <= 3 ? -1 : (d >= 5 ? 1 : 0);
+    return at[dy * width + dx] != 0;
+}
+
+// The first direction counter-clockwise past kBack to an ink neighbour, as
+// kBack + 1 to kBack + 8: the neighbour kBack names, where the border comes
+// from, is ink.
+template <int kBack, int kTurn = 1>
+inline int NextInk(const unsigned char* at, std::ptrdiff_t width)
+{
+    if constexpr (kTurn == 8) {
+        return kBack + 8;
+    } else {
+        if (InkTowards<kBack + kTurn>(at, width))
+            return kBack + kTurn;
+        return NextInk<kBack, kTurn + 1>(at, width);
+    }
+}
+
+// One probe sequence for each way in, every offset known.
+inline int NextInk(int back, const unsigned char* at, std::ptrdiff_t width)
+{
+    switch (back) {
+    case 0:
+        return NextInk<0>(at, width);
+    case 1:
+        return NextInk<1>(at, width);
+    case 2:
+        return NextInk<2>(at, width);
+    case 3:
+        return NextInk<3>(at, width);
+    case 4:
+        return NextInk<4>(at, width);
+    case 5:
+        return NextInk<5>(at, width);
+    case 6:
+        return NextInk<6>(at, width);
+    default:
+        return NextInk<7>(at, width);
+    }
+}
+
+}  // namespace
+
+void ContourTracer::Trace(const cv::Mat& image, Contours& contours, std::vector<cv::Vec4i>& hierarchy)
+{
+    Copy(image);
+    used_ = 0;
+    borders_.clear();
+    Scan();
+    List(contours, hierarchy);
+}
+
+void ContourTracer::Copy(const cv::Mat& image)
+{
+    width_ = image.cols + 2;
+    height_ = image.rows + 2;
+    const std::size_t width = static_cast<std::size_t>(width_);
+    pixels_.resize(width * static_cast<std::size_t>(height_) + kPadding);
+    markedBy_.resize(pixels_.size());
+    unsigned char* out = pixels_.data();
+    std::memset(out, 0, width);
+    for (int y = 0; y < image.rows; ++y) {
+        const unsigned char* in = image.ptr<unsigned char>(y);
+        unsigned char* row = out + width * static_cast<std::size_t>(y + 1);
+        row[0] = 0;
+        int x = 0;
+#if defined(__SSE2__)
+        const __m128i one = _mm_set1_epi8(1);
+        for (; x + kLanes <= image.cols; x += kLanes)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 1 + x),
+                             _mm_min_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x)), one));
+#endif
+        for (; x < image.cols; ++x)
+            row[x + 1] = static_cast<unsigned char>(in[x] != 0);
+        row[width - 1] = 0;
+    }
+    std::memset(out + width * static_cast<std::size_t>(height_ - 1), 0, width + kPadding);
+}
+
+// Row by row: a border starts where background meets an unmarked pixel (an
+// outer border, from the pixel) or where a pixel not passed on its right
+// meets background (a hole border, from the pixel). The border last met is
+// the one through the last pixel where the row changed to a marked value,
+// the pixel before a hole's background, or the last border's start.
+void ContourTracer::Scan()
+{
+    const int end = width_ - 1;
+    int nextMark = kFirstMark;
+    for (int y = 1; y < height_ - 1; ++y) {
+        unsigned char* row = pixels_.data() + static_cast<std::size_t>(width_) * static_cast<std::size_t>(y);
+        int last = 0;  // where the border last met on the row passes; 0: none yet
+        for (int x = 1; x < end;) {
+            Changes changes = ChangesAt(row, x);
+            if (end - x < kLanes) {
+                const unsigned inRow = (1u << (end - x)) - 1;
+                changes.starts &= inRow;
+                changes.marked &= inRow;
+            }
+            if (changes.starts == 0) {
+                if (changes.marked != 0)
+                    last = x + HighestBit(changes.marked);
+                x += kLanes;
+                continue;
+            }
+            const int lane = __builtin_ctz(changes.starts);
+            const unsigned markedBefore = changes.marked & ((1u << lane) - 1);
+            if (markedBefore != 0)
+                last = x + HighestBit(markedBefore);
+            x += lane;
+            const bool hole = row[x] == 0;
+            if (hole && row[x - 1] > 1)
+                last = x - 1;
+            const int start = x - (hole ? 1 : 0);
+            const int parent = last > 0 ? ParentOf(static_cast<std::size_t>(row + last - pixels_.data()), hole) : -1;
+            const unsigned char mark = static_cast<unsigned char>(nextMark);
+            nextMark = (nextMark + 1) & 127;
+            if (nextMark == 0)
+                nextMark = 3;
+            borders_.push_back(Border{used_, 0, parent, hole});
+            Follow(row + start - pixels_.data(), start - 1, y - 1, hole, mark);
+            last = start;
+            ++x;
+        }
+    }
+}
+
+// The border met at a pixel is the one that marked it last; the new border
+// is its child or, both outer or both holes, its sibling.
+int ContourTracer::ParentOf(std::size_t met, bool hole) const
+{
+    const int by = markedBy_[met].border;
+    const Border& border = borders_[static_cast<std::size_t>(by)];
+    return border.hole == hole ? border.parent : by;
+}
+
+// From the start pixel (x, y), with background to its left (outer) or right
+// (hole): the first ink neighbour clockwise is where the border ends, and
+// from each pixel the next is the first ink neighbour counter-clockwise past
+// the one it came from.
+void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsigned char mark)
+{
+    static constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    static constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    const std::ptrdiff_t w = width_;
+    const std::ptrdiff_t step[8] = {1, 1 - w, -w, -1 - w, -1, w - 1, w, w + 1};
+    unsigned char* const pixels = pixels_.data();
+    const unsigned char passedRight = static_cast<unsigned char>(mark | kPassedRight);
+    MarkedBy* const markedBy = markedBy_.data();
+    const int self = static_cast<int>(borders_.size()) - 1;
+    Border& border = borders_.back();
+
+    const int from = hole ? 0 : 4;
+    int s = from;
+    std::ptrdiff_t last;
+    do {
+        s = (s - 1) & 7;
+        last = start + step[s];
+    } while (pixels[last] == 0 && s != from);
+    if (points_.size() == used_)
+        Grow();
+    VTPoint_<int>* out = points_.data() + used_;
+    if (s == from) {  // a lone pixel
+        pixels[start] = passedRight;
+        markedBy[start].border = self;
+        *out = VTPoint_<int>(x, y);
+        border.end = ++used_;
+        return;
+    }
+    const VTPoint_<int>* room = points_.data() + points_.size();
+    for (std::ptrdiff_t at = start;;) {
+        const int turn = NextInk(s, pixels + at, w);
+        s = turn & 7;
+        const std::ptrdiff_t next = at + step[s];
+        // Past the right neighbour, which is background.
+        if (turn > 8) {
+            pixels[at] = passedRight;
+            markedBy[at].border = self;
+        } else if (pixels[at] == 1) {
+            pixels[at] = mark;
+            markedBy[at].border = self;
+        }
+        if (out == room) {
+            used_ = static_cast<std::size_t>(out - points_.data());
+            Grow();
+            out = points_.data() + used_;
+            room = points_.data() + points_.size();
+        }
+        *out++ = VTPoint_<int>(x, y);
+        x += kDx[s];
+        y += kDy[s];
+        if (next == start && at == last)
+            break;
+        at = next;
+        s = (s + 4) & 7;
+    }
+    used_ = static_cast<std::size_t>(out - points_.data());
+    border.end = used_;
+}
+
+void ContourTracer::Grow()
+{
+    points_.resize(std::max<std::size_t>(points_.size() * 2, 4096));
+}
+
+// Depth first through the tree, a border's children (and the outermost
+// borders) latest first.
+void ContourTracer::List(Contours& contours, std::vector<cv::Vec4i>& hierarchy) const
+{
+    const int count = static_cast<int>(borders_.size());
+    auto parentOf = [this, count](int b) {
+        const int parent = borders_[static_cast<std::size_t>(b)].parent;
+        return parent < 0 ? count : parent;  // count: the frame
+    };
+    std::vector<int> firstChild(static_cast<std::size_t>(count) + 1, -1);
+    std::vector<int> next(static_cast<std::size_t>(count), -1);
+    std::vector<int> prev(static_cast<std::size_t>(count), -1);
+    for (int b = 0; b < count; ++b) {
+        int& first = firstChild[static_cast<std::size_t>(parentOf(b))];
+        next[static_cast<std::size_t>(b)] = first;
+        if (first != -1)
+            prev[static_cast<std::size_t>(first)] = b;
+        first = b;
+    }
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(count));
+    std::vector<int> rank(static_cast<std::size_t>(count));
+    for (int b = firstChild[static_cast<std::size_t>(count)]; b != -1;) {
+        rank[static_cast<std::size_t>(b)] = static_cast<int>(order.size());
+        order.push_back(b);
+        if (firstChild[static_cast<std::size_t>(b)] != -1) {
+            b = firstChild[static_cast<std::size_t>(b)];
+            continue;
+        }
+        while (b != -1 && next[static_cast<std::size_t>(b)] == -1)
+            b = borders_[static_cast<std::size_t>(b)].parent;
+        if (b != -1)
+            b = next[static_cast<std::size_t>(b)];
+    }
+    auto rankOf = [&rank](int b) { return b < 0 ? -1 : rank[static_cast<std::size_t>(b)]; };
+    contours.resize(static_cast<std::size_t>(count));
+    hierarchy.resize(static_cast<std::size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        const std::size_t b = static_cast<std::size_t>(order[static_cast<std::size_t>(r)]);
+        const Border& border = borders_[b];
+        contours[static_cast<std::size_t>(r)].assign(points_.begin() + static_cast<std::ptrdiff_t>(border.begin),
+                                                     points_.begin() + static_cast<std::ptrdiff_t>(border.end));
+        hierarchy[static_cast<std::size_t>(r)] =
+            cv::Vec4i(rankOf(next[b]), rankOf(prev[b]), rankOf(firstChild[b]), rankOf(border.parent));
+    }
+}
+
+}  // namespace veltrosan
