@@ -20,6 +20,10 @@ constexpr int kLanes = 16;
 // the pixels' values change, and so which border the scan last met, depends
 // on them.
 constexpr int kFirstMark = 2;
+// A thread keeps its copy and point list for the next image up to these
+// sizes (about 20 MB and 32 MB); past them they go back after the trace.
+constexpr std::size_t kKeptPixels = std::size_t{1} << 22;
+constexpr std::size_t kKeptPoints = std::size_t{1} << 22;
 constexpr unsigned char kPassedRight = 0x80;
 
 // Of the sixteen pixels from row[x]: where a border starts (background
@@ -122,6 +126,12 @@ void ContourTracer::Trace(const cv::Mat& image, Contours& contours, std::vector<
     borders_.clear();
     Scan();
     List(contours, hierarchy);
+    if (pixels_.size() > kKeptPixels) {
+        std::vector<unsigned char>().swap(pixels_);
+        std::vector<MarkedBy>().swap(markedBy_);
+    }
+    if (points_.size() > kKeptPoints)
+        std::vector<VTPoint_<int>>().swap(points_);
 }
 
 void ContourTracer::Copy(const cv::Mat& image)

@@ -17,7 +17,7 @@ namespace veltrosan {
 // with the same hierarchy. The same contours, point for point, for every
 // image: what differs is the cost, as the scan looks for where borders start
 // sixteen pixels at a time and the points go into one list of the tracer's
-// own, kept from one image to the next.
+// own, kept from one image to the next while they are not too large.
 class ContourTracer {
 public:
     using Contours = std::vector<std::vector<VTPoint_<int>>>;

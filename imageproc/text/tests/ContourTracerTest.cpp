@@ -117,6 +117,17 @@ TEST(ContourTracer, TracesShapesAsOpenCvDoes)
     ExpectTracedAsOpenCv(tracer, wide(cv::Rect(13, 7, 101, 70)), "a view");
 }
 
+// An image past what a thread keeps gives its lists back: the next image
+// is traced on fresh ones.
+TEST(ContourTracer, TracesAfterAnImageTooLargeToKeep)
+{
+    ContourTracer tracer;
+    cv::RNG rng(11);
+    ExpectTracedAsOpenCv(tracer, Noise(rng, 64, 80, 40), "small, before");
+    ExpectTracedAsOpenCv(tracer, Noise(rng, 2100, 2050, 3), "larger than kept");
+    ExpectTracedAsOpenCv(tracer, Noise(rng, 90, 70, 40), "small, after");
+}
+
 // The photos the capture bench reads (KIT_BENCH_IMAGES), binarised.
 TEST(ContourTracer, TracesBinarisedPhotosAsOpenCvDoes)
 {
