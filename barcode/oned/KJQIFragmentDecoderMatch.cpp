@@ -112,12 +112,16 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const std::vector<char>* places = guard ? info.guardPlaces : nullptr;
     const char* const placeOf = places != nullptr ? places->data() + (step > 0 ? 0 : k - 1) : nullptr;
     const int last = count - k;
+    // The positions start, start + step, ... that lie in 0..last, counted
+    // once: each position then tests a count, not both ends.
+    const int positions = start < 0 || start > last ? 0 : (step > 0 ? (last - start) / step : -(start / step)) + 1;
     SlideMatches matches(found, *pattern, k);
     // A guard found farther from the search origin ranks lower.
     const GuardDistanceScore distanceScore(info, count);
     // One loop for each way of scoring: the choice stays out of the positions.
     const auto slide = [&](auto scoreAt) {
-        for (int p = start; p >= 0 && p <= last; p += step) {
+        int p = start;
+        for (int left = positions; left > 0; --left, p += step) {
             if (placeOf != nullptr && placeOf[p] == 0)
                 continue;
             const int s = scoreAt(p);
