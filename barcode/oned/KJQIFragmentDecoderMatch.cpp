@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
-#include <optional>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
@@ -18,6 +17,7 @@
 #include "oned/RegeneratedCandidates.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/ShortStableSort.h"
+#include "oned/SlideMatches.h"
 #include "oned/TwoWidthLimits.h"
 #include "ostrune/PerThread.h"
 
@@ -31,32 +31,6 @@ std::uint64_t FormatOf(const DecodeFragmentInfo& info)
     if (info.formatInfo != nullptr && info.formatInfo->format != 0)
         return info.formatInfo->format;
     return info.decoder != nullptr ? info.decoder->mBarcodeFormat : 0;
-}
-
-// The record every match of pattern's k elements copies (AppendMatchAt):
-// made once a slide, at its first match, as making one costs more than the
-// match on short rows and most slides find a few matches or none.
-OnedPattern MatchRecordOf(const OnedPattern& pattern, int k)
-{
-    OnedPattern m;
-    const int copied = std::min(k, OnedPattern::kMaxElements);
-    for (int e = 0; e < copied; ++e)
-        m.widths[e] = static_cast<std::int8_t>(pattern.refPattern[e]);
-    m.elementCount = k;
-    m.refPattern = pattern.refPattern;
-    m.charIdx = pattern.charIdx;
-    return m;
-}
-
-// Appends the match of record's elements at p to found. push_back, which the
-// library defines in its class, is inlined where emplace_back stays a call.
-inline OnedPattern& AppendMatchAt(std::vector<OnedPattern>& found, const OnedPattern& record, int p)
-{
-    found.push_back(record);
-    OnedPattern& m = found.back();
-    m.startIdx = p;
-    m.endIdx = p + record.elementCount - 1;
-    return m;
 }
 
 // Width of the deblurred bars at row positions from..to, the bar list read
@@ -138,23 +112,23 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const std::vector<char>* places = guard ? info.guardPlaces : nullptr;
     const char* const placeOf = places != nullptr ? places->data() + (step > 0 ? 0 : k - 1) : nullptr;
     const int last = count - k;
-    const size_t base = found.size();
-    std::optional<OnedPattern> record;
+    // The positions start, start + step, ... that lie in 0..last, counted
+    // once: each position then tests a count, not both ends.
+    const int positions = start < 0 || start > last ? 0 : (step > 0 ? (last - start) / step : -(start / step)) + 1;
+    SlideMatches matches(found, *pattern, k);
     // A guard found farther from the search origin ranks lower.
     const GuardDistanceScore distanceScore(info, count);
     // One loop for each way of scoring: the choice stays out of the positions.
     const auto slide = [&](auto scoreAt) {
-        for (int p = start; p >= 0 && p <= last; p += step) {
+        int p = start;
+        for (int left = positions; left > 0; --left, p += step) {
             if (placeOf != nullptr && placeOf[p] == 0)
                 continue;
             const int s = scoreAt(p);
             if (s <= 0)
                 continue;
-            if (!record)
-                record.emplace(MatchRecordOf(*pattern, k));
-            OnedPattern& m = AppendMatchAt(found, *record, p);
-            m.matchScore = std::min(s, 100);
-            m.score = guard ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
+            const int matchScore = std::min(s, 100);
+            matches.Add(p, matchScore, guard ? distanceScore(matchScore, std::abs(p - start)) : matchScore);
         }
     };
     const auto ownScore = [&](int p) { return ScoreAtOwnModule(info, widths + p, k, reference, referenceSum); };
@@ -183,10 +157,7 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
         slide(ownScore);
     else
         slide([&](int p) { return patternMatchVariance(info, widths + p, k, reference); });
-    // One match or none: nothing to order.
-    if (found.size() - base > 1)
-        SortPatternsByScore(found, base);
-    return found.size() > base;
+    return matches.Finish();
 }
 
 bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& info, int* widths, int count, int origin,
@@ -229,8 +200,7 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
             continue;
         }
         const OnedPattern& guard = rows[r];
-        std::optional<OnedPattern> record;
-        const size_t base = found.size();
+        SlideMatches matches(found, guard, k);
         int slot = 0;
         for (int p = start; p >= 0 && p <= count - k; p += step, ++slot) {
             const bool known = slot < kKnownPositions;
@@ -240,14 +210,10 @@ bool SlideGuardRowsByEdges(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& inf
                                 : decoder.patternMatchVarianceByEdges(info, widths + p, k, guard.refPattern);
             if (s <= 0)
                 continue;
-            if (!record)
-                record.emplace(MatchRecordOf(guard, k));
-            OnedPattern& m = AppendMatchAt(found, *record, p);
-            m.matchScore = std::min(s, 100);
-            m.score = distanceScore(m.matchScore, std::abs(p - start));
+            const int matchScore = std::min(s, 100);
+            matches.Add(p, matchScore, distanceScore(matchScore, std::abs(p - start)));
         }
-        KJQIFragmentDecoder::SortPatternsByScore(found, base);
-        any = found.size() > base || any;
+        any = matches.Finish() || any;
     }
     return any;
 }
@@ -343,20 +309,18 @@ bool SlideTableRowsAtOwnModule(KJQIFragmentDecoder& decoder, DecodeFragmentInfo&
     for (unsigned left = scored; left != 0; left &= left - 1) {
         const int r = __builtin_ctz(left);
         const int* reference = table.patterns + r * k;
-        const OnedPattern record = MatchRecordOf(TableRowPattern(table, r), k);
-        const size_t rowBase = found.size();
+        const OnedPattern row = TableRowPattern(table, r);
+        SlideMatches matches(found, row, k);
         for (int i = 0; i < positions; ++i) {
             if ((passing[i] >> r & 1u) == 0)
                 continue;
             const int s = KJQIFragmentDecoder::ScoreAtOwnModule(info, widths + places[i], k, reference, refSum);
             if (s <= 0)
                 continue;
-            OnedPattern& m = AppendMatchAt(found, record, places[i]);
-            m.matchScore = std::min(s, 100);
-            m.score = m.matchScore;
+            const int matchScore = std::min(s, 100);
+            matches.Add(places[i], matchScore, matchScore);
         }
-        if (found.size() - rowBase > 1)
-            KJQIFragmentDecoder::SortPatternsByScore(found, rowBase);
+        matches.Finish();
     }
     return found.size() > base;
 }
@@ -390,8 +354,7 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
     const bool code128 = format == BF_CODE_128 && f != nullptr && f->deblurred;
     const bool rescore = f != nullptr && f->deblurred && !f->estimateModule && format != BF_CODE_128 &&
                          f->fixedWidthMode == 0 && barWidths != nullptr;
-    const size_t base = found.size();
-    std::optional<OnedPattern> record;
+    SlideMatches matches(found, *pattern, k);
     const GuardDistanceScore distanceScore(info, count);
     for (int p = start; p >= 0 && p <= count - k; p += step) {
         int s = 0;
@@ -417,14 +380,10 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
             s = patternMatchVariance(info, barWidths + p, k, pattern->refPattern);
             f->exactOnce = false;
         }
-        if (!record)
-            record.emplace(MatchRecordOf(*pattern, k));
-        OnedPattern& m = AppendMatchAt(found, *record, p);
-        m.matchScore = std::min(s, 100);
-        m.score = isStartStop ? distanceScore(m.matchScore, std::abs(p - start)) : m.matchScore;
+        const int matchScore = std::min(s, 100);
+        matches.Add(p, matchScore, isStartStop ? distanceScore(matchScore, std::abs(p - start)) : matchScore);
     }
-    SortPatternsByScore(found, base);
-    return found.size() > base;
+    return matches.Finish();
 }
 
 bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count,

@@ -472,18 +472,24 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         return false;
 
     const bool gap = (format & kGapFormats) != 0;
+    // Copied in one go, then turned into runs in place; those past the
+    // widths close up behind the rest.
     const size_t before = mapped.size();
-    for (const OnedPattern& match : *matches) {
-        const int lastElement = isStart && gap ? match.endIdx + 1 : match.endIdx;
-        if (match.startIdx < 0 || lastElement >= count)
+    mapped.insert(mapped.end(), matches->begin(), matches->end());
+    OnedPattern* const end = mapped.data() + mapped.size();
+    OnedPattern* out = mapped.data() + before;
+    for (OnedPattern* match = out; match != end; ++match) {
+        const int startIdx = match->startIdx;
+        const int lastElement = isStart && gap ? match->endIdx + 1 : match->endIdx;
+        if (startIdx < 0 || lastElement >= count)
             continue;
-        // Its elements turned into runs; push_back inlines where emplace_back
-        // stays a call.
-        mapped.push_back(match);
-        OnedPattern& candidate = mapped.back();
-        candidate.startIdx = runOf(match.startIdx);
-        candidate.endIdx = runOf(lastElement);
+        if (out != match)
+            *out = *match;
+        out->startIdx = runOf(startIdx);
+        out->endIdx = runOf(lastElement);
+        ++out;
     }
+    mapped.resize(static_cast<size_t>(out - mapped.data()));
     return mapped.size() > before;
 }
 
