@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/KJQBarcodeDecoder.h"
@@ -8,6 +10,7 @@
 #include "falvex/VTStatisticalIndicator.h"
 #include "falvex/VT_ImageProcess.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 #include "twod/common/HybridBinarizer.h"
 
 namespace veltrosan {
@@ -150,25 +153,13 @@ VTRef<VTMatrix> thresholded(const VTMatrix* gray, int level)
     return out;
 }
 
-// How the local blocks of a linear zone's image read blocks of nearly one
-// grey. The binarizer's own rule suits codes of ordinary contrast: a block
-// spanning up to 24 levels is flat, background, with its black point at half
-// its grey. In a faint code (bars some 30 levels below a grey page, or washed
-// out by glare) nearly every block is that flat, and half a page grey lies
-// far below the bars: the window thresholds drop under them and the zone
-// comes out blank. There a block is flat below a third of the image's own
-// grey spread (2nd to 98th percentile), and its black point lies half that
-// spread below it, which is where half its grey lies on a black-on-white page.
-zxing::FlatBlocks linearFlatBlocks(const VTMatrix& gray)
+// linearFlatBlocks as read from every rowStep-th row of m.
+zxing::FlatBlocks readFlatBlocks(const cv::Mat& m, int rowStep)
 {
     zxing::FlatBlocks flat;
-    const cv::Mat& m = gray.GetMat();
-    if (m.empty() || m.type() != CV_8UC1)
-        return flat;
     // Neighbouring pixels of a zone mostly share a grey: four histograms
     // taken in turn keep their counts from waiting on one another.
     int lanes[4][256] = {};
-    const int rowStep = std::max(1, m.rows / 64);
     int total = 0;
     for (int y = 0; y < m.rows; y += rowStep) {
         const unsigned char* row = m.ptr<unsigned char>(y);
@@ -199,6 +190,62 @@ zxing::FlatBlocks linearFlatBlocks(const VTMatrix& gray)
     flat.range = std::max(kLeastFlatRange, spread / 3);
     flat.drop = spread / 2;
     return flat;
+}
+
+// The flat blocks a thread read last, with the rows they were read from: a
+// mode binarizes its image at several block sizes, and the same rows give
+// the same blocks.
+struct LastFlatBlocks {
+    int rows = 0;
+    int cols = 0;
+    std::vector<unsigned char> sampled;  // the rows read, one after another
+    zxing::FlatBlocks flat;
+
+    bool readFrom(const cv::Mat& m, int rowStep) const
+    {
+        if (m.rows != rows || m.cols != cols)
+            return false;
+        const std::size_t width = static_cast<std::size_t>(m.cols);
+        const unsigned char* kept = sampled.data();
+        for (int y = 0; y < m.rows; y += rowStep, kept += width) {
+            if (std::memcmp(m.ptr<unsigned char>(y), kept, width) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    void keep(const cv::Mat& m, int rowStep, const zxing::FlatBlocks& blocks)
+    {
+        const std::size_t width = static_cast<std::size_t>(m.cols);
+        sampled.resize(static_cast<std::size_t>((m.rows + rowStep - 1) / rowStep) * width);
+        unsigned char* out = sampled.data();
+        for (int y = 0; y < m.rows; y += rowStep, out += width)
+            std::memcpy(out, m.ptr<unsigned char>(y), width);
+        rows = m.rows;
+        cols = m.cols;
+        flat = blocks;
+    }
+};
+
+// How the local blocks of a linear zone's image read blocks of nearly one
+// grey. The binarizer's own rule suits codes of ordinary contrast: a block
+// spanning up to 24 levels is flat, background, with its black point at half
+// its grey. In a faint code (bars some 30 levels below a grey page, or washed
+// out by glare) nearly every block is that flat, and half a page grey lies
+// far below the bars: the window thresholds drop under them and the zone
+// comes out blank. There a block is flat below a third of the image's own
+// grey spread (2nd to 98th percentile), and its black point lies half that
+// spread below it, which is where half its grey lies on a black-on-white page.
+zxing::FlatBlocks linearFlatBlocks(const VTMatrix& gray)
+{
+    const cv::Mat& m = gray.GetMat();
+    if (m.empty() || m.type() != CV_8UC1)
+        return zxing::FlatBlocks();
+    const int rowStep = std::max(1, m.rows / 64);
+    LastFlatBlocks& last = PerThread<LastFlatBlocks>();
+    if (!last.readFrom(m, rowStep))
+        last.keep(m, rowStep, readFlatBlocks(m, rowStep));
+    return last.flat;
 }
 
 VTRef<VTMatrix> localBlock(const VTRef<VTMatrix>& src, int level, const KJQ_CodeArea& zone)

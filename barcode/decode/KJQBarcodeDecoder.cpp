@@ -397,10 +397,17 @@ int KJQBarcodeDecoder::CalcAngleByPoints(VTPoint_<int>* points, int n, bool& rel
     // One angle per pair at most.
     if (n > 1)
         angles.reserve(static_cast<size_t>(n) * static_cast<size_t>(n - 1) / 2);
+    // Pruning asks again for the segment from each point to the later ones:
+    // the angles of the pairs, earlier point first, are kept for it.
+    const size_t width = static_cast<size_t>(std::max(n, 0));
+    std::vector<int> pairAngles(prune ? width * width : 0);
     for (int i = 0; i < n; ++i)
         for (int j = i + 1; j < n; ++j)
-            if (points[i].x != -1 && points[j].x != -1)
+            if (points[i].x != -1 && points[j].x != -1) {
                 angles.push_back(segmentAngle(points[i], points[j]));
+                if (prune)
+                    pairAngles[static_cast<size_t>(i) * width + static_cast<size_t>(j)] = angles.back();
+            }
     if (angles.empty())
         return -1;
     std::sort(angles.begin(), angles.end());
@@ -421,7 +428,9 @@ int KJQBarcodeDecoder::CalcAngleByPoints(VTPoint_<int>* points, int n, bool& rel
             for (int m = 0; m < n; ++m) {
                 if (m == l || points[m].x == -1)
                     continue;
-                if (!closeAngles(segmentAngle(points[l], points[m]), median) && ++off >= 0.3 * n) {
+                const int angle = m > l ? pairAngles[static_cast<size_t>(l) * width + static_cast<size_t>(m)]
+                                        : segmentAngle(points[l], points[m]);
+                if (!closeAngles(angle, median) && ++off >= 0.3 * n) {
                     points[l].x = -1;
                     break;
                 }

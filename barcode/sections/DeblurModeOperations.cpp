@@ -1,6 +1,7 @@
 #include "sections/DeblurModeOperations.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 #include "decode/ResultZonePoints.h"
@@ -24,6 +25,36 @@ constexpr std::uint64_t kPackedFormats = BF_ONED | BF_CODE_32 | BF_MATRIX_25;
 bool isUpcEan(const MultiThreadUnit& unit)
 {
     return (unit.barcodeFormat & kUpcEan) != 0;
+}
+
+// AjustUPCEANOrder on a list of items that stand for attempts: unit(item)
+// is the attempt an item stands for.
+template <typename T, typename Unit>
+void adjustUpcEanOrder(std::vector<T>& items, int first, int last, Unit unit)
+{
+    last = std::min(last, static_cast<int>(items.size()) - 1);
+    int runFirst = -1;
+    int runLast = -1;
+    for (int a = std::max(first, 0); a <= last; ++a) {
+        if (isUpcEan(unit(items[static_cast<std::size_t>(a)]))) {
+            if (runFirst < 0)
+                runFirst = a;
+            runLast = a;
+            continue;
+        }
+        if (runFirst < 0)
+            continue;
+        if (runLast > runFirst && runLast < last) {
+            for (int j = 1; j <= runLast - runFirst && runLast + j <= last; ++j) {
+                T moved = std::move(items[static_cast<std::size_t>(runLast + j)]);
+                items.erase(items.begin() + runLast + j);
+                items.insert(items.begin() + runFirst + 2 * j - 1, std::move(moved));
+            }
+        }
+        runFirst = runLast = -1;
+    }
+    std::stable_partition(items.begin(), items.end(),
+                          [&unit](const T& item) { return unit(item).barcodeFormat != BF_PHARMACODE_ONE_TRACK; });
 }
 
 // The binarization parameter the judgement reads with; false when the
@@ -267,12 +298,28 @@ void DeblurModeOperations::InitBinParam(
     for (int i = 0; i < count; ++i)
         driver->CreateDecodeUnit(units, mode, i, image, zone, blockSizes, thresholds, flags, useThresholdValues,
                                  zoneFormats, formats, specifications);
-    // The order mixes keys, so it is no strict weak order: a merge sort
-    // stays within the attempts whatever it meets. One attempt needs none
-    // (nor its buffer and copies).
-    if (units.size() > 1)
-        std::stable_sort(units.begin(), units.end(), ThreadUnitCompare);
-    AjustUPCEANOrder(units, 0, static_cast<int>(units.size()) - 1);
+    // The attempts are ordered by their places, then moved once: an
+    // attempt's settings are copied at each move. The order mixes keys, so
+    // it is no strict weak order: a merge sort stays within the attempts
+    // whatever it meets, and meets the same on places as on the attempts.
+    // One attempt needs none (nor its buffer).
+    std::vector<std::size_t> order(units.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    if (order.size() > 1)
+        std::stable_sort(order.begin(), order.end(),
+                         [&units](std::size_t a, std::size_t b) { return ThreadUnitCompare(units[a], units[b]); });
+    adjustUpcEanOrder(order, 0, static_cast<int>(order.size()) - 1,
+                      [&units](std::size_t place) -> const MultiThreadUnit& { return units[place]; });
+    bool moved = false;
+    for (std::size_t k = 0; k < order.size() && !moved; ++k)
+        moved = order[k] != k;
+    if (!moved)
+        return;
+    std::vector<MultiThreadUnit> ordered;
+    ordered.reserve(units.size());
+    for (std::size_t place : order)
+        ordered.push_back(std::move(units[place]));
+    units.swap(ordered);
 }
 
 bool ThreadUnitCompare(const MultiThreadUnit& a, const MultiThreadUnit& b)
@@ -286,29 +333,7 @@ bool ThreadUnitCompare(const MultiThreadUnit& a, const MultiThreadUnit& b)
 
 void AjustUPCEANOrder(std::vector<MultiThreadUnit>& units, int first, int last)
 {
-    last = std::min(last, static_cast<int>(units.size()) - 1);
-    int runFirst = -1;
-    int runLast = -1;
-    for (int a = std::max(first, 0); a <= last; ++a) {
-        if (isUpcEan(units[static_cast<std::size_t>(a)])) {
-            if (runFirst < 0)
-                runFirst = a;
-            runLast = a;
-            continue;
-        }
-        if (runFirst < 0)
-            continue;
-        if (runLast > runFirst && runLast < last) {
-            for (int j = 1; j <= runLast - runFirst && runLast + j <= last; ++j) {
-                MultiThreadUnit moved = units[static_cast<std::size_t>(runLast + j)];
-                units.erase(units.begin() + runLast + j);
-                units.insert(units.begin() + runFirst + 2 * j - 1, moved);
-            }
-        }
-        runFirst = runLast = -1;
-    }
-    std::stable_partition(units.begin(), units.end(),
-                          [](const MultiThreadUnit& unit) { return unit.barcodeFormat != BF_PHARMACODE_ONE_TRACK; });
+    adjustUpcEanOrder(units, first, last, [](const MultiThreadUnit& unit) -> const MultiThreadUnit& { return unit; });
 }
 
 }  // namespace kjq

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -327,6 +328,47 @@ TEST_F(BinarizationOnSymbols, LocalBlockAttemptsOfFaintSymbolsKeepTheirBars)
             EXPECT_TRUE(reads(bin->GetMat(), c.peerText));
             EXPECT_EQ(0, cv::norm(bin->GetMat(), usual->GetMat(), cv::NORM_INF));
         }
+    }
+}
+
+// A faint and an ordinary page of one symbol, of one size, whose local
+// blocks read flat blocks differently. A thread that binarizes one after the
+// other, or one image whose pixels change, makes what a fresh thread makes.
+TEST_F(BinarizationOnSymbols, LocalBlockImagesFollowThePixelsTheyAreMadeFrom)
+{
+    VTRef<KJQ_CodeArea> zone;
+    const cv::Mat faint = render("-b 37", "0496580", 2, "-blur 0x0.6 +level 56%,68%", zone);
+    const cv::Mat plain = render("-b 37", "0496580", 2, "-blur 0x0.6", zone);
+    ASSERT_FALSE(faint.empty());
+    ASSERT_EQ(faint.size(), plain.size());
+    const auto binarize = [&zone](const VTRef<VTMatrix>& gray, int level) {
+        std::map<int, VTRef<VTMatrix>> images;
+        std::map<int, oneDAllDecodeRowInfo> rows;
+        DecodeUnitSettings settings;
+        ThresholdBinarizationInfo info;
+        VTRef<VTMatrix> source = gray;
+        VTRef<VTMatrix> bin = CodeAreaDecodeUnit::GetBinVTMatrix(level, DM_DIRECT_BINARIZATION, settings, source,
+                                                                 images, rows, zone, info, false, 0);
+        return bin ? bin->GetMat().clone() : cv::Mat();
+    };
+    const auto fresh = [&binarize](const cv::Mat& page, int level) {
+        cv::Mat out;
+        std::thread([&] { out = binarize(MakeRef<VTMatrix>(page.clone()), level); }).join();
+        return out;
+    };
+    for (int level : {3, 4}) {
+        SCOPED_TRACE(level);
+        const cv::Mat faintBin = fresh(faint, level), plainBin = fresh(plain, level);
+        ASSERT_FALSE(faintBin.empty());
+        ASSERT_FALSE(plainBin.empty());
+        VTRef<VTMatrix> gray = MakeRef<VTMatrix>(faint.clone());
+        EXPECT_EQ(0, cv::norm(binarize(gray, level), faintBin, cv::NORM_INF));
+        // The same image and buffer with new pixels.
+        plain.copyTo(gray->GetMat());
+        EXPECT_EQ(0, cv::norm(binarize(gray, level), plainBin, cv::NORM_INF));
+        faint.copyTo(gray->GetMat());
+        EXPECT_EQ(0, cv::norm(binarize(gray, level), faintBin, cv::NORM_INF));
+        EXPECT_EQ(0, cv::norm(binarize(MakeRef<VTMatrix>(plain.clone()), level), plainBin, cv::NORM_INF));
     }
 }
 

@@ -227,12 +227,21 @@ TEST(AttemptImages, DominantAngleOfPoints)
         EXPECT_EQ(-1, KJQBarcodeDecoder::CalcAngleByPoints(p.data(), 2, reliable, false));
         EXPECT_TRUE(reliable);
     }
-    // Pruning marks the point off the line.
-    {
-        std::vector<VTPoint_<int>> p = {{0, 0}, {50, 0}, {100, 0}, {150, 0}, {200, 0}, {75, 90}};
-        KJQBarcodeDecoder::CalcAngleByPoints(p.data(), 6, reliable, true);
-        EXPECT_EQ(-1, p[5].x);
-        EXPECT_EQ(50, p[1].x);
+    // Pruning marks the points off the line, wherever they lie in the list.
+    const struct {
+        std::vector<VTPoint_<int>> points;
+        std::vector<bool> off;
+    } pruned[] = {
+        {{{0, 0}, {50, 0}, {100, 0}, {150, 0}, {200, 0}, {75, 90}}, {false, false, false, false, false, true}},
+        {{{75, 90}, {0, 0}, {50, 0}, {100, 0}, {150, 0}, {200, 0}}, {true, false, false, false, false, false}},
+        {{{0, 0}, {60, -80}, {50, 0}, {100, 0}, {150, 0}, {200, 0}, {250, 0}, {300, 0}, {140, 95}},
+         {false, true, false, false, false, false, false, false, true}},
+    };
+    for (const auto& c : pruned) {
+        std::vector<VTPoint_<int>> p = c.points;
+        KJQBarcodeDecoder::CalcAngleByPoints(p.data(), static_cast<int>(p.size()), reliable, true);
+        for (std::size_t k = 0; k < p.size(); ++k)
+            EXPECT_EQ(c.off[k] ? -1 : c.points[k].x, p[k].x) << k;
     }
 }
 

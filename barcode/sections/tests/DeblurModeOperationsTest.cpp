@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,39 @@ TEST_F(BinarizationAttempts, SortedThenInterleavedAndJudgedZonesMarked)
     EXPECT_FALSE(zone->isBoundFound);
     make(DM_DIRECT_BINARIZATION, false, true);
     EXPECT_TRUE(zone->isBoundFound);
+}
+
+TEST_F(BinarizationAttempts, OrderedAsTheAttemptsThemselvesSortAndInterleave)
+{
+    // Three binarizations of attempts whose parameters mix the order's keys
+    // (no strict weak order), with UPC/EAN runs and one-track pharmacodes.
+    driver.attemptFormats = {BF_CODE_128, BF_UPC_A, BF_EAN_13, BF_PHARMACODE_ONE_TRACK, BF_CODE_39,
+                             BF_EAN_8,    BF_ITF,   BF_UPC_E,  BF_CODE_93,              BF_CODABAR};
+    driver.attemptBinParams = {3, 3, 4, 3, 5, 4, 3, 5, 4, 3};
+    const struct {
+        std::vector<int> scores;
+    } cases[] = {{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, {{2, 7, 7, 1, 2, 7, 0, 7, 2, 1}}, {{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}}};
+    for (const auto& c : cases) {
+        driver.attemptScores = c.scores;
+        std::vector<MultiThreadUnit> expected;
+        std::uint64_t zoneFormats = BF_ONED;
+        std::vector<int> sizes = blockSizes, values = thresholds;
+        std::vector<char> flags;
+        for (int i = 0; i < 3; ++i)
+            driver.CreateDecodeUnit(expected, DM_DIRECT_BINARIZATION, i, image, zone.get(), sizes, values, flags,
+                                    false, zoneFormats, BF_ONED, nullptr);
+        std::stable_sort(expected.begin(), expected.end(), ThreadUnitCompare);
+        AjustUPCEANOrder(expected, 0, static_cast<int>(expected.size()) - 1);
+
+        const std::vector<MultiThreadUnit> units = make(DM_DIRECT_BINARIZATION);
+        ASSERT_EQ(expected.size(), units.size());
+        for (std::size_t k = 0; k < units.size(); ++k) {
+            EXPECT_EQ(expected[k].barcodeFormat, units[k].barcodeFormat) << k;
+            EXPECT_EQ(expected[k].binIndex, units[k].binIndex) << k;
+            EXPECT_EQ(expected[k].binParam, units[k].binParam) << k;
+            EXPECT_EQ(expected[k].settings.barcodeFormat, units[k].settings.barcodeFormat) << k;
+        }
+    }
 }
 
 TEST_F(BinarizationAttempts, FastScanZonesKeepThreeCandidatesOrFiveWithUpcEan)

@@ -103,7 +103,7 @@ public:
         return static_cast<int>(values.size());
     }
     // One attempt per binarization for each format of attemptFormats, scored
-    // by attemptScores.
+    // by attemptScores, with the parameters of attemptBinParams.
     void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex, VTRef<VTMatrix>,
                           KJQ_CodeArea* zone, std::vector<int>, std::vector<int>, std::vector<char>, bool,
                           std::uint64_t&, std::uint64_t, const std::vector<KJQ_BarcodeFormatSpecification*>*) override
@@ -112,6 +112,7 @@ public:
             MultiThreadUnit unit(zone, false, 0, false, mode);
             unit.barcodeFormat = attemptFormats[i];
             unit.onedMaxRowScore = i < attemptScores.size() ? attemptScores[i] : 0;
+            unit.binParam = i < attemptBinParams.size() ? attemptBinParams[i] : 0;
             unit.binIndex = binIndex;
             units.push_back(unit);
         }
@@ -127,6 +128,7 @@ public:
     std::vector<float> scales;
     std::vector<std::uint64_t> attemptFormats;
     std::vector<int> attemptScores;
+    std::vector<int> attemptBinParams;
     bool binarize = true;
     bool similar = false;
     bool judgeStops = false;
