@@ -448,6 +448,8 @@ bool AztecCodeClassifier::ScanFrame(const VT_Quad& zone)
         }
     }
     GroupPotentialAztecCodeFinderPatternSlice(slices, H, V, sliceGroups);
+    // A group's validation lays at most four rows and four columns.
+    probeLines.reserve(probeLines.size() + 8 * sliceGroups.size());
     for (Group& group : sliceGroups) {
         group.CheckIsFullRange(slices);
         if (group.CheckIsValidPattern(*m_image, zone, probeLines, slices, locationPattern)) {
