@@ -291,6 +291,8 @@ bool Scanner::ScanForQRCodeFinderPattern(int maxLineIndex, bool centredCrossProb
         }
     }
     GroupPotentialQRCodeFinderPatternSlice(slices, lenA, lenB, sliceGroups);
+    // A group's check lays at most four rows and five columns.
+    probeLines.reserve(probeLines.size() + 9 * sliceGroups.size());
     for (Group& group : sliceGroups)
         if (group.CheckIsValidPattern(*image, searchQuad, centredCrossProbe, probeLines, slices, pattern))
             return true;
