@@ -30,11 +30,10 @@ int Tolerance(double m)
     return std::max(2, MathUtils::round(static_cast<float>(0.4 * m)));
 }
 
-// Points for a run of length l that should be k modules of m pixels wide;
-// a single module far too wide costs 30.
-int ElementScore(int l, int k, double m, double f, int inRange)
+// Points for a run of length l that should be k modules of m pixels wide,
+// tol = Tolerance(m); a single module far too wide costs 30.
+int ElementScore(int l, int k, double m, double f, int inRange, int tol)
 {
-    const int tol = Tolerance(m);
     const int lo = std::max(k, static_cast<int>(std::floor(0.9 * m * k - tol)));
     const int hi = static_cast<int>(std::ceil(tol + f * m * k));
     if (l < lo)
@@ -53,11 +52,12 @@ int WindowScore(int count, const int* modules, double m, double f, int pass, Len
     int open = 0;
     for (int i = 0; i < count; ++i)
         open += inRange(modules[i]);
+    const int tol = Tolerance(m);
     int score = 0;
     for (int i = 0; i < count && score + open > pass; ++i) {
         const int points = inRange(modules[i]);
         open -= points;
-        score += ElementScore(length(i), modules[i], m, f, points);
+        score += ElementScore(length(i), modules[i], m, f, points, tol);
     }
     return score;
 }
