@@ -64,18 +64,22 @@ float ApproximateModuleSize(const Lists& lists, RunsOf runsOf)
         for (const auto& run : runsOf(list))
             if (run.length >= 0)
                 ++histogram[static_cast<size_t>(run.length)];
-    std::vector<int> share(histogram.size());
+    // The narrow runs: lengths whose cumulative share crosses q % while the
+    // share before them is still at most (50 - q) %. The shares grow with
+    // the length, so none past the first share over 45 % can be one.
+    std::vector<int> share;
+    share.reserve(histogram.size());
     long long cumulative = 0;
     for (size_t k = 0; k < histogram.size(); ++k) {
         cumulative += histogram[k];
-        share[k] = static_cast<int>(100.0f * static_cast<float>(cumulative) / static_cast<float>(n));
+        share.push_back(static_cast<int>(100.0f * static_cast<float>(cumulative) / static_cast<float>(n)));
+        if (share.back() > 45)
+            break;
     }
-    // The narrow runs: lengths whose cumulative share crosses q % while the
-    // share before them is still at most (50 - q) %.
-    std::vector<bool> selected(histogram.size(), false);
+    std::vector<bool> selected(share.size(), false);
     long long selectedCount = 0, sum = 0;
     for (int q : {15, 10, 5}) {
-        for (size_t k = 0; k < histogram.size(); ++k) {
+        for (size_t k = 0; k < share.size(); ++k) {
             if (selected[k] || share[k] < q || (k > 0 && share[k - 1] > 50 - q))
                 continue;
             selected[k] = true;
