@@ -168,13 +168,16 @@ bool AztecCodeClassifier::IdentifyAztecCodeFinderPatternSlice(const VT_BinaryIma
 }
 
 Group::PotentialAztecCodeFinderPatternSliceGroup(const Slices& slices, int index)
-    : horizontalMembers{index},
-      firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
+    : firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
       meanCenterPosition(slices[static_cast<size_t>(index)].centerPosition),
       meanModuleSize(slices[static_cast<size_t>(index)].moduleSize),
       status(slices[static_cast<size_t>(index)].status),
       totalScore(slices[static_cast<size_t>(index)].score)
 {
+    // Room for the few rows a group gathers in the one allocation its first
+    // member needs.
+    horizontalMembers.reserve(4);
+    horizontalMembers.push_back(index);
 }
 
 bool Group::IsSameGroup(const Slices& slices, int sliceIndex, int horizontalLength, int verticalLength) const

@@ -108,12 +108,15 @@ bool Scanner::IdentifyQRCodeFinderPatternSlice(const VT_BinaryImageProbeLine& li
 }
 
 Group::PotentialQRCodeFinderPatternSliceGroup(const Slices& slices, int index)
-    : primaryMembers{index},
-      firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
+    : firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
       meanCenterPosition(slices[static_cast<size_t>(index)].centerPosition),
       meanModuleSize(static_cast<float>(slices[static_cast<size_t>(index)].patternLength) / 7.0f),
       status(slices[static_cast<size_t>(index)].status)
 {
+    // Room for the few rows a group gathers in the one allocation its first
+    // member needs.
+    primaryMembers.reserve(4);
+    primaryMembers.push_back(index);
 }
 
 void Group::AddMember(const Slices& slices, int index)
