@@ -73,19 +73,31 @@ struct WidthRank {
     int index;
 };
 
-// The first count runs of that order; only they are put in order, as a
-// row rarely looks at more than a few of its widest runs.
+// The first count runs of that order, in order. A row rarely looks at more
+// than a few of its widest runs: they are kept in order as the runs go by,
+// and most runs are narrower than the last kept.
 void WidestRuns(const Runs& runs, int count, std::vector<WidthRank>& widest)
 {
     widest.clear();
-    widest.reserve(runs.size());
-    for (const auto& run : runs)
-        widest.push_back({run.length, run.index});
+    const size_t first = std::min(static_cast<size_t>(count), runs.size());
+    if (first == 0)
+        return;
+    widest.reserve(first);
     const auto wider = [](const WidthRank& a, const WidthRank& b) {
         return a.length != b.length ? a.length > b.length : a.index < b.index;
     };
-    const size_t first = std::min(static_cast<size_t>(count), widest.size());
-    std::partial_sort(widest.begin(), widest.begin() + static_cast<std::ptrdiff_t>(first), widest.end(), wider);
+    for (const auto& run : runs) {
+        const WidthRank rank{run.length, run.index};
+        if (widest.size() == first) {
+            if (!wider(rank, widest.back()))
+                continue;
+            widest.pop_back();
+        }
+        auto at = widest.end();
+        while (at != widest.begin() && wider(rank, *(at - 1)))
+            --at;
+        widest.insert(at, rank);
+    }
 }
 
 }  // namespace
