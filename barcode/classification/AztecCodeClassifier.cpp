@@ -34,12 +34,18 @@ struct ModuleRange {
 };
 
 // A line across the zone at b = t (edge 3 to edge 1) or a = t (edge 0 to
-// edge 2), moved sideways by offset.
-VT_LineSegmentEnhanced ZoneLine(const VT_Quad& zone, bool horizontal, float t, int offset)
+// edge 2).
+VT_LineSegmentEnhanced ZoneLine(const VT_Quad& zone, bool horizontal, float t)
 {
-    VT_LineSegmentEnhanced line = horizontal
-                                      ? VT_LineSegmentEnhanced(FramePoint(zone, 0.0f, t), FramePoint(zone, 1.0f, t))
-                                      : VT_LineSegmentEnhanced(FramePoint(zone, t, 0.0f), FramePoint(zone, t, 1.0f));
+    return horizontal ? VT_LineSegmentEnhanced(FramePoint(zone, 0.0f, t), FramePoint(zone, 1.0f, t))
+                      : VT_LineSegmentEnhanced(FramePoint(zone, t, 0.0f), FramePoint(zone, t, 1.0f));
+}
+
+// That line moved sideways by offset.
+VT_LineSegmentEnhanced ShiftedZoneLine(const VT_Quad& zone, bool horizontal, const VT_LineSegmentEnhanced& base,
+                                       int offset)
+{
+    VT_LineSegmentEnhanced line = base;
     if (horizontal)
         TranslateLineWithinTwoConstraintLines(line, zone.GetEdge(3), zone.GetEdge(1), LSTD_RIGHT_NORMAL, offset);
     else
@@ -168,13 +174,16 @@ bool AztecCodeClassifier::IdentifyAztecCodeFinderPatternSlice(const VT_BinaryIma
 }
 
 Group::PotentialAztecCodeFinderPatternSliceGroup(const Slices& slices, int index)
-    : horizontalMembers{index},
-      firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
+    : firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
       meanCenterPosition(slices[static_cast<size_t>(index)].centerPosition),
       meanModuleSize(slices[static_cast<size_t>(index)].moduleSize),
       status(slices[static_cast<size_t>(index)].status),
       totalScore(slices[static_cast<size_t>(index)].score)
 {
+    // Room for the few rows a group gathers in the one allocation its first
+    // member needs.
+    horizontalMembers.reserve(4);
+    horizontalMembers.push_back(index);
 }
 
 bool Group::IsSameGroup(const Slices& slices, int sliceIndex, int horizontalLength, int verticalLength) const
@@ -264,8 +273,9 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
     if (horizontalMembers.size() < 2) {
         const float t = static_cast<float>(slices[static_cast<size_t>(horizontalMembers.front())].linePosition) /
                         10000.0f;
+        const VT_LineSegmentEnhanced row = ZoneLine(zone, true, t);
         for (int d : {-2, -1, 1, 2}) {
-            const int found = probeAndFind(ZoneLine(zone, true, t, d), true, VBC_WHITE, meanCenterPosition, 5);
+            const int found = probeAndFind(ShiftedZoneLine(zone, true, row, d), true, VBC_WHITE, meanCenterPosition, 5);
             if (found >= 0)
                 AddMember(slices, found);
         }
@@ -337,11 +347,12 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
     const bool fullOnEntry = full;
     const int mu = static_cast<int>(meanModuleSize * 10000.0f / static_cast<float>(minH));
     const int step = std::max(1, MathUtils::round(3.0f * meanModuleSize / 5.0f));
-    const float column = static_cast<float>(meanCenterPosition) / 10000.0f;
+    const VT_LineSegmentEnhanced column = ZoneLine(zone, false, static_cast<float>(meanCenterPosition) / 10000.0f);
     std::vector<int> columns;
     // The centre column itself crosses only single-module rings.
     for (int offset : {-2 * step, -step, step, 2 * step}) {
-        const int found = probeAndFind(ZoneLine(zone, false, column, offset), false, VBC_BLACK, firstLinePosition, 7);
+        const int found =
+            probeAndFind(ShiftedZoneLine(zone, false, column, offset), false, VBC_BLACK, firstLinePosition, 7);
         if (found < 0)
             continue;
         AddMember(slices, found);
@@ -448,6 +459,8 @@ bool AztecCodeClassifier::ScanFrame(const VT_Quad& zone)
         }
     }
     GroupPotentialAztecCodeFinderPatternSlice(slices, H, V, sliceGroups);
+    // A group's validation lays at most four rows and four columns.
+    probeLines.reserve(probeLines.size() + 8 * sliceGroups.size());
     for (Group& group : sliceGroups) {
         group.CheckIsFullRange(slices);
         if (group.CheckIsValidPattern(*m_image, zone, probeLines, slices, locationPattern)) {

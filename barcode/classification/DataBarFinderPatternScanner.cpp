@@ -28,14 +28,12 @@ float QuadHeight(const VT_Quad& quad)
     return (quad.GetEdge(1).GetRealLength() + quad.GetEdge(3).GetRealLength()) / 2.0f;
 }
 
-// The five runs of a window, renumbered from 0, and their sorted copy.
-void WindowRuns(const Runs& runs, int first, Runs& window, Runs& sorted)
+// The five runs of a window, renumbered from 0.
+void WindowRuns(const Runs& runs, int first, Runs& window)
 {
     window.assign(runs.begin() + first, runs.begin() + first + 5);
     for (int k = 0; k < 5; ++k)
         window[static_cast<size_t>(k)].index = k;
-    sorted = window;
-    std::sort(sorted.begin(), sorted.end());
 }
 
 // Which image side (0 top, 1 right, 2 bottom, 3 left) both points lie
@@ -75,19 +73,31 @@ struct WidthRank {
     int index;
 };
 
-// The first count runs of that order; only they are put in order, as a
-// row rarely looks at more than a few of its widest runs.
+// The first count runs of that order, in order. A row rarely looks at more
+// than a few of its widest runs: they are kept in order as the runs go by,
+// and most runs are narrower than the last kept.
 void WidestRuns(const Runs& runs, int count, std::vector<WidthRank>& widest)
 {
     widest.clear();
-    widest.reserve(runs.size());
-    for (const auto& run : runs)
-        widest.push_back({run.length, run.index});
+    const size_t first = std::min(static_cast<size_t>(count), runs.size());
+    if (first == 0)
+        return;
+    widest.reserve(first);
     const auto wider = [](const WidthRank& a, const WidthRank& b) {
         return a.length != b.length ? a.length > b.length : a.index < b.index;
     };
-    const size_t first = std::min(static_cast<size_t>(count), widest.size());
-    std::partial_sort(widest.begin(), widest.begin() + static_cast<std::ptrdiff_t>(first), widest.end(), wider);
+    for (const auto& run : runs) {
+        const WidthRank rank{run.length, run.index};
+        if (widest.size() == first) {
+            if (!wider(rank, widest.back()))
+                continue;
+            widest.pop_back();
+        }
+        auto at = widest.end();
+        while (at != widest.begin() && wider(rank, *(at - 1)))
+            --at;
+        widest.insert(at, rank);
+    }
 }
 
 }  // namespace
@@ -291,11 +301,21 @@ bool Scanner::AlignPossibleFinderPatterns(const std::vector<AlternativeDataBarFi
         spanSum += p.moduleSizeBySpan;
         runsSum += p.moduleSizeByRuns;
     };
-    Runs a, b, sa, sb;
+    // Each window is compared with the next: it is taken once, and only the
+    // first of a pair is put in order, the one the score walks by width.
+    auto windowOf = [lineType](const AlternativeDataBarFinderPattern& p, Runs& window) {
+        WindowRuns(p.GetTargetProbleLine(lineType)->GetSegmentInfoVector(), p.firstSegment, window);
+    };
+    Runs windows[2], sorted;
+    if (set.size() > 1)
+        windowOf(set[0], windows[0]);
     for (size_t k = 0; k + 1 < set.size(); ++k) {
-        WindowRuns(set[k].GetTargetProbleLine(lineType)->GetSegmentInfoVector(), set[k].firstSegment, a, sa);
-        WindowRuns(set[k + 1].GetTargetProbleLine(lineType)->GetSegmentInfoVector(), set[k + 1].firstSegment, b, sb);
-        const int similarity = VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a, b, sa, sb, 0.25f, 0.2f, 2,
+        const Runs& a = windows[k % 2];
+        Runs& b = windows[(k + 1) % 2];
+        windowOf(set[k + 1], b);
+        sorted = a;
+        std::sort(sorted.begin(), sorted.end());
+        const int similarity = VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a, b, sorted, {}, 0.25f, 0.2f, 2,
                                                                                     false, false);
         if (similarity > 75) {
             if (!previousCounted)

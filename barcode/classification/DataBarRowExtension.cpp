@@ -72,21 +72,20 @@ public:
     int Pixel(const VTPoint_<int>& p) const { return m_image->GetMat().at<unsigned char>(p.y, p.x); }
 
     // Moves end to the nearest pixel of value along the major axis; the
-    // shorter walk wins, the increasing one on a tie.
+    // shorter walk wins, the increasing one on a tie (so the decreasing walk
+    // stops short of the increasing one's length).
     void MoveToValue(VTPoint_<int>& end, int value) const
     {
         int bestSteps = INT_MAX;
         VTPoint_<int> best = end;
         for (const int dir : {1, -1}) {
             VTPoint_<int> p;
-            for (int s = 1;; ++s) {
+            for (int s = 1; s < bestSteps; ++s) {
                 if (!At(Major(end) + dir * s, p))
                     break;
                 if (Pixel(p) == value) {
-                    if (s < bestSteps || (s == bestSteps && dir == 1)) {
-                        bestSteps = s;
-                        best = p;
-                    }
+                    bestSteps = s;
+                    best = p;
                     break;
                 }
             }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "classification/DataBarClassifier.h"
@@ -29,12 +30,24 @@ VT_Quad BandPart(const VT_Quad& band, float from, float to)
     return VT_Quad(corners);
 }
 
-int RunCount(const VTMatrix* image, const VT_LineSegment& segment)
+// The runs of the segment, at most maxRuns of them.
+int RunCount(const VTMatrix* image, const VT_LineSegment& segment, int maxRuns = INT_MAX)
 {
     VT_BinaryImageProbeLine::ParameterObject parameters(image, segment.GetStartPoint(), segment.GetEndPoint());
     parameters.firstSegmentColor = VBC_ANY;
+    parameters.maxRuns = maxRuns;
     VT_BinaryImageProbeLine line(parameters, 0);
     return static_cast<int>(line.GetSegmentInfoVector().size());
+}
+
+// Whether the segment has fewer runs than bound: probing stops at the
+// first count that is not.
+bool HasFewerRuns(const VTMatrix* image, const VT_LineSegment& segment, float bound)
+{
+    const float enough = std::ceil(bound);
+    if (!(enough >= 1.0f))
+        return false;
+    return static_cast<float>(RunCount(image, segment, static_cast<int>(enough))) < bound;
 }
 
 }  // namespace
@@ -135,7 +148,7 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
             const VTPoint_<int> a = probe.GetStartPoint(), b = probe.GetEndPoint();
             if (!CheckIsVaildPoint(a.x, a.y) || !CheckIsVaildPoint(b.x, b.y))
                 break;
-            if (static_cast<float>(RunCount(m_image, probe)) < 0.1f * static_cast<float>(reference)) {
+            if (HasFewerRuns(m_image, probe, 0.1f * static_cast<float>(reference))) {
                 if (++empties > 3)
                     blank = true;
             } else {
@@ -219,8 +232,7 @@ bool DataBarClassifier::DoubleCheckStackedDataBar(FinderPatternScanner* scanner,
                 VTPoint_<int> restFrom, restTo;
                 whole.CalcPointFromRelativeCoord(start[e] > 0.0f ? 0.0f : stop[e], 0.5f, restFrom);
                 whole.CalcPointFromRelativeCoord(start[e] > 0.0f ? start[e] : 1.0f, 0.5f, restTo);
-                const int rest = RunCount(m_image, VT_LineSegment(restFrom, restTo));
-                if (static_cast<float>(rest) >= 0.1f * static_cast<float>(reference))
+                if (!HasFewerRuns(m_image, VT_LineSegment(restFrom, restTo), 0.1f * static_cast<float>(reference)))
                     continue;
                 band = BandPart(whole, start[e], stop[e]);
                 oned = isOned(band);

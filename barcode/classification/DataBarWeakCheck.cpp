@@ -35,19 +35,24 @@ bool Scanner::DoubleCheckWeaklyDataBar(std::vector<DataBarFinderPattern>& out, b
         return line;
     };
     auto similar = [](const VT_BinaryImageProbeLine& a, const VT_BinaryImageProbeLine& b) {
+        // Only the first row's runs are walked by width.
         return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a.GetSegmentInfoVector(), b.GetSegmentInfoVector(),
-                                                                     a.GetSortedSegmentInfoVector(),
-                                                                     b.GetSortedSegmentInfoVector(), 0.25f, 0.2f, 2,
-                                                                     false, false);
+                                                                     a.GetSortedSegmentInfoVector(), {}, 0.25f, 0.2f,
+                                                                     2, false, false);
     };
 
-    float top = 0.05f, step = 0.2f, largest = 0.0f;
+    float top = 0.05f, step = 0.2f, largest = 0.0f, next = top;
     int tried = 0, found = 0;
     std::vector<DataBarFinderPattern> patterns;
     bool stacked = false;
+    // The row a band ended on was laid already: the next band starting
+    // there takes it as its top row.
+    VTRef<VT_BinaryImageProbeLine> nextLine;
     for (int band = 0; band < kMaxBands && top + step <= 1.0f; ++band) {
-        const auto topLine = lineAt(top);
-        float t = top, bandEnd = top, next = top;
+        const auto topLine = nextLine && top == next ? nextLine : lineAt(top);
+        nextLine = VTRef<VT_BinaryImageProbeLine>();
+        float t = top, bandEnd = top;
+        next = top;
         bool ended = false;
         while (t + step <= 1.0f) {
             const auto below = lineAt(t + step);
@@ -56,6 +61,7 @@ bool Scanner::DoubleCheckWeaklyDataBar(std::vector<DataBarFinderPattern>& out, b
                 const int k = std::max(1, std::min(4, MathUtils::round(quadHeight * step / 3.0f)));
                 float u = t + step, previous = u;
                 next = t + step;
+                nextLine = below;
                 bandEnd = t;
                 while (true) {
                     u -= step / static_cast<float>(k) + 0.01f;
@@ -66,8 +72,10 @@ bool Scanner::DoubleCheckWeaklyDataBar(std::vector<DataBarFinderPattern>& out, b
                         bandEnd = previous;
                         break;
                     }
-                    if (similar(*probe, *below) > 75)
+                    if (similar(*probe, *below) > 75) {
                         next = u;
+                        nextLine = probe;
+                    }
                     previous = u;
                 }
                 ended = true;

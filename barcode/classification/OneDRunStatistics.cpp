@@ -64,18 +64,22 @@ float ApproximateModuleSize(const Lists& lists, RunsOf runsOf)
         for (const auto& run : runsOf(list))
             if (run.length >= 0)
                 ++histogram[static_cast<size_t>(run.length)];
-    std::vector<int> share(histogram.size());
+    // The narrow runs: lengths whose cumulative share crosses q % while the
+    // share before them is still at most (50 - q) %. The shares grow with
+    // the length, so none past the first share over 45 % can be one.
+    std::vector<int> share;
+    share.reserve(histogram.size());
     long long cumulative = 0;
     for (size_t k = 0; k < histogram.size(); ++k) {
         cumulative += histogram[k];
-        share[k] = static_cast<int>(100.0f * static_cast<float>(cumulative) / static_cast<float>(n));
+        share.push_back(static_cast<int>(100.0f * static_cast<float>(cumulative) / static_cast<float>(n)));
+        if (share.back() > 45)
+            break;
     }
-    // The narrow runs: lengths whose cumulative share crosses q % while the
-    // share before them is still at most (50 - q) %.
-    std::vector<bool> selected(histogram.size(), false);
+    std::vector<bool> selected(share.size(), false);
     long long selectedCount = 0, sum = 0;
     for (int q : {15, 10, 5}) {
-        for (size_t k = 0; k < histogram.size(); ++k) {
+        for (size_t k = 0; k < share.size(); ++k) {
             if (selected[k] || share[k] < q || (k > 0 && share[k - 1] > 50 - q))
                 continue;
             selected[k] = true;
@@ -110,9 +114,12 @@ void Scanner::UpdateBlackAndWhiteSegmentLengthFrequencyVector(const VT_BinaryIma
     int* frequencies[2] = {white.frequencies, black.frequencies};
     int* distinct[2] = {white.distinctLengths, black.distinctLengths};
     int* counts[2] = {&white.distinctCount, &black.distinctCount};
-    const auto& points = line.GetSamplePixelsOnProbeLine();
+    const auto& samples = line.GetSamplePixelsOnProbeLine();
     const int offset = line.GetFirstPixelOffset();
-    const int pointCount = static_cast<int>(points.size());
+    const int pointCount = static_cast<int>(samples.size());
+    // Held here: the list's own pointer would be fetched anew at every step,
+    // as the statistics writes might change it.
+    const VTPoint_<int>* points = samples.data();
     const VTMatrix* image = line.GetImage();
     for (int i = std::max(first, 0); i <= last && i < count; ++i) {
         const auto& run = runs[i];
@@ -130,8 +137,12 @@ void Scanner::UpdateBlackAndWhiteSegmentLengthFrequencyVector(const VT_BinaryIma
         for (int qi = from; qi <= to; ++qi) {
             const VTPoint_<int>& p = points[qi - 1];
             const VTPoint_<int>& q = points[qi];
-            if (std::abs(q.x - p.x) == 1 && std::abs(q.y - p.y) == 1 && IsBarPixel(image, q.x, p.y) &&
-                IsBarPixel(image, p.x, q.y)) {
+            // A diagonal step moves both coordinates by one: each move plus
+            // one is 0 or 2. One test for both, as on a slanted line one of
+            // them moves at nearly every step.
+            const unsigned mx = static_cast<unsigned>(q.x) - static_cast<unsigned>(p.x) + 1u;
+            const unsigned my = static_cast<unsigned>(q.y) - static_cast<unsigned>(p.y) + 1u;
+            if (((mx | my) & ~2u) == 0 && IsBarPixel(image, q.x, p.y) && IsBarPixel(image, p.x, q.y)) {
                 AddSegLengthToStatisticInfo(qi + offset - cut, 1, bases, frequencies, distinct, counts);
                 cut = qi + offset;
             }

@@ -108,12 +108,15 @@ bool Scanner::IdentifyQRCodeFinderPatternSlice(const VT_BinaryImageProbeLine& li
 }
 
 Group::PotentialQRCodeFinderPatternSliceGroup(const Slices& slices, int index)
-    : primaryMembers{index},
-      firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
+    : firstLinePosition(slices[static_cast<size_t>(index)].linePosition),
       meanCenterPosition(slices[static_cast<size_t>(index)].centerPosition),
       meanModuleSize(static_cast<float>(slices[static_cast<size_t>(index)].patternLength) / 7.0f),
       status(slices[static_cast<size_t>(index)].status)
 {
+    // Room for the few rows a group gathers in the one allocation its first
+    // member needs.
+    primaryMembers.reserve(4);
+    primaryMembers.push_back(index);
 }
 
 void Group::AddMember(const Slices& slices, int index)
@@ -291,6 +294,8 @@ bool Scanner::ScanForQRCodeFinderPattern(int maxLineIndex, bool centredCrossProb
         }
     }
     GroupPotentialQRCodeFinderPatternSlice(slices, lenA, lenB, sliceGroups);
+    // A group's check lays at most four rows and five columns.
+    probeLines.reserve(probeLines.size() + 9 * sliceGroups.size());
     for (Group& group : sliceGroups)
         if (group.CheckIsValidPattern(*image, searchQuad, centredCrossProbe, probeLines, slices, pattern))
             return true;

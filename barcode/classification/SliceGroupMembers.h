@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace veltrosan {
@@ -88,8 +89,14 @@ void GroupSlicesInOrder(const SliceVector& slices, std::vector<Group>& groups, T
         if (home >= 0) {
             Group& g = groups[static_cast<size_t>(home)];
             g.AddMember(slices, i);
-            byCentre.erase(entry[static_cast<size_t>(home)]);
-            entry[static_cast<size_t>(home)] = byCentre.emplace(g.meanCenterPosition, home);
+            // The lookup takes the first group of the range whatever their
+            // order there: the entry is moved to its new centre as it is.
+            auto& at = entry[static_cast<size_t>(home)];
+            if (at->first != g.meanCenterPosition) {
+                auto node = byCentre.extract(at);
+                node.key() = g.meanCenterPosition;
+                at = byCentre.insert(std::move(node));
+            }
         } else {
             groups.emplace_back(slices, i);
             const int k = static_cast<int>(groups.size()) - 1;

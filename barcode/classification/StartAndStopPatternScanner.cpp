@@ -30,11 +30,10 @@ int Tolerance(double m)
     return std::max(2, MathUtils::round(static_cast<float>(0.4 * m)));
 }
 
-// Points for a run of length l that should be k modules of m pixels wide;
-// a single module far too wide costs 30.
-int ElementScore(int l, int k, double m, double f, int inRange)
+// Points for a run of length l that should be k modules of m pixels wide,
+// tol = Tolerance(m); a single module far too wide costs 30.
+int ElementScore(int l, int k, double m, double f, int inRange, int tol)
 {
-    const int tol = Tolerance(m);
     const int lo = std::max(k, static_cast<int>(std::floor(0.9 * m * k - tol)));
     const int hi = static_cast<int>(std::ceil(tol + f * m * k));
     if (l < lo)
@@ -42,6 +41,25 @@ int ElementScore(int l, int k, double m, double f, int inRange)
     if (l <= hi)
         return inRange;
     return k == 1 && l >= static_cast<int>(2 * 1.1 * m + tol) ? -30 : 0;
+}
+
+// The points of count elements, length(i) pixels for modules[i] modules,
+// inRange(k) for one of k modules in range. Scoring stops once the elements
+// left could not lift the sum above pass: the sum is then pass or less.
+template <typename Length, typename InRange>
+int WindowScore(int count, const int* modules, double m, double f, int pass, Length length, InRange inRange)
+{
+    int open = 0;
+    for (int i = 0; i < count; ++i)
+        open += inRange(modules[i]);
+    const int tol = Tolerance(m);
+    int score = 0;
+    for (int i = 0; i < count && score + open > pass; ++i) {
+        const int points = inRange(modules[i]);
+        open -= points;
+        score += ElementScore(length(i), modules[i], m, f, points, tol);
+    }
+    return score;
 }
 
 // Penalty for uneven single-module bars or spaces of one trio.
@@ -173,11 +191,9 @@ void Scanner::IdentifyPdf417StartPattern(const VT_BinaryImageProbeLine& line, in
         for (int i = 0; i < 8; ++i)
             total += src[first + i].length;
         const double m = total / 17.0;
-        int score = 0;
-        for (int i = 0; i < 8; ++i) {
-            const int k = PDF417_START_PATTERN_MODULE_LENGTH[i];
-            score += ElementScore(src[first + i].length, k, m, 1.1, k > 3 ? 40 : 10);
-        }
+        int score = WindowScore(
+            8, PDF417_START_PATTERN_MODULE_LENGTH, m, 1.1, 89, [&](int i) { return src[first + i].length; },
+            [](int k) { return k > 3 ? 40 : 10; });
         if (score <= 89)
             continue;
         score -= EvennessPenalty(src[first + 2].length, src[first + 4].length, src[first + 6].length, m);
@@ -197,11 +213,9 @@ void Scanner::IdentifyPdf417StartPattern(const VT_BinaryImageProbeLine& line, in
         for (int r = f - 6; r <= f; ++r)
             total += runs[r].length;
         const double m = total / 9.0;
-        int score = 0;
-        for (int i = 1; i < 8; ++i) {
-            const int k = PDF417_START_PATTERN_MODULE_LENGTH[i];
-            score += ElementScore(runs[f - 7 + i].length, k, m, 1.1, k > 2 ? 30 : 10);
-        }
+        int score = WindowScore(
+            7, PDF417_START_PATTERN_MODULE_LENGTH + 1, m, 1.1, 69, [&](int i) { return runs[f - 6 + i].length; },
+            [](int k) { return k > 2 ? 30 : 10; });
         if (score <= 69)
             continue;
         score -= EvennessPenalty(runs[f - 5].length, runs[f - 3].length, runs[f - 1].length, m);
@@ -240,11 +254,9 @@ void Scanner::IdentifyPdf417ReverseStopPattern(const VT_BinaryImageProbeLine& li
         const double m = total / 18.0;
         if (runs[r - 3].length < 1.8 * m)
             continue;
-        int score = 0;
-        for (int i = 0; i < 9; ++i) {
-            const int k = PDF417_REVERSE_STOP_PATTERN_MODULE_LENGTH[i];
-            score += ElementScore(runs[r - 8 + i].length, k, m, 1.15, k > 3 ? 40 : 10);
-        }
+        const int score = WindowScore(
+            9, PDF417_REVERSE_STOP_PATTERN_MODULE_LENGTH, m, 1.15, 99, [&](int i) { return runs[r - 8 + i].length; },
+            [](int k) { return k > 3 ? 40 : 10; });
         if (score <= 99)
             continue;
         const int barStart = LengthBefore(runs, r);
