@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oned/ShortStableSort.h"
 #include "ostrune/VTQuad.h"
 
 namespace veltrosan {
@@ -131,7 +132,7 @@ int KJQBarcodeZoneLocatorBase::CalcSpaceIndexByCentainArea(VTContourImg* image, 
         }
         cells[i] = {listed[i], distance};
     }
-    std::stable_sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+    ShortStableSort(cells, 0, [](const auto& x, const auto& y) { return x.second < y.second; });
     if (lineIsPoint)
         *lineIsPoint = isPoint;
     return result;
