@@ -113,7 +113,10 @@ int KJQBarcodeZoneLocatorBase::CalcSpaceIndexByCentainArea(VTContourImg* image, 
     const VTMatrix* binary = image ? image->GetBinImg() : nullptr;
     const int width = binary ? binary->cols() : -1;
     const int height = binary ? binary->rows() : -1;
-    std::vector<VTPoint_<int>> listed;
+    // Kept by the thread: the assembly asks for the cells of a quad at every
+    // step, and a new list grew in steps for each.
+    thread_local std::vector<VTPoint_<int>> listed;
+    listed.clear();
     const int result = VT_Quad(quad).GetAllPixels(listed, VPM_CONNECTED_LINE, shift, width, height);
 
     const VTPoint_<int> a(line.startPoint.x >> shift, line.startPoint.y >> shift);
