@@ -308,7 +308,8 @@ VTRef<VTMatrix> CodeAreaDecodeUnit::DeskewZone(KJQ_CodeArea& a, VTMatrix* src, c
                                                const VTLX_ScaleUpModeStruct* scaleUp)
 {
     VTRef<VTMatrix> result;
-    VTLog::m_instance.WriteTextLog(9, "codeArea: %s", a.toString().c_str());
+    if (AllowLogging(9, kLogModeText))
+        VTLog::m_instance.WriteTextLog(9, "codeArea: %s", a.toString().c_str());
     VTLog::m_instance.WriteTextLog(9, "codeArea angle %d", a.angle);
     const int type = a.formatContainer.locatedType;
     if (type == LBF_DATAMATRIX || type == LBF_QR_CODE)

@@ -196,8 +196,9 @@ bool CodeAreaDecodeUnit::ReCropStdImg()
     if (!codeArea)
         return false;
     VTLog& log = VTLog::m_instance;
-    log.WriteTextLog(9, "Func ReCropStdImg loc codeArea %s, locatedType %d, iScale %d", codeArea->toString().c_str(),
-                     codeArea->formatContainer.locatedType, scale);
+    if (log.AllowLogging(9, kLogModeText))
+        log.WriteTextLog(9, "Func ReCropStdImg loc codeArea %s, locatedType %d, iScale %d",
+                         codeArea->toString().c_str(), codeArea->formatContainer.locatedType, scale);
     if (grayImage)
         log.WriteTextLog(9, "Func ReCropStdImg pImgAfterPrePro w %d h %d", grayImage->cols(), grayImage->rows());
     if (deformationResisted) {

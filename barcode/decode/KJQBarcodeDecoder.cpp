@@ -58,7 +58,7 @@ bool closeAngles(int a, int b)
 
 int segmentAngle(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
-    return ((VT_LineSegmentEnhanced(a, b).CalcAngle() % 180) + 180) % 180;
+    return ((VT_LineSegmentEnhanced::DirectionAngle(a, b) % 180) + 180) % 180;
 }
 
 }  // namespace

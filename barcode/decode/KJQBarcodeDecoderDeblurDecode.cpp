@@ -168,8 +168,9 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode(MultiThreadUnit& unit, cons
         CodeAreaDecodeUnit::IsOriginalCodeAreaBinImg(image, unit.codeArea))
         return {};
     KJQ_CodeArea area(*unit.codeArea);
-    log.WriteTextLog(9, "location loc codeArea %s, locatedType %d, iScale %d", area.toString().c_str(),
-                     area.formatContainer.locatedType, 1);
+    if (log.AllowLogging(9, kLogModeText))
+        log.WriteTextLog(9, "location loc codeArea %s, locatedType %d, iScale %d", area.toString().c_str(),
+                         area.formatContainer.locatedType, 1);
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int> v = area.GetVertex(k);
         if (!image->isValidPoint(v.x, v.y))

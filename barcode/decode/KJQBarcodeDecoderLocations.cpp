@@ -214,8 +214,9 @@ void KJQBarcodeDecoder::TryDecodeLocations(std::vector<VTRef<zxing::Result>>& re
     if ((zone.formatContainer.locatedType & LBF_MICRO_PDF417) && zone.pdf417Info.value2 == 0 &&
         !ReJudgeMicroPdf417Area(zoneUnit))
         return;
-    VTLog::m_instance.WriteTextLog(9, "Original loc codeArea %s, locatedType %d,", zone.toString().c_str(),
-                                   zone.formatContainer.locatedType);
+    if (AllowLogging(9, kLogModeText))
+        VTLog::m_instance.WriteTextLog(9, "Original loc codeArea %s, locatedType %d,", zone.toString().c_str(),
+                                       zone.formatContainer.locatedType);
     if (m_imageParameters && m_imageParameters->getTerminatePhase() == kTerminateAfterLocalization)
         return;
     if ((zone.formatContainer.locatedType & LBF_POSTALCODE) && zone.postalCodeCharacter == kBarStatesKnown &&

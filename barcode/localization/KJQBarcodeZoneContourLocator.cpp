@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "oned/ShortStableSort.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "ostrune/VTQuad.h"
@@ -379,8 +380,7 @@ void KJQBarcodeZoneContourLocator::IteratedAssemble1DOrPostalCodeContour(
                 break;
 
             if (!postal) {
-                std::stable_sort(group.positions.begin() + static_cast<std::ptrdiff_t>(positionsBefore),
-                                 group.positions.end(), CmpByAbsIdAndDistanceAndDirection);
+                ShortStableSort(group.positions, positionsBefore, CmpByAbsIdAndDistanceAndDirection);
                 const float pdf417Threshold = 1.65f * mainLength;
                 const float oneDThreshold = std::max(0.5f * mainLength, 2.5f * static_cast<float>(maxOneDWidth));
                 VTLog::m_instance.WriteTextLog(99, "distanceOneDThresholdTmp %d, distancePdf417ThresholdTmp %d",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "oned/ShortStableSort.h"
 #include "ostrune/VTQuad.h"
 
 namespace veltrosan {
@@ -112,7 +113,10 @@ int KJQBarcodeZoneLocatorBase::CalcSpaceIndexByCentainArea(VTContourImg* image, 
     const VTMatrix* binary = image ? image->GetBinImg() : nullptr;
     const int width = binary ? binary->cols() : -1;
     const int height = binary ? binary->rows() : -1;
-    std::vector<VTPoint_<int>> listed;
+    // Kept by the thread: the assembly asks for the cells of a quad at every
+    // step, and a new list grew in steps for each.
+    thread_local std::vector<VTPoint_<int>> listed;
+    listed.clear();
     const int result = VT_Quad(quad).GetAllPixels(listed, VPM_CONNECTED_LINE, shift, width, height);
 
     const VTPoint_<int> a(line.startPoint.x >> shift, line.startPoint.y >> shift);
@@ -131,7 +135,7 @@ int KJQBarcodeZoneLocatorBase::CalcSpaceIndexByCentainArea(VTContourImg* image, 
         }
         cells[i] = {listed[i], distance};
     }
-    std::stable_sort(cells.begin(), cells.end(), [](const auto& x, const auto& y) { return x.second < y.second; });
+    ShortStableSort(cells, 0, [](const auto& x, const auto& y) { return x.second < y.second; });
     if (lineIsPoint)
         *lineIsPoint = isPoint;
     return result;

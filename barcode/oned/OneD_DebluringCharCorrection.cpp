@@ -5,6 +5,7 @@
 
 #include "oned/DeblurCharLayout.h"
 #include "oned/OneD_Debluring.h"
+#include "oned/ShortStableSort.h"
 
 // Correction of one character of the target format whose module sum is
 // wrong or whose counts match no table row: the cheapest elements to
@@ -92,8 +93,8 @@ int OneD_Debluring::GetPossibleScoreHaveCandiVal(int first, int last, int delta,
         costs.clear();
         return -1;
     }
-    std::stable_sort(costs.begin(), costs.end(),
-                     [](const std::pair<int, int>& x, const std::pair<int, int>& y) { return x.second < y.second; });
+    ShortStableSort(costs, 0,
+                    [](const std::pair<int, int>& x, const std::pair<int, int>& y) { return x.second < y.second; });
     return best;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "oned/OneD_Debluring.h"
+#include "oned/ShortStableSort.h"
 
 // Module counts from grey levels alone: faint segments are one module, the
 // others are told apart by their width at one grey level.
@@ -60,7 +61,7 @@ bool OneD_Debluring::DiffPartBarSize1or234ByGrayVal(bool isBar, int first, int l
             levels.emplace_back(k, segments[static_cast<size_t>(k)].peakLevel);
     if (levels.size() < 2)
         return false;
-    std::stable_sort(levels.begin(), levels.end(), ByLevel);
+    ShortStableSort(levels, 0, ByLevel);
     float largest = 0.0f;
     for (size_t k = 0; k + 1 < levels.size(); ++k)
         largest = std::max(largest, levels[k + 1].second - levels[k].second);
@@ -114,7 +115,7 @@ bool OneD_Debluring::DiffBarSize1234or13ByGrayVal()
         collected.reserve(static_cast<size_t>(std::max(n, 0)) / 2);
         for (int first = 0; first <= n - 2; first += 30)
             split = DiffPartBarSize1or234ByGrayVal(isBar, first, std::min(first + 29, n - 2), collected) || split;
-        std::stable_sort(collected.begin(), collected.end(), ByLevel);
+        ShortStableSort(collected, 0, ByLevel);
         int largestAt = -1, secondAt = -1;
         int largest = 0, second = 0;
         for (int k = 0; k + 1 < static_cast<int>(collected.size()); ++k) {

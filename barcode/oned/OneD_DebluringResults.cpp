@@ -8,6 +8,7 @@
 #include "oned/DeblurCharLayout.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/OneD_Debluring.h"
+#include "oned/ShortStableSort.h"
 
 // The result handed back: certain counts where a segment is unique, and for
 // each run of ambiguous segments up to eight scored alternatives.
@@ -364,7 +365,7 @@ void OneD_Debluring::FillCandidateUnits(bool wideNarrow, std::vector<DeblurResul
 {
     for (DeblurResultCandidateUnit& unit : candidateUnits) {
         CalCandiUnitResult(unit, wideNarrow);
-        std::stable_sort(unit.groups, unit.groups + unit.groupCount, CompareDeblurCandiResult);
+        ShortStableSort(unit.groups, static_cast<size_t>(unit.groupCount), CompareDeblurCandiResult);
     }
     // A run with a single alternative is certain after all.
     const bool anySingle = std::any_of(candidateUnits.begin(), candidateUnits.end(),

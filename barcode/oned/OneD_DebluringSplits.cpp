@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "oned/OneD_Debluring.h"
+#include "oned/ShortStableSort.h"
 
 // Grey-level references of the segments, count changes of one segment and
 // the splitting of segments that swallowed thin neighbours.
@@ -81,8 +82,8 @@ void OneD_Debluring::StatsticBlackWhiteSegmentPeakVals()
     for (int i = 0; i < RealSegmentCount(); ++i)
         (i % 2 == 0 ? barLevels : spaceLevels).emplace_back(i, segments[i].peakLevel);
     auto byLevel = [](const std::pair<int, float>& a, const std::pair<int, float>& b) { return a.second < b.second; };
-    std::stable_sort(barLevels.begin(), barLevels.end(), byLevel);
-    std::stable_sort(spaceLevels.begin(), spaceLevels.end(), byLevel);
+    ShortStableSort(barLevels, 0, byLevel);
+    ShortStableSort(spaceLevels, 0, byLevel);
 }
 
 bool OneD_Debluring::SegBs1AndBs234GrayObviousDiff()

@@ -51,27 +51,24 @@ struct SortSpare {
 
 }  // namespace shortsort_detail
 
-// Stable sort of list[from..] by less, which orders entries strictly and
+// Stable sort of first[0..n) by less, which orders entries strictly and
 // weakly (so every stable sort gives the same list). Lists of a few entries
 // take an insertion sort; longer ones merge insertion-sorted runs through
 // entries the thread keeps, where std::stable_sort allocates a buffer on
-// every call. Lists too long to keep a spare for go to std::stable_sort.
+// every call, even for two entries. Lists too long to keep a spare for go to
+// std::stable_sort.
 template <typename T, typename Less>
-void ShortStableSort(std::vector<T>& list, std::size_t from, Less less)
+void ShortStableSort(T* first, std::size_t n, Less less)
 {
     using namespace shortsort_detail;
     constexpr std::size_t kShort = 16;
     constexpr std::size_t kMostSpare = 1024;
-    if (from >= list.size())
-        return;
-    const std::size_t n = list.size() - from;
-    T* first = list.data() + from;
     if (n <= kShort) {
         InsertionSort(first, n, less);
         return;
     }
     if (n > kMostSpare) {
-        std::stable_sort(list.begin() + static_cast<std::ptrdiff_t>(from), list.end(), less);
+        std::stable_sort(first, first + n, less);
         return;
     }
     for (std::size_t run = 0; run < n; run += kShort)
@@ -93,6 +90,14 @@ void ShortStableSort(std::vector<T>& list, std::size_t from, Less less)
     }
     if (source != first)
         std::move(source, source + n, first);
+}
+
+// The same for list[from..].
+template <typename T, typename Less>
+void ShortStableSort(std::vector<T>& list, std::size_t from, Less less)
+{
+    if (from < list.size())
+        ShortStableSort(list.data() + from, list.size() - from, std::move(less));
 }
 
 }  // namespace kjq

@@ -121,7 +121,8 @@ bool CodeAreaBoundDetector::DetectBound(BoundStatus& status)
     if (!codeArea)
         return false;
     FunctionLogScope scope(1, "DetectBound");
-    VTLog::m_instance.WriteTextLog(5, "DetectBound Start codeArea %s", codeArea->toString().c_str());
+    if (AllowLogging(5, kLogModeText))
+        VTLog::m_instance.WriteTextLog(5, "DetectBound Start codeArea %s", codeArea->toString().c_str());
     SetFormats(Formats() & allowedFormats.locatedType);
     if (Formats() == 0 || !IsConvex())
         return false;
@@ -145,7 +146,8 @@ bool CodeAreaBoundDetector::DetectBound(BoundStatus& status)
         SetFormats(0);
     if (valid && Formats() == LBF_AZTEC && image)
         SquareAztecZoneOnBullEye(*codeArea, image->cols(), image->rows());
-    VTLog::m_instance.WriteTextLog(5, "before judgeGood codeArea %s", codeArea->toString().c_str());
+    if (AllowLogging(5, kLogModeText))
+        VTLog::m_instance.WriteTextLog(5, "before judgeGood codeArea %s", codeArea->toString().c_str());
     int confirmed = 0;
     for (int k = 0; k < 4; ++k) {
         codeArea->sideBoundFound[k] = codeArea->boundStates[k] == BCS_CONFIRMED;
@@ -202,7 +204,8 @@ void CodeAreaBoundDetector::AdjustBoundsBySmallStep()
     if (!codeArea)
         return;
     FunctionLogScope scope(1, "AdjustBoundsBySmallStep");
-    VTLog::m_instance.WriteTextLog(9, "orignal codeArea %s", codeArea->toString().c_str());
+    if (AllowLogging(9, kLogModeText))
+        VTLog::m_instance.WriteTextLog(9, "orignal codeArea %s", codeArea->toString().c_str());
     smallStepAdjuster = MakeRef<SmallStepBoundAdjuster>(boundsInfo, binImage);
     if (searchDirs[0] == SD_UNSET) {
         boundsInfo->CalcSearchDirs();
@@ -253,8 +256,9 @@ void CodeAreaBoundDetector::AdjustBoundsBySmallStep()
         }
         smallStepsDone = true;
         UpdateBdLinesPostionAndConfidence(nullptr);
-        VTLog::m_instance.WriteTextLog(9, "after AdjustBoundsBySmallStep iter %d, codeArea %s\n", smallStepIter,
-                                       codeArea->toString().c_str());
+        if (AllowLogging(9, kLogModeText))
+            VTLog::m_instance.WriteTextLog(9, "after AdjustBoundsBySmallStep iter %d, codeArea %s\n", smallStepIter,
+                                           codeArea->toString().c_str());
         stop = IfNeedStopSmallStepIter(prevConf);
         if (!stop && IsSimilar1DBarcodeFormat(codeArea->formatContainer)) {
             for (int k = 0; k < 4; ++k) {

@@ -582,7 +582,9 @@ void CodeAreaBoundDetector::TrimCutEndToContent(VT_LineSegmentEnhanced& line, co
 
 bool CodeAreaBoundDetector::StretchBdForBetterAdjust_DataBar(bool stretched[4])
 {
-    VTLog::m_instance.WriteTextLog(9, "Before StretchBdForBetterAdjust_DataBar %s", codeArea->toString().c_str());
+    if (AllowLogging(9, kLogModeText))
+        VTLog::m_instance.WriteTextLog(9, "Before StretchBdForBetterAdjust_DataBar %s",
+                                       codeArea->toString().c_str());
     VT_LineSegmentEnhanced* edges = codeArea->GetEdges();
     VT_LineSegmentEnhanced kept[4];
     std::copy(edges, edges + 4, kept);

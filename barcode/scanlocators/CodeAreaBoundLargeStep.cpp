@@ -379,8 +379,9 @@ void CodeAreaBoundDetector::AdjustBoundsByLargeStep()
             const std::vector<int> need = largeDisAdjuster->GetNeedLargeDisExtendIndex();
             extendedAny = AdjustBounds(need, largeDisAdjuster->GetNotNeedLargeDisExtendIndex());
         }
-        VTLog::m_instance.WriteTextLog(5, "iter %d, before ClassifyBarcodeFormat codeArea %s", r,
-                                       codeArea->toString().c_str());
+        if (AllowLogging(5, kLogModeText))
+            VTLog::m_instance.WriteTextLog(5, "iter %d, before ClassifyBarcodeFormat codeArea %s", r,
+                                           codeArea->toString().c_str());
         if (!IsCodeAreaGeometryValid(codeArea)) {
             SetFormats(0);
             break;

@@ -139,7 +139,8 @@ void DP_BarcodeLocaterBase::FindBoundaryBySuspectedArea(std::vector<VTRef<KJQ_Co
             it = candidates.erase(it);
             continue;
         }
-        VTLog::m_instance.WriteTextLog(9, "one linesSuspectedLocInfoSet %s", zone->toString().c_str());
+        if (AllowLogging(9, kLogModeText))
+            VTLog::m_instance.WriteTextLog(9, "one linesSuspectedLocInfoSet %s", zone->toString().c_str());
         VTRef<KJQCodeAreaUnit> unit;
         if (zone->isBoundFound) {
             unit = MakeRef<KJQCodeAreaUnit>(zone, -1);
@@ -323,7 +324,8 @@ bool DP_BarcodeLocaterBase::DetectCodeAreaBds(VTRef<KJQCodeAreaUnit> unit, Bound
     const bool grouped = zone.locationMode == LM_LINES || zone.locationMode == LM_CONNECTED_BLOCKS;
     if (found && grouped && (type & (LBF_PDF417 | LBF_MICRO_PDF417)) && !(type & LBF_ONED))
         CutAtBlankBands(zone, zone.locatedImage.get(), located);
-    VTLog::m_instance.WriteTextLog(9, "DetectedCodeBound %s", zone.toString().c_str());
+    if (AllowLogging(9, kLogModeText))
+        VTLog::m_instance.WriteTextLog(9, "DetectedCodeBound %s", zone.toString().c_str());
     return found;
 }
 

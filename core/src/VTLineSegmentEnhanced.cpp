@@ -129,8 +129,13 @@ const VTPoint_<int>& VT_LineSegmentEnhanced::CalcMiddlePointCoord() const
 int VT_LineSegmentEnhanced::CalcAngle() const
 {
     if (m_angle == kUnsetInt)
-        m_angle = AngleOf(endPoint.x - startPoint.x, endPoint.y - startPoint.y);
+        m_angle = DirectionAngle(startPoint, endPoint);
     return m_angle;
+}
+
+int VT_LineSegmentEnhanced::DirectionAngle(const VTPoint_<int>& from, const VTPoint_<int>& to)
+{
+    return AngleOf(to.x - from.x, to.y - from.y);
 }
 
 void VT_LineSegmentEnhanced::CalcEquation() const

@@ -63,8 +63,11 @@ TEST(LineSegmentEnhanced, AnglesInAndOutsideTheLookupTable)
         int dx, dy, angle;
     } cases[] = {{1, 1, 45},     {0, -1, 270},    {-10, 0, 180},  {10, 10, 45},  {0, 0, 0},
                  {100, 100, 45}, {0, -200, 270},  {-300, 1, 180}, {11, -11, 315}, {-5, 9, 119}};
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Seg(3, 4, 3 + c.dx, 4 + c.dy).CalcAngle(), c.angle) << c.dx << "," << c.dy;
+        EXPECT_EQ(VT_LineSegmentEnhanced::DirectionAngle(Pt(3, 4), Pt(3 + c.dx, 4 + c.dy)), c.angle)
+            << c.dx << "," << c.dy;
+    }
 }
 
 TEST(LineSegmentEnhanced, ConstructionFromAngleKeepsCachedValues)

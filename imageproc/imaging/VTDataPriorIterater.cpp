@@ -54,6 +54,7 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
     m_done = false;
     m_changes.clear();
     if (infos) {
+        curWords.reserve(curWords.size() + infos->size());
         for (const AmbiguousIndexValuesInfo& info : *infos)
             curWords.push_back(info.values.empty() ? 0 : info.values[0]);
         // The words are laid down first: each info's position names the

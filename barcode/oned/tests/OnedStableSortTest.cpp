@@ -51,6 +51,19 @@ TEST(OnedStableSort, OrdersAsStdStableSortAtEveryLength)
     }
 }
 
+// A stretch inside a longer array, at lengths on both sides of the insertion
+// sort and of the spare: the entries around it stay where they are.
+TEST(OnedStableSort, SortsAStretchOfAnArrayAndLeavesTheRest)
+{
+    for (std::size_t n : {std::size_t{0}, std::size_t{3}, std::size_t{40}, std::size_t{1500}}) {
+        std::vector<Entry> list = Entries(n + 10, 4, static_cast<unsigned>(n + 11));
+        std::vector<Entry> expected = list;
+        std::stable_sort(expected.begin() + 5, expected.begin() + 5 + static_cast<std::ptrdiff_t>(n), ByKey);
+        ShortStableSort(list.data() + 5, n, ByKey);
+        EXPECT_EQ(list, expected) << "n " << n;
+    }
+}
+
 // A long list sorted after a longer one: the spare's entries left from the
 // first sort stay out of the second.
 TEST(OnedStableSort, ShorterListAfterLongerKeepsItsOwnEntries)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "oned/ShortStableSort.h"
 #include "ostrune/VTLineSteps.h"
 #include "ostrune/VTLog.h"
 
@@ -547,7 +548,7 @@ void LargeDisBdExtendProbeLines::ExtendGroup(const int* lines, ExtensionDisInfo*
     if (!ExtendProbeLines(request))
         return;
     CalculateExtensionDistance(maxBlackInterval, longRunLength, infos, 3, perpLines, true);
-    std::stable_sort(infos, infos + 3, paircompLargeToSmallExtensionDistanceInfoByDistance);
+    ShortStableSort(infos, 3, paircompLargeToSmallExtensionDistanceInfoByDistance);
     VTLog::m_instance.WriteTextLog(9, logFormat, infos[0]->distance, infos[1]->distance, infos[2]->distance);
 }
 

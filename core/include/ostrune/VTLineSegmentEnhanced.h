@@ -94,6 +94,8 @@ public:
     const VTPoint_<int>& CalcMiddlePointCoord() const;
     // Direction from start to end in whole degrees, 0 to 359.
     int CalcAngle() const;
+    // CalcAngle of a segment from one point to another, without making one.
+    static int DirectionAngle(const VTPoint_<int>& from, const VTPoint_<int>& to);
     // a*x + b*y + c = 0 with b = 1, or a = 1 for vertical lines.
     void CalcEquation() const;
     float GetA() const { CalcEquation(); return m_a; }

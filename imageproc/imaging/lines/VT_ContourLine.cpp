@@ -13,7 +13,7 @@ namespace {
 // Angle of the direction from a to b, folded into -179..180.
 int SignedAngle(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
-    const int angle = VT_LineSegmentEnhanced(a, b).CalcAngle() % 360;
+    const int angle = VT_LineSegmentEnhanced::DirectionAngle(a, b) % 360;
     return angle > 180 ? angle - 360 : angle;
 }
 
