@@ -105,19 +105,21 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     std::vector<int>& bounds = lists.bounds;
     bounds.resize(static_cast<size_t>(n) + 1);
     bounds[0] = std::min(leftToRight(0).startPixel.x, leftToRight(0).endPixel.x);
-    int firstBar = -1, lastBar = -1;
     for (int k = 0; k < n; ++k) {
         const SegmentInfo& run = leftToRight(k);
         if (run.length <= 0 || run.startPixel.y != y || run.endPixel.y != y ||
             std::min(run.startPixel.x, run.endPixel.x) != bounds[static_cast<size_t>(k)])
             return false;
         bounds[static_cast<size_t>(k) + 1] = bounds[static_cast<size_t>(k)] + run.length;
-        if (run.color == 255) {
-            if (firstBar < 0)
-                firstBar = k;
-            lastBar = k;
-        }
     }
+    // The outer bars are looked for from the row's ends: the spaces before
+    // them are few, where the runs between are many.
+    int firstBar = 0;
+    while (firstBar < n && leftToRight(firstBar).color != 255)
+        ++firstBar;
+    int lastBar = n - 1;
+    while (lastBar >= 0 && leftToRight(lastBar).color != 255)
+        --lastBar;
     // The spaces outside the outer bars take up their moves.
     if (firstBar < 1 || lastBar > n - 2 || firstBar >= lastBar || bounds[static_cast<size_t>(n)] > binaryCols)
         return false;
@@ -134,10 +136,13 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     }
     if (along == nullptr)
         return false;
+    // Written through a pointer: appended one by one, every width paid for
+    // a capacity test and a reload of the list's end.
     std::vector<int>& widths = lists.widths;
-    widths.clear();
+    widths.resize(static_cast<size_t>(lastBar - firstBar + 1));
+    int* width = widths.data();
     for (int k = firstBar; k <= lastBar; ++k)
-        widths.push_back(leftToRight(k).length);
+        *width++ = leftToRight(k).length;
     int start = 0;
     if (!RefineKeptWidths(lists, *along, row, bounds[static_cast<size_t>(firstBar)], widths, &start))
         return false;

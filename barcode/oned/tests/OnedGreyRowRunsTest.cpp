@@ -143,6 +143,8 @@ TEST(OnedGreyRowRuns, RowsItCannotMeasureAreLeftAsTheyWere)
     upc.push_back(gray.cols() - std::accumulate(upc.begin(), upc.end(), 0));
     std::vector<int> barFirst(upc.begin() + 1, upc.end());
     barFirst.back() += upc.front();
+    std::vector<int> barLast(upc.begin(), upc.end() - 1);
+    barLast.front() += upc.back();
     VTRef<VTMatrix> away = VTTransform::GetIdentityMatrix();
     VTTransform::AddScaleTimeToOperateMat(away.get(), 3.0, 3.0);
     const struct {
@@ -152,15 +154,19 @@ TEST(OnedGreyRowRuns, RowsItCannotMeasureAreLeftAsTheyWere)
         int y;
         const VTMatrix* toGray;
         int cols;
+        bool rightwards;
     } cases[] = {
-        {"no quiet zone before the first bar", barFirst, true, 2, nullptr, gray.cols()},
-        {"a row beyond the grey image", upc, false, 7, nullptr, gray.cols()},
-        {"a binary image of another size", upc, false, 2, nullptr, gray.cols() + 1},
-        {"mapped outside the grey image", upc, false, 2, away.get(), gray.cols()},
+        {"no quiet zone before the first bar", barFirst, true, 2, nullptr, gray.cols(), true},
+        {"no quiet zone before the first bar, read leftwards", barFirst, true, 2, nullptr, gray.cols(), false},
+        {"no quiet zone after the last bar", barLast, false, 2, nullptr, gray.cols(), true},
+        {"no quiet zone after the last bar, read leftwards", barLast, false, 2, nullptr, gray.cols(), false},
+        {"a row beyond the grey image", upc, false, 7, nullptr, gray.cols(), true},
+        {"a binary image of another size", upc, false, 2, nullptr, gray.cols() + 1, true},
+        {"mapped outside the grey image", upc, false, 2, away.get(), gray.cols(), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<SegmentInfo> runs = RowRuns(c.widths, c.y, true, c.barFirst);
+        std::vector<SegmentInfo> runs = RowRuns(c.widths, c.y, c.rightwards, c.barFirst);
         const std::vector<SegmentInfo> before = runs;
         EXPECT_FALSE(MeasureRowRunsOnGrey(gray, c.toGray, c.cols, runs));
         ASSERT_EQ(before.size(), runs.size());
