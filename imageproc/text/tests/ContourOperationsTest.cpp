@@ -4,6 +4,7 @@
 
 #include "falvex/VTContour.h"
 #include "falvex/VTMatrix.h"
+#include "text/tests/ContoursAsOpenCv.h"
 
 using namespace veltrosan;
 
@@ -99,26 +100,15 @@ TEST(VTContour, AreaFloodFillAndMinRect)
 
 namespace {
 
-// The kit's contours beside cv::findContours' on the same image: every
-// contour, point for point, in the same order, with the same hierarchy, and
-// nothing left of what the output lists held before.
+// The kit's contours beside cv::findContours' on the same image, nothing
+// left of what the output lists held before.
 void ExpectTracedAsOpenCv(const cv::Mat& image, const std::string& name)
 {
-    std::vector<std::vector<cv::Point>> expected;
-    std::vector<cv::Vec4i> expectedHierarchy;
-    cv::findContours(image.clone(), expected, expectedHierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
     const VTMatrix matrix(image.clone());
     Contours contours{{VTPoint_<int>(7, 7)}};
     std::vector<cv::Vec4i> hierarchy{cv::Vec4i(9, 9, 9, 9)};
     ASSERT_TRUE(VTContour::FindContours(&matrix, cv::RETR_TREE, cv::CHAIN_APPROX_NONE, contours, hierarchy)) << name;
-    ASSERT_EQ(contours.size(), expected.size()) << name;
-    EXPECT_EQ(hierarchy, expectedHierarchy) << name;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(contours[i].size(), expected[i].size()) << name << " contour " << i;
-        for (size_t k = 0; k < expected[i].size(); ++k)
-            ASSERT_TRUE(contours[i][k].x == expected[i][k].x && contours[i][k].y == expected[i][k].y)
-                << name << " contour " << i << " point " << k;
-    }
+    ExpectContoursAsOpenCv(image, contours, hierarchy, name);
 }
 
 }  // namespace
@@ -134,13 +124,9 @@ TEST(VTContour, TracesAsOpenCvDoes)
         int percent;
     } noise[] = {{1, 1, 100}, {1, 40, 50}, {40, 1, 50}, {3, 3, 100}, {17, 33, 10},
                  {64, 64, 30}, {100, 37, 50}, {120, 200, 60}, {300, 310, 45}, {257, 129, 80}};
-    for (const auto& n : noise) {
-        cv::Mat image(n.rows, n.cols, CV_8UC1);
-        for (int y = 0; y < n.rows; ++y)
-            for (int x = 0; x < n.cols; ++x)
-                image.at<uint8_t>(y, x) = rng.uniform(0, 100) < n.percent ? static_cast<uint8_t>(rng.uniform(1, 256)) : 0;
-        ExpectTracedAsOpenCv(image, "noise " + std::to_string(n.rows) + "x" + std::to_string(n.cols));
-    }
+    for (const auto& n : noise)
+        ExpectTracedAsOpenCv(ContourNoise(rng, n.rows, n.cols, n.percent),
+                             "noise " + std::to_string(n.rows) + "x" + std::to_string(n.cols));
     // Nested shapes and blobs, many of them touching the image edge.
     cv::Mat shapes(480, 640, CV_8UC1, cv::Scalar(0));
     for (int i = 0; i < 400; ++i) {

@@ -8,41 +8,22 @@
 #include <opencv2/imgproc.hpp>
 
 #include "text/ContourTracer.h"
+#include "text/tests/ContoursAsOpenCv.h"
 
 using namespace veltrosan;
 
 namespace {
 
-// The tracer's contours beside cv::findContours' on the same image: every
-// contour, point for point, in the same order, with the same hierarchy, and
-// the image left as it was.
+// The tracer's contours beside cv::findContours' on the same image, and the
+// image left as it was.
 void ExpectTracedAsOpenCv(ContourTracer& tracer, const cv::Mat& image, const std::string& name)
 {
-    std::vector<std::vector<cv::Point>> expected;
-    std::vector<cv::Vec4i> expectedHierarchy;
-    cv::findContours(image.clone(), expected, expectedHierarchy, cv::RETR_TREE, cv::CHAIN_APPROX_NONE);
     const cv::Mat before = image.clone();
     ContourTracer::Contours contours{{VTPoint_<int>(7, 7)}, {}};
     std::vector<cv::Vec4i> hierarchy{cv::Vec4i(9, 9, 9, 9)};
     tracer.Trace(image, contours, hierarchy);
-    ASSERT_EQ(contours.size(), expected.size()) << name;
-    EXPECT_EQ(hierarchy, expectedHierarchy) << name;
-    for (size_t i = 0; i < expected.size(); ++i) {
-        ASSERT_EQ(contours[i].size(), expected[i].size()) << name << " contour " << i;
-        for (size_t k = 0; k < expected[i].size(); ++k)
-            ASSERT_TRUE(contours[i][k].x == expected[i][k].x && contours[i][k].y == expected[i][k].y)
-                << name << " contour " << i << " point " << k;
-    }
+    ExpectContoursAsOpenCv(image, contours, hierarchy, name);
     EXPECT_EQ(cv::norm(before, image, cv::NORM_INF), 0.0) << name;
-}
-
-cv::Mat Noise(cv::RNG& rng, int rows, int cols, int percent)
-{
-    cv::Mat image(rows, cols, CV_8UC1);
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < cols; ++x)
-            image.at<uint8_t>(y, x) = rng.uniform(0, 100) < percent ? static_cast<uint8_t>(rng.uniform(1, 256)) : 0;
-    return image;
 }
 
 }  // namespace
@@ -61,16 +42,16 @@ TEST(ContourTracer, TracesNoiseAsOpenCvDoes)
                  {300, 310, 45}, {257, 129, 80}, {400, 17, 20}, {31, 500, 65}, {200, 200, 95}};
     ContourTracer tracer;  // one tracer for all: nothing of an image stays for the next
     for (const auto& n : noise)
-        ExpectTracedAsOpenCv(tracer, Noise(rng, n.rows, n.cols, n.percent),
+        ExpectTracedAsOpenCv(tracer, ContourNoise(rng, n.rows, n.cols, n.percent),
                              "noise " + std::to_string(n.rows) + "x" + std::to_string(n.cols) + " at " +
                                  std::to_string(n.percent) + "%");
     // Here a border passes a pixel of its mark that a border before it marked
     // and the scan meets there: the one that marked it is the one met.
     cv::RNG marked(50);
-    ExpectTracedAsOpenCv(tracer, Noise(marked, 60, 60, 45), "a mark passed by a later border");
+    ExpectTracedAsOpenCv(tracer, ContourNoise(marked, 60, 60, 45), "a mark passed by a later border");
     // Blobs of noise, holes within holes among them.
     for (int kernel = 2; kernel <= 3; ++kernel) {
-        cv::Mat blobs = Noise(rng, 240, 260, 50);
+        cv::Mat blobs = ContourNoise(rng, 240, 260, 50);
         cv::morphologyEx(blobs, blobs, cv::MORPH_OPEN, cv::Mat::ones(kernel, kernel, CV_8UC1));
         ExpectTracedAsOpenCv(tracer, blobs, "opened noise " + std::to_string(kernel));
         cv::morphologyEx(blobs, blobs, cv::MORPH_CLOSE, cv::Mat::ones(kernel + 1, kernel + 1, CV_8UC1));
@@ -113,7 +94,7 @@ TEST(ContourTracer, TracesShapesAsOpenCvDoes)
     ExpectTracedAsOpenCv(tracer, framed, "frame around a square");
     // A view into a larger image: rows with a step of their own.
     cv::RNG rng(3);
-    const cv::Mat wide = Noise(rng, 90, 150, 40);
+    const cv::Mat wide = ContourNoise(rng, 90, 150, 40);
     ExpectTracedAsOpenCv(tracer, wide(cv::Rect(13, 7, 101, 70)), "a view");
 }
 
@@ -123,9 +104,9 @@ TEST(ContourTracer, TracesAfterAnImageTooLargeToKeep)
 {
     ContourTracer tracer;
     cv::RNG rng(11);
-    ExpectTracedAsOpenCv(tracer, Noise(rng, 64, 80, 40), "small, before");
-    ExpectTracedAsOpenCv(tracer, Noise(rng, 2100, 2050, 3), "larger than kept");
-    ExpectTracedAsOpenCv(tracer, Noise(rng, 90, 70, 40), "small, after");
+    ExpectTracedAsOpenCv(tracer, ContourNoise(rng, 64, 80, 40), "small, before");
+    ExpectTracedAsOpenCv(tracer, ContourNoise(rng, 2100, 2050, 3), "larger than kept");
+    ExpectTracedAsOpenCv(tracer, ContourNoise(rng, 90, 70, 40), "small, after");
 }
 
 // The photos the capture bench reads (KIT_BENCH_IMAGES), binarised.
