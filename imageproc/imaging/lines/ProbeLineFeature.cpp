@@ -9,8 +9,8 @@ namespace veltrosan {
 using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 int VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(const Segments& runs, const Segments& other,
-                                                         const Segments& order, const Segments&, float posFactor,
-                                                         float lenFactor, int minLength, bool compareEnds, bool)
+                                                         const Segments& order, float posFactor, float lenFactor,
+                                                         int minLength, bool compareEnds)
 {
     if (runs.empty() || other.size() < 2)
         return 0;
