@@ -32,7 +32,7 @@ int VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(const Segments& runs, c
         const int cEnd = rel >= 0 && rel < n - 1 ? runs[static_cast<size_t>(rel + 1)].normalizedStart : 10000;
         const int tolPos = std::max(MathUtils::round(posFactor * c.normalizedLength), unit);
         const int tolLen = std::max(MathUtils::round(lenFactor * c.normalizedLength), unit);
-        const int tolPx = std::max(MathUtils::round(c.length * posFactor), 2);
+        const int tolPx = compareEnds ? std::max(MathUtils::round(c.length * posFactor), 2) : 0;
         int j = std::min(c.index - other[0].index, count - 1);
         if (j < 1)
             j = 0;
