@@ -315,8 +315,8 @@ bool Scanner::AlignPossibleFinderPatterns(const std::vector<AlternativeDataBarFi
         windowOf(set[k + 1], b);
         sorted = a;
         std::sort(sorted.begin(), sorted.end());
-        const int similarity = VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a, b, sorted, {}, 0.25f, 0.2f, 2,
-                                                                                    false, false);
+        const int similarity =
+            VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a, b, sorted, 0.25f, 0.2f, 2, false);
         if (similarity > 75) {
             if (!previousCounted)
                 add(set[k]);

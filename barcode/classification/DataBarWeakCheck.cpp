@@ -35,10 +35,9 @@ bool Scanner::DoubleCheckWeaklyDataBar(std::vector<DataBarFinderPattern>& out, b
         return line;
     };
     auto similar = [](const VT_BinaryImageProbeLine& a, const VT_BinaryImageProbeLine& b) {
-        // Only the first row's runs are walked by width.
         return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a.GetSegmentInfoVector(), b.GetSegmentInfoVector(),
-                                                                     a.GetSortedSegmentInfoVector(), {}, 0.25f, 0.2f,
-                                                                     2, false, false);
+                                                                     a.GetSortedSegmentInfoVector(), 0.25f, 0.2f, 2,
+                                                                     false);
     };
 
     float top = 0.05f, step = 0.2f, largest = 0.0f, next = top;

@@ -91,11 +91,9 @@ int Scanner::CountSparseLines()
 int Scanner::GetSimilarityScore(const VT_BinaryImageProbeLine& a, const VT_BinaryImageProbeLine& b, float w1,
                                 float w2, bool s1, bool s2) const
 {
-    // The score walks the first line's runs by width only: the second's
-    // order is not sorted for it.
     return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a.GetSegmentInfoVector(), b.GetSegmentInfoVector(),
-                                                                 a.GetSortedSegmentInfoVector(), {}, w1, w2,
-                                                                 s1 ? 1 : 0, s2, false);
+                                                                 a.GetSortedSegmentInfoVector(), w1, w2, s1 ? 1 : 0,
+                                                                 s2);
 }
 
 bool Scanner::JudgeByScoreTotal(const int* scores, bool locatedAsOneD, bool& isOned, int& confirmation)

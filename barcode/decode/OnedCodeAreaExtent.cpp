@@ -20,9 +20,10 @@ VT_BinaryImageProbeLine probeRow(const VTMatrix* image, int y)
 
 int similarity(const VT_BinaryImageProbeLine& reference, const VT_BinaryImageProbeLine& line)
 {
-    return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(
-        reference.GetSegmentInfoVector(), line.GetSegmentInfoVector(), reference.GetSortedSegmentInfoVector(),
-        line.GetSortedSegmentInfoVector(), 0.25f, 0.2f, 0, false, false);
+    return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(reference.GetSegmentInfoVector(),
+                                                                line.GetSegmentInfoVector(),
+                                                                reference.GetSortedSegmentInfoVector(), 0.25f, 0.2f, 0,
+                                                                false);
 }
 
 // The last row, going from the middle in direction sense, whose bars still

@@ -40,10 +40,10 @@ constexpr int kMaxPushes = 256;
 void PushLine(const VTMatrix* image, VT_LineSegmentEnhanced& line, VT_LS_Translating_Direction out,
               VT_LS_Translating_Direction in, int step, int turn)
 {
-    const BoundProbe reference = ProbeAlong(image, line);
+    const VT_BinaryImageProbeLine reference = ProbeAlong(image, line);
     VT_LineSegmentEnhanced turnedLine = line;
     turnedLine.Rotate(line.CalcMiddlePointCoord(), turn);
-    const BoundProbe turnedReference = ProbeAlong(image, turnedLine);
+    const VT_BinaryImageProbeLine turnedReference = ProbeAlong(image, turnedLine);
     int w = step;
     bool turned = false;
     for (int push = 0; push < kMaxPushes && w > 0; ++push) {

@@ -150,8 +150,7 @@ int KJQOnedDecoderBase::JudgeSimilarityBySegment(RowGroups& groups)
         const VTRef<KJQOnedRowDecoder>& row = mRowsByRowNo[k];
         if (reference != nullptr) {
             const int similarity = VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(
-                reference->segments, row->segments, referenceSorted, SortedCopy(row->segments), 0.25f, 0.2f, 2, false,
-                false);
+                reference->segments, row->segments, referenceSorted, 0.25f, 0.2f, 2, false);
             if (similarity >= kSimilarRow) {
                 groups.back().push_back(row);
                 sums.back() += similarity;

@@ -75,9 +75,8 @@ int FastScanLocator::RowScore(VTMatrix* gray, int row, int x0, int x1, const Pat
     *count = static_cast<int>(line.size());
     if (line.size() < 2)
         return 0;
-    return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(reference, line, referenceSorted,
-                                                                SortedLongestFirst(line), 1.0f,
-                                                                path.empty() ? 0.2f : 0.4f, 2, false, false);
+    return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(reference, line, referenceSorted, 1.0f,
+                                                                path.empty() ? 0.2f : 0.4f, 2, false);
 }
 
 void FastScanLocator::FillMask(VTRef<VTMatrix>& scanImage, CodeInf& candidate, int& counter, bool keepMargins,

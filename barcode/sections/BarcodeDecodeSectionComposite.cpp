@@ -85,9 +85,10 @@ struct SideRuns {
     }
     int SimilarityTo(const SideRuns& other) const
     {
-        return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(
-            line.GetSegmentInfoVector(), other.line.GetSegmentInfoVector(), line.GetSortedSegmentInfoVector(),
-            other.line.GetSortedSegmentInfoVector(), 0.25f, 0.2f, 2, false, false);
+        return VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(line.GetSegmentInfoVector(),
+                                                                    other.line.GetSegmentInfoVector(),
+                                                                    line.GetSortedSegmentInfoVector(), 0.25f, 0.2f, 2,
+                                                                    false);
     }
     VT_BinaryImageProbeLine line;
 };

@@ -369,7 +369,7 @@ void LargeDisBdExtendProbeLines::CalculateExtensionDistance(int M, int R, Extens
     };
     const auto cutBack = [](ExtensionDisInfo& info) { EndAt(info, info.codeStartIdx); };
     int bestAgainstLast = -1;
-    std::vector<ProbeRun> a, b, sortedA, sortedB;
+    std::vector<ProbeRun> a, b, sortedA;
     for (int k = 0; k + 1 < count; ++k) {
         ExtensionDisInfo& info = *infos[k];
         if (!sequence(info, a))
@@ -383,10 +383,7 @@ void LargeDisBdExtendProbeLines::CalculateExtensionDistance(int M, int R, Extens
         for (int m = k + 1; m < count; ++m) {
             if (!sequence(*infos[m], b))
                 continue;
-            sortedB = b;
-            std::sort(sortedB.begin(), sortedB.end());
-            const int score =
-                VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a, b, sortedA, sortedB, 0.8f, 0.2f, 2, false, false);
+            const int score = VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(a, b, sortedA, 0.8f, 0.2f, 2, false);
             best = std::max(best, score);
             if (m == count - 1)
                 bestAgainstLast = std::max(bestAgainstLast, score);

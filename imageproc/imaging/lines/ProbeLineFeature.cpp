@@ -9,8 +9,8 @@ namespace veltrosan {
 using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 int VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(const Segments& runs, const Segments& other,
-                                                         const Segments& order, const Segments&, float posFactor,
-                                                         float lenFactor, int minLength, bool compareEnds, bool)
+                                                         const Segments& order, float posFactor, float lenFactor,
+                                                         int minLength, bool compareEnds)
 {
     if (runs.empty() || other.size() < 2)
         return 0;
@@ -32,7 +32,7 @@ int VT_BinaryImageProbeLine::GetSimilarityScoreForSegmet(const Segments& runs, c
         const int cEnd = rel >= 0 && rel < n - 1 ? runs[static_cast<size_t>(rel + 1)].normalizedStart : 10000;
         const int tolPos = std::max(MathUtils::round(posFactor * c.normalizedLength), unit);
         const int tolLen = std::max(MathUtils::round(lenFactor * c.normalizedLength), unit);
-        const int tolPx = std::max(MathUtils::round(c.length * posFactor), 2);
+        const int tolPx = compareEnds ? std::max(MathUtils::round(c.length * posFactor), 2) : 0;
         int j = std::min(c.index - other[0].index, count - 1);
         if (j < 1)
             j = 0;

@@ -296,10 +296,10 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
     if (straight) {
         const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
         const unsigned char* origin = data + static_cast<size_t>(pixels[first].y) * stride + pixels[first].x;
-        cut([&](int j) { return static_cast<int>(origin[(j - first) * delta]); });
+        cut([origin, delta, first](int j) { return static_cast<int>(origin[(j - first) * delta]); });
         return;
     }
-    cut([&](int j) {
+    cut([data, stride, pixels](int j) {
         return static_cast<int>(data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)]);
     });
 }

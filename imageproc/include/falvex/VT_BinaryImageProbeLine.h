@@ -99,9 +99,8 @@ public:
     static void GrowFirstRun(std::vector<SegmentInfo>& runs, int grown, const VTPoint_<int>& outermost);
 
     static int GetSimilarityScoreForSegmet(const std::vector<SegmentInfo>& runs, const std::vector<SegmentInfo>& other,
-                                           const std::vector<SegmentInfo>& order,
-                                           const std::vector<SegmentInfo>& fourth, float posFactor, float lenFactor,
-                                           int minLength, bool compareEnds, bool last);
+                                           const std::vector<SegmentInfo>& order, float posFactor, float lenFactor,
+                                           int minLength, bool compareEnds);
 
 protected:
     void Probe(int maxRuns, bool skipLast);

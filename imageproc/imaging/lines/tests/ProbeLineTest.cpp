@@ -62,7 +62,7 @@ TEST(ProbeLine, Code128RowGivesTheModulePatternTimesTheScale)
     other.CalcNormalizedValueInSegmentInfoForOneDClassifier(true);
     EXPECT_EQ(row.GetSegmentInfoVector().size(), expected.size() - 2);
     EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(row.GetSegmentInfoVector(), other.GetSegmentInfoVector(),
-                                                 row.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f, 1, true, false),
+                                                 row.GetSortedSegmentInfoVector(), 0.1f, 0.2f, 1, true),
               100);
 }
 
@@ -171,14 +171,12 @@ TEST(ProbeLine, SimilarityEdgeCases)
     Probe line(Row(img), 0);
     line.CalcNormalizedValueInSegmentInfoForOneDClassifier(false);
     const auto& runs = line.GetSegmentInfoVector();
-    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, runs, line.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f, 1,
-                                                 false, false),
+    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, runs, line.GetSortedSegmentInfoVector(), 0.1f, 0.2f, 1, false),
               100);
-    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, {runs[0]}, line.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f,
-                                                 1, false, false),
+    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, {runs[0]}, line.GetSortedSegmentInfoVector(), 0.1f, 0.2f, 1,
+                                                 false),
               0);
-    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, runs, line.GetSortedSegmentInfoVector(), {}, 0.1f, 0.2f, 11,
-                                                 false, false),
+    EXPECT_EQ(Probe::GetSimilarityScoreForSegmet(runs, runs, line.GetSortedSegmentInfoVector(), 0.1f, 0.2f, 11, false),
               0);
 }
 
