@@ -457,7 +457,8 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
 bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
                                       std::vector<SegmentInfo>& runs, int span)
 {
-    if (CutImageRowRuns(params, runs, mRowRunBounds, span))
+    mRowRunBounds.cut = CutImageRowRuns(params, runs, mRowRunBounds, span);
+    if (mRowRunBounds.cut)
         return span != 0;
     if (mRowProbeLine)
         mRowProbeLine->Relay(params);
@@ -569,10 +570,8 @@ unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine
                                                    const std::vector<SegmentInfo>* measured)
 {
     RowRunBoundsMemo& memo = mRowRunBounds;
-    int n = 0;
-    // A plain row's runs were just cut through the memo, so it holds their
-    // pixels; the probe line cut any other row's.
-    if (PlainImageRow(params, n) == nullptr) {
+    // The probe line cut the runs of any row but a plain one.
+    if (!memo.cut) {
         memo.normalised.valid = false;
         return 0;
     }

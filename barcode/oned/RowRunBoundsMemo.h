@@ -53,6 +53,9 @@ struct RowRunBoundsMemo {
 
     // Counts the normalised runs kept.
     unsigned serial = 0;
+    // Whether the last runs a row decoder probed were cut from an image row
+    // through the memo, so that it holds their pixels.
+    bool cut = false;
 
     bool Holds(const unsigned char* row, int n) const
     {
