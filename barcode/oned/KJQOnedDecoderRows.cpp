@@ -249,6 +249,17 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
                                     : mProbeLineRowNos.size();
     mProbeRows.reserve(rows);
     mRowsByRowNo.reserve(rows);
+    // Nothing writes the rows' runs until the loop ends, and the lists, made
+    // room for, drop none of them.
+    struct MakingRows {
+        RowRunBoundsMemo& memo;
+        explicit MakingRows(RowRunBoundsMemo& m) : memo(m) { memo.makingRows = true; }
+        ~MakingRows()
+        {
+            memo.HoldMadeRows();
+            memo.makingRows = false;
+        }
+    } making(mRowRunBounds);
     for (int rowNo : mProbeLineRowNos) {
         if (maxRows > 0 && static_cast<int>(mProbeRows.size()) >= maxRows)
             break;
@@ -543,7 +554,7 @@ __attribute__((target("avx2"))) size_t CopyFourRunsOnto(const SegmentInfo* from,
 void KJQOnedDecoderBase::CopyHeldRuns(const RowRunBoundsMemo::NormalisedRuns& repeated, int y,
                                       std::vector<SegmentInfo>& runs)
 {
-    const std::vector<SegmentInfo>& held = repeated.runs;
+    const std::vector<SegmentInfo>& held = repeated.Held();
     SizeRowRunsToWrite(runs, held.size());
     size_t k = 0;
 #if KIT_AVX2_TARGET
@@ -563,6 +574,7 @@ void KJQOnedDecoderBase::HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns
     RowRunBoundsMemo& memo = mRowRunBounds;
     RowRunBoundsMemo::NormalisedRuns& kept = &repeated == &memo.older ? memo.older : memo.normalised;
     kept.runs = runs;
+    kept.made = nullptr;
     kept.held = true;
 }
 
@@ -577,7 +589,8 @@ unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine
     }
     RowRunBoundsMemo::NormalisedRuns& kept = memo.normalised;
     kept.held = measured != nullptr;
-    if (kept.held)
+    kept.made = memo.makingRows ? measured : nullptr;
+    if (kept.held && kept.made == nullptr)
         kept.runs = *measured;
     kept.fromX = params.start.x;
     kept.toX = params.end.x;

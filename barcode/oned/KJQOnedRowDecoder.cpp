@@ -217,7 +217,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const bool onGrey = decoder->MeasuresRowsOnGrey();
     if (const RowRunBoundsMemo::NormalisedRuns* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
         if (repeated->held) {
-            if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
+            if (NormalisingSpan(lineSpan, repeated->Held()) == repeated->span) {
                 decoder->mGuardMatches.rowsRepeat = true;
                 keptRunsSerial = repeated->serial;
                 KJQOnedDecoderBase::CopyHeldRuns(*repeated, params.start.y, segments);
@@ -249,8 +249,9 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const int span = NormalisingSpan(lineSpan, segments);
     if (!normalised || span != lineSpan)
         Normalise(span);
-    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
     InitUnits();
+    // Kept once the row is made: grey runs may be left with it.
+    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
 }
 
 void KJQOnedRowDecoder::Normalise(int span)
