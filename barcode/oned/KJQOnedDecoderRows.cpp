@@ -220,14 +220,12 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
         cut(std::false_type());
 }
 
-// The runs of a plain image row (CutRowRunsAt), memo holding the bounds,
-// normalised over span unless it is 0. False for any other line, which the
-// probe line cuts.
-bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+// The runs of a plain image row of n pixels from left on (CutRowRunsAt),
+// memo holding the bounds, normalised over span unless it is 0. False for
+// any other line (left null), which the probe line cuts.
+bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, const unsigned char* left, int n,
                      std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, RowRunBoundsMemo& memo, int span)
 {
-    int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
     if (left == nullptr)
         return false;
     const int count = MemoRowRunBounds(left, n, memo);
@@ -465,10 +463,23 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
     return MakeRef<KJQOnedRowDecoder>(this, pts, segments);
 }
 
+KJQOnedDecoderBase::PlainRow KJQOnedDecoderBase::PlainRowOf(const VT_BinaryImageProbeLine::ParameterObject& params)
+{
+    PlainRow plain;
+    plain.left = PlainImageRow(params, plain.n);
+    return plain;
+}
+
 bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
                                       std::vector<SegmentInfo>& runs, int span)
 {
-    mRowRunBounds.cut = CutImageRowRuns(params, runs, mRowRunBounds, span);
+    return ProbeRowRuns(params, PlainRowOf(params), runs, span);
+}
+
+bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, const PlainRow& plain,
+                                      std::vector<SegmentInfo>& runs, int span)
+{
+    mRowRunBounds.cut = CutImageRowRuns(params, plain.left, plain.n, runs, mRowRunBounds, span);
     if (mRowRunBounds.cut)
         return span != 0;
     if (mRowProbeLine)
@@ -480,7 +491,7 @@ bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterOb
 }
 
 const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
-    const VT_BinaryImageProbeLine::ParameterObject& params) const
+    const VT_BinaryImageProbeLine::ParameterObject& params, const PlainRow& plain) const
 {
     const RowRunBoundsMemo& memo = mRowRunBounds;
     const auto cutAlike = [&params](const RowRunBoundsMemo::NormalisedRuns& runs) {
@@ -490,8 +501,8 @@ const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
     const bool older = cutAlike(memo.older);
     if (!last && !older)
         return nullptr;
-    int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
+    const unsigned char* left = plain.left;
+    const int n = plain.n;
     if (left == nullptr)
         return nullptr;
     if (last && memo.Holds(left, n))
@@ -500,13 +511,12 @@ const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
 }
 
 void KJQOnedDecoderBase::CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
-                                             const RowRunBoundsMemo::NormalisedRuns& repeated,
+                                             const PlainRow& plain, const RowRunBoundsMemo::NormalisedRuns& repeated,
                                              std::vector<SegmentInfo>& runs) const
 {
-    int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
     const RowRunBoundsMemo& memo = mRowRunBounds;
-    CutRowRunsAt(params, left, n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs, Unnormalised());
+    CutRowRunsAt(params, plain.left, plain.n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs,
+                 Unnormalised());
 }
 
 namespace {
