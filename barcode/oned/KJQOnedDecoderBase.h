@@ -137,6 +137,17 @@ public:
     // 0 asks for none.
     bool ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, std::vector<SegmentInfo>& runs,
                       int span = 0);
+    // The pixels of a plain probe line (no neighbours looked at, every run
+    // kept) along one image row inside the image: its leftmost pixel and its
+    // length; left null for any other line.
+    struct PlainRow {
+        const unsigned char* left = nullptr;
+        int n = 0;
+    };
+    static PlainRow PlainRowOf(const VT_BinaryImageProbeLine::ParameterObject& params);
+    // ProbeRowRuns with the PlainRowOf params at hand.
+    bool ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, const PlainRow& plain,
+                      std::vector<SegmentInfo>& runs, int span);
     // EAN/UPC, add-on and ITF rows cut from the binary image are measured
     // again on the grey image it was thresholded from when the attempt asks
     // for it (DecodeUnitSettings::rowsOnGray; MeasureRowRunsOnGrey).
@@ -147,11 +158,11 @@ public:
     // The normalised runs a row decoder kept of an image row of the same
     // pixels as the line of params, cut from and to the same columns: the
     // last row cut or the one before it; null otherwise.
-    const RowRunBoundsMemo::NormalisedRuns* RepeatedImageRow(
-        const VT_BinaryImageProbeLine::ParameterObject& params) const;
+    const RowRunBoundsMemo::NormalisedRuns* RepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
+                                                             const PlainRow& plain) const;
     // The runs of a repeated row not held (RepeatedImageRow), cut again from
     // the bounds kept with its pixels; not normalised.
-    void CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
+    void CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params, const PlainRow& plain,
                              const RowRunBoundsMemo::NormalisedRuns& repeated, std::vector<SegmentInfo>& runs) const;
     // The held runs of a repeated keeping (RepeatedImageRow) as those of
     // image row y, written over runs.

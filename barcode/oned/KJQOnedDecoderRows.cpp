@@ -220,14 +220,12 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
         cut(std::false_type());
 }
 
-// The runs of a plain image row (CutRowRunsAt), memo holding the bounds,
-// normalised over span unless it is 0. False for any other line, which the
-// probe line cuts.
-bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
+// The runs of a plain image row of n pixels from left on (CutRowRunsAt),
+// memo holding the bounds, normalised over span unless it is 0. False for
+// any other line (left null), which the probe line cuts.
+bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, const unsigned char* left, int n,
                      std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, RowRunBoundsMemo& memo, int span)
 {
-    int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
     if (left == nullptr)
         return false;
     const int count = MemoRowRunBounds(left, n, memo);
@@ -249,6 +247,17 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
                                     : mProbeLineRowNos.size();
     mProbeRows.reserve(rows);
     mRowsByRowNo.reserve(rows);
+    // Nothing writes the rows' runs until the loop ends, and the lists, made
+    // room for, drop none of them.
+    struct MakingRows {
+        RowRunBoundsMemo& memo;
+        explicit MakingRows(RowRunBoundsMemo& m) : memo(m) { memo.makingRows = true; }
+        ~MakingRows()
+        {
+            memo.HoldMadeRows();
+            memo.makingRows = false;
+        }
+    } making(mRowRunBounds);
     for (int rowNo : mProbeLineRowNos) {
         if (maxRows > 0 && static_cast<int>(mProbeRows.size()) >= maxRows)
             break;
@@ -454,10 +463,24 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int lengt
     return MakeRef<KJQOnedRowDecoder>(this, pts, segments);
 }
 
+KJQOnedDecoderBase::PlainRow KJQOnedDecoderBase::PlainRowOf(const VT_BinaryImageProbeLine::ParameterObject& params)
+{
+    PlainRow plain;
+    plain.left = PlainImageRow(params, plain.n);
+    return plain;
+}
+
 bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params,
                                       std::vector<SegmentInfo>& runs, int span)
 {
-    if (CutImageRowRuns(params, runs, mRowRunBounds, span))
+    return ProbeRowRuns(params, PlainRowOf(params), runs, span);
+}
+
+bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, const PlainRow& plain,
+                                      std::vector<SegmentInfo>& runs, int span)
+{
+    mRowRunBounds.cut = CutImageRowRuns(params, plain.left, plain.n, runs, mRowRunBounds, span);
+    if (mRowRunBounds.cut)
         return span != 0;
     if (mRowProbeLine)
         mRowProbeLine->Relay(params);
@@ -468,7 +491,7 @@ bool KJQOnedDecoderBase::ProbeRowRuns(const VT_BinaryImageProbeLine::ParameterOb
 }
 
 const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
-    const VT_BinaryImageProbeLine::ParameterObject& params) const
+    const VT_BinaryImageProbeLine::ParameterObject& params, const PlainRow& plain) const
 {
     const RowRunBoundsMemo& memo = mRowRunBounds;
     const auto cutAlike = [&params](const RowRunBoundsMemo::NormalisedRuns& runs) {
@@ -478,8 +501,8 @@ const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
     const bool older = cutAlike(memo.older);
     if (!last && !older)
         return nullptr;
-    int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
+    const unsigned char* left = plain.left;
+    const int n = plain.n;
     if (left == nullptr)
         return nullptr;
     if (last && memo.Holds(left, n))
@@ -488,13 +511,12 @@ const RowRunBoundsMemo::NormalisedRuns* KJQOnedDecoderBase::RepeatedImageRow(
 }
 
 void KJQOnedDecoderBase::CutRepeatedImageRow(const VT_BinaryImageProbeLine::ParameterObject& params,
-                                             const RowRunBoundsMemo::NormalisedRuns& repeated,
+                                             const PlainRow& plain, const RowRunBoundsMemo::NormalisedRuns& repeated,
                                              std::vector<SegmentInfo>& runs) const
 {
-    int n = 0;
-    const unsigned char* left = PlainImageRow(params, n);
     const RowRunBoundsMemo& memo = mRowRunBounds;
-    CutRowRunsAt(params, left, n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs, Unnormalised());
+    CutRowRunsAt(params, plain.left, plain.n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs,
+                 Unnormalised());
 }
 
 namespace {
@@ -542,7 +564,7 @@ __attribute__((target("avx2"))) size_t CopyFourRunsOnto(const SegmentInfo* from,
 void KJQOnedDecoderBase::CopyHeldRuns(const RowRunBoundsMemo::NormalisedRuns& repeated, int y,
                                       std::vector<SegmentInfo>& runs)
 {
-    const std::vector<SegmentInfo>& held = repeated.runs;
+    const std::vector<SegmentInfo>& held = repeated.Held();
     SizeRowRunsToWrite(runs, held.size());
     size_t k = 0;
 #if KIT_AVX2_TARGET
@@ -562,6 +584,7 @@ void KJQOnedDecoderBase::HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns
     RowRunBoundsMemo& memo = mRowRunBounds;
     RowRunBoundsMemo::NormalisedRuns& kept = &repeated == &memo.older ? memo.older : memo.normalised;
     kept.runs = runs;
+    kept.made = nullptr;
     kept.held = true;
 }
 
@@ -569,16 +592,15 @@ unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine
                                                    const std::vector<SegmentInfo>* measured)
 {
     RowRunBoundsMemo& memo = mRowRunBounds;
-    int n = 0;
-    // A plain row's runs were just cut through the memo, so it holds their
-    // pixels; the probe line cut any other row's.
-    if (PlainImageRow(params, n) == nullptr) {
+    // The probe line cut the runs of any row but a plain one.
+    if (!memo.cut) {
         memo.normalised.valid = false;
         return 0;
     }
     RowRunBoundsMemo::NormalisedRuns& kept = memo.normalised;
     kept.held = measured != nullptr;
-    if (kept.held)
+    kept.made = memo.makingRows ? measured : nullptr;
+    if (kept.held && kept.made == nullptr)
         kept.runs = *measured;
     kept.fromX = params.start.x;
     kept.toX = params.end.x;

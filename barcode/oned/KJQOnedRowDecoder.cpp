@@ -215,9 +215,12 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     // normalised the same way: only its own row is written into them. Rows
     // measured on the grey image differ where the binary ones do not.
     const bool onGrey = decoder->MeasuresRowsOnGrey();
-    if (const RowRunBoundsMemo::NormalisedRuns* repeated = onGrey ? nullptr : decoder->RepeatedImageRow(params)) {
+    // Looked at once, for the repeat and the cut.
+    const KJQOnedDecoderBase::PlainRow plain = KJQOnedDecoderBase::PlainRowOf(params);
+    if (const RowRunBoundsMemo::NormalisedRuns* repeated =
+            onGrey ? nullptr : decoder->RepeatedImageRow(params, plain)) {
         if (repeated->held) {
-            if (NormalisingSpan(lineSpan, repeated->runs) == repeated->span) {
+            if (NormalisingSpan(lineSpan, repeated->Held()) == repeated->span) {
                 decoder->mGuardMatches.rowsRepeat = true;
                 keptRunsSerial = repeated->serial;
                 KJQOnedDecoderBase::CopyHeldRuns(*repeated, params.start.y, segments);
@@ -227,7 +230,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
         } else {
             // Cut again from the same pixels, they are the kept row's runs
             // but for the row they lie on.
-            decoder->CutRepeatedImageRow(params, *repeated, segments);
+            decoder->CutRepeatedImageRow(params, plain, *repeated, segments);
             const int span = NormalisingSpan(lineSpan, segments);
             if (span == repeated->span) {
                 decoder->mGuardMatches.rowsRepeat = true;
@@ -243,14 +246,15 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     }
     // Runs cut straight from an image row cover the line and come
     // normalised over it; those measured on grey move first.
-    const bool normalised = decoder->ProbeRowRuns(params, segments, onGrey ? 0 : lineSpan);
+    const bool normalised = decoder->ProbeRowRuns(params, plain, segments, onGrey ? 0 : lineSpan);
     if (onGrey)
         decoder->MeasureRowRunsOnGrey(segments);
     const int span = NormalisingSpan(lineSpan, segments);
     if (!normalised || span != lineSpan)
         Normalise(span);
-    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
     InitUnits();
+    // Kept once the row is made: grey runs may be left with it.
+    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
 }
 
 void KJQOnedRowDecoder::Normalise(int span)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct RowRunBoundsMemo {
         // of the pixels, cheaper than a copy of every row's runs when few
         // rows repeat.
         std::vector<SegmentInfo> runs;
+        // Runs measured on grey while a decoder makes its rows one after
+        // another stay with their row, which nothing writes until all are
+        // made: copied into runs then (HoldMadeRows), most are never read.
+        const std::vector<SegmentInfo>* made = nullptr;
         bool held = false;
         bool valid = false;
         int fromX = 0;
@@ -37,6 +42,8 @@ struct RowRunBoundsMemo {
         // Rows made of one keeping share its number, so they held equal
         // runs when made.
         unsigned serial = 0;
+
+        const std::vector<SegmentInfo>& Held() const { return made != nullptr ? *made : runs; }
     };
 
     std::vector<int> bounds;  // room for the longest row seen
@@ -53,6 +60,12 @@ struct RowRunBoundsMemo {
 
     // Counts the normalised runs kept.
     unsigned serial = 0;
+    // Whether the last runs a row decoder probed were cut from an image row
+    // through the memo, so that it holds their pixels.
+    bool cut = false;
+    // Set while a decoder makes its rows one after another: grey runs are
+    // left with their rows.
+    bool makingRows = false;
 
     bool Holds(const unsigned char* row, int n) const
     {
@@ -79,6 +92,17 @@ struct RowRunBoundsMemo {
         pixels.assign(row, row + n);
         count = 0;
         normalised.valid = false;
+        normalised.made = nullptr;
+    }
+
+    // Copies the runs left with the rows just made.
+    void HoldMadeRows()
+    {
+        for (NormalisedRuns* kept : {&normalised, &older}) {
+            if (kept->made != nullptr)
+                kept->runs = *kept->made;
+            kept->made = nullptr;
+        }
     }
 
     // The bounds of the pixels runs were kept of.

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
+#include "decode/DecodeUnitSettings.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/tests/OnedTestDecoder.h"
 #include "ostrune/VTLineSteps.h"
@@ -302,6 +304,58 @@ TEST_F(OnedRepeatedRows, ARowChangedInPlaceIsCutAgain)
     EXPECT_EQ(after->segments.size(), before->segments.size() + 2);
     onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, BF_CODE_128, 3.0f);
     ExpectSameRuns(*after, *fresh.decoder->CreateRowDecoder(y, false));
+}
+
+// Rows measured on grey keep their runs for later rows of the same pixels:
+// once measurement is off, a row repeating one made before takes the runs
+// that one had when made, though the rows made have been written over and dropped.
+TEST_F(OnedRepeatedRows, ARowAfterGreyRowsTakesTheRunsARowOfItsPixelsWasMadeWith)
+{
+    onedtest::LinearSymbol symbol = onedtest::RenderLinear(m_dir, 13, "590123412345", 3);
+    ASSERT_TRUE(symbol.binary);
+    onedtest::ScanZone zone = onedtest::ZoneOver(symbol, BF_EAN_13, 3.0f);
+    KJQOnedDecoder& decoder = *zone.decoder;
+    // Dark bars a pixel narrower each side than the binary ones, blurred.
+    cv::Mat grey = 255 - symbol.binary->GetMat();
+    cv::dilate(grey, grey, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 1)));
+    cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.8);
+    const VTMatrix gray(grey);
+    DecodeUnitSettings settings;
+    settings.rowsOnGray = true;
+    settings.grayImage = &gray;
+    decoder.mDecodeUnitSettings = &settings;
+    ASSERT_TRUE(decoder.MeasuresRowsOnGrey());
+    decoder.CalcAllProbeLineRowNo();
+    // The middle row, then one of the border.
+    decoder.CreateDecodeRows(false, 2);
+    ASSERT_EQ(decoder.mProbeRows.size(), 2u);
+    const KJQOnedRowDecoder& last = *decoder.mProbeRows.front();
+    const int y = last.rowNo;
+    ASSERT_TRUE(symbol.CrossedBy(y));
+    const std::vector<VT_BinaryImageProbeLine::SegmentInfo> made = last.segments;
+    for (const auto& row : decoder.mProbeRows)
+        for (auto& run : row->segments)
+            run.length = run.startPosition = -7;
+    decoder.mProbeRows.clear();
+    decoder.mRowsByRowNo.clear();
+
+    settings.rowsOnGray = false;
+    VTRef<KJQOnedRowDecoder> after = decoder.CreateRowDecoder(y, false);
+    ASSERT_EQ(after->segments.size(), made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const auto &a = after->segments[i], &b = made[i];
+        EXPECT_TRUE(a.index == b.index && a.length == b.length && a.normalizedLength == b.normalizedLength &&
+                    a.startPosition == b.startPosition && a.normalizedStart == b.normalizedStart &&
+                    a.startPixel == b.startPixel && a.color == b.color && a.endPosition == b.endPosition &&
+                    a.endPixel == b.endPixel)
+            << "run " << i;
+    }
+    // The grey runs, not those of the binary row.
+    onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, BF_EAN_13, 3.0f);
+    const VTRef<KJQOnedRowDecoder> binary = fresh.decoder->CreateRowDecoder(y, false);
+    ASSERT_EQ(binary->segments.size(), made.size());
+    EXPECT_FALSE(std::equal(made.begin(), made.end(), binary->segments.begin(),
+                            [](const auto& a, const auto& b) { return a.length == b.length; }));
 }
 
 // A thread keeps the divisions of the narrow widths it normalises rows with:
