@@ -1,7 +1,10 @@
 #include "text/ContourTracer.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -123,6 +126,12 @@ void ContourTracer::Trace(const cv::Mat& image, Contours& contours, std::vector<
 {
     Copy(image);
     used_ = 0;
+    // The borders of most images pass fewer points than a quarter of their
+    // pixels: made that large at the start, the list seldom grows and
+    // copies what it holds. Its points are not set, so their pages are not
+    // touched until used.
+    if (points_.size() < pixels_.size() / 4)
+        std::vector<Point>(pixels_.size() / 4).swap(points_);
     borders_.clear();
     Scan();
     List(contours, hierarchy);
@@ -131,7 +140,7 @@ void ContourTracer::Trace(const cv::Mat& image, Contours& contours, std::vector<
         std::vector<MarkedBy>().swap(markedBy_);
     }
     if (points_.size() > kKeptPoints)
-        std::vector<VTPoint_<int>>().swap(points_);
+        std::vector<Point>().swap(points_);
 }
 
 void ContourTracer::Copy(const cv::Mat& image)
@@ -140,7 +149,12 @@ void ContourTracer::Copy(const cv::Mat& image)
     height_ = image.rows + 2;
     const std::size_t width = static_cast<std::size_t>(width_);
     pixels_.resize(width * static_cast<std::size_t>(height_) + kPadding);
-    markedBy_.resize(pixels_.size());
+    if (markedBy_.size() < pixels_.size()) {
+        // Nothing in it is read before it is set again: dropped first, it is
+        // not copied over as it grows.
+        markedBy_.clear();
+        markedBy_.resize(pixels_.size());
+    }
     unsigned char* out = pixels_.data();
     std::memset(out, 0, width);
     for (int y = 0; y < image.rows; ++y) {
@@ -223,8 +237,9 @@ int ContourTracer::ParentOf(std::size_t met, bool hole) const
 // the one it came from.
 void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsigned char mark)
 {
-    static constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    static constexpr int kDy[8] = {0, -1, -1, -1, 0, 1, 1, 1};
+    // A point held as y * 2^32 + x moves in one add: x stays in 0 to 2^31.
+    constexpr std::int64_t kRow = std::int64_t{1} << 32;
+    static constexpr std::int64_t kMove[8] = {1, 1 - kRow, -kRow, -1 - kRow, -1, kRow - 1, kRow, kRow + 1};
     const std::ptrdiff_t w = width_;
     const std::ptrdiff_t step[8] = {1, 1 - w, -w, -1 - w, -1, w - 1, w, w + 1};
     unsigned char* const pixels = pixels_.data();
@@ -242,15 +257,16 @@ void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsign
     } while (pixels[last] == 0 && s != from);
     if (points_.size() == used_)
         Grow();
-    VTPoint_<int>* out = points_.data() + used_;
+    Point* out = points_.data() + used_;
     if (s == from) {  // a lone pixel
         pixels[start] = passedRight;
         markedBy[start].border = self;
-        *out = VTPoint_<int>(x, y);
+        *out = Point(x, y);
         border.end = ++used_;
         return;
     }
-    const VTPoint_<int>* room = points_.data() + points_.size();
+    const Point* room = points_.data() + points_.size();
+    std::int64_t point = static_cast<std::int64_t>(y) * kRow + x;
     for (std::ptrdiff_t at = start;;) {
         const int turn = NextInk(s, pixels + at, w);
         s = turn & 7;
@@ -269,9 +285,8 @@ void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsign
             out = points_.data() + used_;
             room = points_.data() + points_.size();
         }
-        *out++ = VTPoint_<int>(x, y);
-        x += kDx[s];
-        y += kDy[s];
+        *out++ = Point(static_cast<int>(point & 0xFFFFFFFF), static_cast<int>(point >> 32));
+        point += kMove[s];
         if (next == start && at == last)
             break;
         at = next;
@@ -281,15 +296,23 @@ void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsign
     border.end = used_;
 }
 
+// Only the points in use move, in one copy.
 void ContourTracer::Grow()
 {
-    points_.resize(std::max<std::size_t>(points_.size() * 2, 4096));
+    std::vector<Point> larger(std::max<std::size_t>(points_.size() * 2, 4096));
+    if (used_ > 0)
+        std::memcpy(static_cast<void*>(larger.data()), points_.data(), used_ * sizeof(Point));
+    points_.swap(larger);
 }
 
 // Depth first through the tree, a border's children (and the outermost
 // borders) latest first.
 void ContourTracer::List(Contours& contours, std::vector<cv::Vec4i>& hierarchy) const
 {
+    static_assert(sizeof(Point) == sizeof(VTPoint_<int>) && std::is_trivially_copyable<Point>::value &&
+                      std::is_trivially_copyable<VTPoint_<int>>::value && offsetof(Point, y) == sizeof(int) &&
+                      offsetof(VTPoint_<int>, y) == sizeof(int),
+                  "a traced point is copied as the kit's point");
     const int count = static_cast<int>(borders_.size());
     auto parentOf = [this, count](int b) {
         const int parent = borders_[static_cast<std::size_t>(b)].parent;
@@ -326,8 +349,12 @@ void ContourTracer::List(Contours& contours, std::vector<cv::Vec4i>& hierarchy) 
     for (int r = 0; r < count; ++r) {
         const std::size_t b = static_cast<std::size_t>(order[static_cast<std::size_t>(r)]);
         const Border& border = borders_[b];
-        contours[static_cast<std::size_t>(r)].assign(points_.begin() + static_cast<std::ptrdiff_t>(border.begin),
-                                                     points_.begin() + static_cast<std::ptrdiff_t>(border.end));
+        // The points are of the tracer's own type: the list is sized, then
+        // copied in one go.
+        auto& contour = contours[static_cast<std::size_t>(r)];
+        contour.resize(border.end - border.begin);
+        std::memcpy(static_cast<void*>(contour.data()), points_.data() + border.begin,
+                    contour.size() * sizeof(Point));
         hierarchy[static_cast<std::size_t>(r)] =
             cv::Vec4i(rankOf(next[b]), rankOf(prev[b]), rankOf(firstChild[b]), rankOf(border.parent));
     }

@@ -53,8 +53,16 @@ private:
         int border;
     };
     std::vector<MarkedBy> markedBy_;
-    // The borders' points, one after the other: the first used_ of them.
-    std::vector<VTPoint_<int>> points_;
+    // The borders' points, one after the other: the first used_ of them,
+    // laid out as the kit's point. Each is written before it is read, so
+    // the list grows without setting the new ones.
+    struct Point {
+        Point() {}
+        Point(int px, int py) : x(px), y(py) {}
+        int x;
+        int y;
+    };
+    std::vector<Point> points_;
     std::size_t used_ = 0;
     std::vector<Border> borders_;
 };
