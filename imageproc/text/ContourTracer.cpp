@@ -29,46 +29,85 @@ constexpr std::size_t kKeptPixels = std::size_t{1} << 22;
 constexpr std::size_t kKeptPoints = std::size_t{1} << 22;
 constexpr unsigned char kPassedRight = 0x80;
 
+// Of the sixteen pixels from row[x]: which differ from the pixel before
+// them. Most of a row runs on with one value, where no border starts and
+// no mark is met.
+inline unsigned ChangedAt(const unsigned char* row, int x)
+{
+#if defined(__SSE2__)
+    const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(pixel, before))) ^ 0xFFFFu;
+#else
+    unsigned changed = 0;
+    for (int i = 0; i < kLanes; ++i)
+        if (row[x + i] != row[x + i - 1])
+            changed |= 1u << i;
+    return changed;
+#endif
+}
+
 // Of the sixteen pixels from row[x]: where a border starts (background
 // before an unmarked pixel, or a pixel of mark below the high bit, or
-// unmarked, before background) and where a marked pixel follows a pixel of
-// another value.
-struct Changes {
-    unsigned starts;
-    unsigned marked;
-};
-
-inline Changes ChangesAt(const unsigned char* row, int x)
+// unmarked, before background).
+inline unsigned StartsAt(const unsigned char* row, int x)
 {
 #if defined(__SSE2__)
     const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
     const __m128i zero = _mm_setzero_si128();
-    const __m128i one = _mm_set1_epi8(1);
-    const __m128i outer = _mm_and_si128(_mm_cmpeq_epi8(before, zero), _mm_cmpeq_epi8(pixel, one));
+    const __m128i outer = _mm_and_si128(_mm_cmpeq_epi8(before, zero), _mm_cmpeq_epi8(pixel, _mm_set1_epi8(1)));
     // As signed bytes, 1 to 127 are above zero.
     const __m128i hole = _mm_and_si128(_mm_cmpeq_epi8(pixel, zero), _mm_cmpgt_epi8(before, zero));
-    const __m128i notMarked = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(pixel, one), pixel),
-                                           _mm_cmpeq_epi8(pixel, before));
-    return Changes{static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outer, hole))),
-                   static_cast<unsigned>(_mm_movemask_epi8(notMarked)) ^ 0xFFFFu};
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(outer, hole)));
 #else
-    Changes changes{0, 0};
+    unsigned starts = 0;
     for (int i = 0; i < kLanes; ++i) {
         const unsigned char pixel = row[x + i];
         const unsigned char before = row[x + i - 1];
         if ((before == 0 && pixel == 1) || (pixel == 0 && before != 0 && before < kPassedRight))
-            changes.starts |= 1u << i;
-        if (pixel > 1 && pixel != before)
-            changes.marked |= 1u << i;
+            starts |= 1u << i;
     }
-    return changes;
+    return starts;
+#endif
+}
+
+// Of the sixteen pixels from row[x]: where a marked pixel follows a pixel
+// of another value.
+inline unsigned MarkedAt(const unsigned char* row, int x)
+{
+#if defined(__SSE2__)
+    const __m128i pixel = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+    const __m128i notMarked = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(pixel, _mm_set1_epi8(1)), pixel),
+                                           _mm_cmpeq_epi8(pixel, before));
+    return static_cast<unsigned>(_mm_movemask_epi8(notMarked)) ^ 0xFFFFu;
+#else
+    unsigned marked = 0;
+    for (int i = 0; i < kLanes; ++i)
+        if (row[x + i] > 1 && row[x + i] != row[x + i - 1])
+            marked |= 1u << i;
+    return marked;
 #endif
 }
 
 inline int HighestBit(unsigned bits)
 {
     return 31 - __builtin_clz(bits);
+}
+
+// The last pixel in row[from] to row[to - 1] where a marked pixel follows a
+// pixel of another value; 0: none.
+inline int LatestMarked(const unsigned char* row, int from, int to)
+{
+    while (to > from) {
+        const int at = std::max(from, to - kLanes);
+        const unsigned marked = MarkedAt(row, at) & ((1u << (to - at)) - 1);
+        if (marked != 0)
+            return at + HighestBit(marked);
+        to = at;
+    }
+    return 0;
 }
 
 // Whether the neighbour in direction kDirection (0: right, then counter-
@@ -179,7 +218,9 @@ void ContourTracer::Copy(const cv::Mat& image)
 // outer border, from the pixel) or where a pixel not passed on its right
 // meets background (a hole border, from the pixel). The border last met is
 // the one through the last pixel where the row changed to a marked value,
-// the pixel before a hole's background, or the last border's start.
+// the pixel before a hole's background, or the last border's start. The
+// marks are looked for only where a border starts, back to the last run of
+// sixteen pixels with a change in it: nothing is marked between.
 void ContourTracer::Scan()
 {
     const int end = width_ - 1;
@@ -187,23 +228,27 @@ void ContourTracer::Scan()
     for (int y = 1; y < height_ - 1; ++y) {
         unsigned char* row = pixels_.data() + static_cast<std::size_t>(width_) * static_cast<std::size_t>(y);
         int last = 0;  // where the border last met on the row passes; 0: none yet
+        int from = 1;  // last holds for the pixels before row[from]
+        int changed = 0;  // the latest sixteen from there on with a change but no start; 0: none
         for (int x = 1; x < end;) {
-            Changes changes = ChangesAt(row, x);
-            if (end - x < kLanes) {
-                const unsigned inRow = (1u << (end - x)) - 1;
-                changes.starts &= inRow;
-                changes.marked &= inRow;
-            }
-            if (changes.starts == 0) {
-                if (changes.marked != 0)
-                    last = x + HighestBit(changes.marked);
+            if (ChangedAt(row, x) == 0) {
                 x += kLanes;
                 continue;
             }
-            const int lane = __builtin_ctz(changes.starts);
-            const unsigned markedBefore = changes.marked & ((1u << lane) - 1);
-            if (markedBefore != 0)
-                last = x + HighestBit(markedBefore);
+            unsigned starts = StartsAt(row, x);
+            if (end - x < kLanes)
+                starts &= (1u << (end - x)) - 1;
+            if (starts == 0) {
+                changed = x;
+                x += kLanes;
+                continue;
+            }
+            const int lane = __builtin_ctz(starts);
+            int met = LatestMarked(row, x, x + lane);
+            if (met == 0 && changed != 0)
+                met = LatestMarked(row, from, changed + kLanes);
+            if (met != 0)
+                last = met;
             x += lane;
             const bool hole = row[x] == 0;
             if (hole && row[x - 1] > 1)
@@ -218,6 +263,8 @@ void ContourTracer::Scan()
             Follow(row + start - pixels_.data(), start - 1, y - 1, hole, mark);
             last = start;
             ++x;
+            from = x;
+            changed = 0;
         }
     }
 }
