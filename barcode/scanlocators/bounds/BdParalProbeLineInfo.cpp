@@ -28,10 +28,14 @@ void BdParalProbeLineInfo::CopyCounts(const BdParalProbeLineInfo& other)
     contentFirstHalf = other.contentFirstHalf;
     contentSecondHalf = other.contentSecondHalf;
     contentMiddle = other.contentMiddle;
-    for (int k = 0; k < 3; ++k) {
-        contentByThird[k] = other.contentByThird[k];
-        ratioByThird[k] = other.ratioByThird[k];
-    }
+    // By name, not in a loop: the loop became two library copies of twelve
+    // bytes each, and the measure cache copies counts on every look-up.
+    contentByThird[0] = other.contentByThird[0];
+    contentByThird[1] = other.contentByThird[1];
+    contentByThird[2] = other.contentByThird[2];
+    ratioByThird[0] = other.ratioByThird[0];
+    ratioByThird[1] = other.ratioByThird[1];
+    ratioByThird[2] = other.ratioByThird[2];
     ratioFirstHalf = other.ratioFirstHalf;
     ratioSecondHalf = other.ratioSecondHalf;
     changesFirstHalf = other.changesFirstHalf;

@@ -270,13 +270,29 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
                                    : VTPoint_<int>(0, 0);
     const bool straight = std::abs(d.x) + std::abs(d.y) == 1 && pixels[n - 1].x == pixels[0].x + (n - 1) * d.x &&
                           pixels[n - 1].y == pixels[0].y + (n - 1) * d.y;
-    // Cuts the runs of pixels read(j) for j after first; with bridging
-    // (a type, so that lines without neighbours keep a loop of their own) a
+    // The neighbours across of a line inside the image lie inside too: the
+    // samples step monotonically, so a sample moved by an offset across stays
+    // in the box of the ends moved by the largest one, which the laying
+    // checked. They are read without a bound check, at the offset's step.
+    const VTPoint_<int>* const across = m_auxVectors.data();
+    const size_t acrossCount = m_auxVectors.size();
+    const auto carriesColour = [across, acrossCount, stride](const unsigned char* at, int c) {
+        for (size_t a = 0; a < acrossCount; ++a) {
+            const std::ptrdiff_t d =
+                across[a].x + static_cast<std::ptrdiff_t>(across[a].y) * static_cast<std::ptrdiff_t>(stride);
+            if (at[d] == c || at[-d] == c)
+                return true;
+        }
+        return false;
+    };
+    // Cuts the runs of pixels *at(j) for j after first; with bridging (a
+    // type, so that lines without neighbours keep a loop of their own) a
     // pixel whose neighbours across carry the run's colour stays in the run.
-    auto cutRuns = [&](auto read, auto bridging) {
+    auto cutRuns = [&](auto at, auto bridging) {
         for (int j = first + 1; j < n; ++j) {
-            const int v = read(j);
-            if (v == colour || (bridging && LookAcross(pixels[j], colour, false)))
+            const unsigned char* const here = at(j);
+            const int v = *here;
+            if (v == colour || (bridging && carriesColour(here, colour)))
                 continue;
             AppendRun(k, start, j - start, colour);
             if (++k >= maxRuns)
@@ -287,20 +303,20 @@ void VT_BinaryImageProbeLine::ProbeRunsInside(int first, int colour, int maxRuns
         if (!skipLast)
             AppendRun(k, start, n - start, colour);
     };
-    auto cut = [&](auto read) {
-        if (m_auxVectors.empty())
-            cutRuns(read, std::false_type());
+    auto cut = [&](auto at) {
+        if (acrossCount == 0)
+            cutRuns(at, std::false_type());
         else
-            cutRuns(read, std::true_type());
+            cutRuns(at, std::true_type());
     };
     if (straight) {
         const std::ptrdiff_t delta = d.x + static_cast<std::ptrdiff_t>(d.y) * static_cast<std::ptrdiff_t>(stride);
         const unsigned char* origin = data + static_cast<size_t>(pixels[first].y) * stride + pixels[first].x;
-        cut([origin, delta, first](int j) { return static_cast<int>(origin[(j - first) * delta]); });
+        cut([origin, delta, first](int j) { return origin + (j - first) * delta; });
         return;
     }
     cut([data, stride, pixels](int j) {
-        return static_cast<int>(data[static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x)]);
+        return data + static_cast<size_t>(pixels[j].y) * stride + static_cast<size_t>(pixels[j].x);
     });
 }
 

@@ -239,6 +239,8 @@ TEST(ProbeLine, BridgingModesCutTheSameRunsInsideAndAcrossTheBorder)
         {"row backwards", {w - 3, 20}, {2, 20}},
         {"slanted", {5, 10}, {w - 6, 50}},
         {"column", {40, 1}, {40, h - 2}},
+        {"steep backwards", {w - 10, h - 2}, {w - 30, 1}},
+        {"one row off the edge", {1, 1}, {w - 2, 1}},
         {"from outside", {-20, 25}, {w - 3, 35}},
         {"past the border", {3, 40}, {w + 30, 40}},
         {"along the edge", {0, 0}, {w - 1, 0}},
