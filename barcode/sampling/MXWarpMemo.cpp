@@ -12,8 +12,9 @@ namespace kjq {
 
 namespace {
 
-// The largest source and output kept, in pixels: a thread keeps at most six
-// bytes for each, four of the map and two of the image, under 2 MB.
+// The largest source and output kept, in pixels: a thread keeps at most
+// eight bytes for each, four of the map and two of each image, under 3 MB.
+// Two images, as a sampler warps its grey zone by two corrections in turn.
 constexpr long long kKeptPixels = 5 << 16;
 
 // What a warp's map depends on. Equal bits of the matrix give the warp the
@@ -46,7 +47,8 @@ struct KeptImage {
 
 struct Kept {
     KeptMap map;
-    KeptImage image;
+    KeptImage images[2];
+    int newest = 0;
 };
 
 bool samePixels(const cv::Mat& a, const cv::Mat& b)
@@ -84,10 +86,15 @@ VTRef<VTMatrix> MXWarpMemo::Warp(const VTMatrix& src, const VTMatrix& m, int wid
     key.height = height;
     key.interpolation = interpolation;
     Kept& kept = PerThread<Kept>();
-    KeptImage& image = kept.image;
-    if (keepImage && image.warped && image.key == key && image.border == borderValue &&
-        image.sourceBinary == src.IsBinaryImage() && samePixels(image.source, src.GetMat()))
-        return image.warped;
+    if (keepImage)
+        for (int k = 0; k < 2; ++k) {
+            const KeptImage& image = kept.images[k];
+            if (image.warped && image.key == key && image.border == borderValue &&
+                image.sourceBinary == src.IsBinaryImage() && samePixels(image.source, src.GetMat())) {
+                kept.newest = k;
+                return image.warped;
+            }
+        }
     VTRef<VTMatrix> warped;
     if (nearest) {
         KeptMap& map = kept.map;
@@ -107,6 +114,9 @@ VTRef<VTMatrix> MXWarpMemo::Warp(const VTMatrix& src, const VTMatrix& m, int wid
             return warped;
     }
     if (keepImage) {
+        // The image used longer ago gives way.
+        kept.newest = 1 - kept.newest;
+        KeptImage& image = kept.images[kept.newest];
         image.warped.reset();
         src.GetMat().copyTo(image.source);
         image.sourceBinary = src.IsBinaryImage();

@@ -89,12 +89,13 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
 // the one-at-a-time path: they part only where a point is not a number,
 // which is INT_MIN paired and INT_MAX alone. The clamp to INT_MIN is left
 // to the conversion, which gives INT_MIN for every point below it and for
-// one that is not a number.
+// one that is not a number. The matrix's steps come by value: read through
+// a pointer, they were read again after every store of cells.
 template <bool kNearest, bool kPaired>
-__attribute__((target("avx2"))) inline void SumEight(const double* M, double X0, double Y0, double W0, __m256d& ats,
-                                                     __m256i& xs, __m256i& ys)
+__attribute__((target("avx2"))) inline void SumEight(double M0, double M3, double M6, double X0, double Y0, double W0,
+                                                     __m256d& ats, __m256i& xs, __m256i& ys)
 {
-    const __m256d m0 = _mm256_set1_pd(M[0]), m3 = _mm256_set1_pd(M[3]), m6 = _mm256_set1_pd(M[6]);
+    const __m256d m0 = _mm256_set1_pd(M0), m3 = _mm256_set1_pd(M3), m6 = _mm256_set1_pd(M6);
     const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
     const __m256d intMax = _mm256_set1_pd(kIntMax);
     const __m256d tab = _mm256_set1_pd(kScale<kNearest>);
@@ -120,10 +121,11 @@ template <bool kNearest>
 __attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
                                                    short* xy, unsigned short* alpha)
 {
+    const double M0 = M[0], M3 = M[3], M6 = M[6];
     __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
     __m256i xs, ys;
     for (int x1 = 0; x1 < end; x1 += 8) {
-        SumEight<kNearest, true>(M, X0, Y0, W0, ats, xs, ys);
+        SumEight<kNearest, true>(M0, M3, M6, X0, Y0, W0, ats, xs, ys);
         StoreEightCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
     }
 }
@@ -134,17 +136,18 @@ template <bool kNearest>
 __attribute__((target("avx2"))) void MapSinglesWide(const double* M, double X0, double Y0, double W0, int from,
                                                      int end, short* xy, unsigned short* alpha)
 {
+    const double M0 = M[0], M3 = M[3], M6 = M[6];
     __m256d ats = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(from)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
     __m256i xs, ys;
     int x1 = from;
     for (; x1 + 8 <= end; x1 += 8) {
-        SumEight<kNearest, false>(M, X0, Y0, W0, ats, xs, ys);
+        SumEight<kNearest, false>(M0, M3, M6, X0, Y0, W0, ats, xs, ys);
         StoreEightCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
     }
     const int left = end - x1;
     if (left == 0)
         return;
-    SumEight<kNearest, false>(M, X0, Y0, W0, ats, xs, ys);
+    SumEight<kNearest, false>(M0, M3, M6, X0, Y0, W0, ats, xs, ys);
     short cells[16];
     unsigned short fractions[8];
     StoreEightCells<kNearest>(xs, ys, cells, fractions);

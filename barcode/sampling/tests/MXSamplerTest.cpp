@@ -1026,7 +1026,8 @@ TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
 }
 
 // Every call of the memo must give the whole warp of its own arguments,
-// whatever was kept before it: repeats take the kept image or map, and any
+// whatever was kept before it: repeats of either of the last two kept warps
+// take the kept image, repeats of the last map take the map, and any
 // change of pixels, matrix bits, size, border, interpolation or binary flag
 // warps anew.
 TEST(MXSampler, WarpMemoGivesTheWholeWarpOfEachCall)
@@ -1071,7 +1072,8 @@ TEST(MXSampler, WarpMemoGivesTheWholeWarpOfEachCall)
         {&binary, &first, w, h, 0, 0, false, -1, "a binary image between"},
         {&source, &first, w, h, 1, 255, true, 0, "the grey warp kept across it"},
         {&source, &second, w, h, 1, 255, true, -1, "another correction"},
-        {&source, &first, w, h, 1, 255, true, -1, "the first again"},
+        {&source, &first, w, h, 1, 255, true, 0, "the first again, kept beside the other"},
+        {&source, &second, w, h, 1, 255, true, 4, "the other again"},
         {nullptr, nullptr, 0, 0, 0, 0, false, -1, "one source pixel changed"},
         {&source, &first, w, h, 1, 255, true, -1, "the changed pixels"},
         {&source, &nudged, w, h, 1, 255, true, -1, "the last bit of one matrix entry"},
@@ -1080,7 +1082,7 @@ TEST(MXSampler, WarpMemoGivesTheWholeWarpOfEachCall)
         {&source, &nudged, w - 1, h + 2, 1, 0, true, -1, "border"},
         {&source, &nudged, w - 1, h + 2, 0, 0, true, -1, "interpolation"},
         {&view, &nudged, w - 1, h + 2, 0, 0, true, -1, "a view of the source, the same map"},
-        {&view, &nudged, w - 1, h + 2, 0, 0, true, 13, "the view again"},
+        {&view, &nudged, w - 1, h + 2, 0, 0, true, 14, "the view again"},
         {&flagged, &nudged, w - 1, h + 2, 0, 0, true, -1, "the source's binary flag"},
         {&binary, &first, w, h, 0, 0, false, -1, "a binary image"},
         {&inverse, &first, w, h, 0, 0, false, -1, "another binary image, the same map"},
