@@ -346,7 +346,6 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     std::vector<int>& distance = lists.distance;
     std::vector<int>& barWidths = lists.barWidths;
     std::vector<OnedPattern>& found = lists.found;
-    barWidths.clear();
     found.clear();
     const int total = i - j + 1;
     // Filled through raw pointers: push_back on the per-thread lists reloads
@@ -411,12 +410,19 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
 
     const bool withBars = info.bars != nullptr && !info.bars->empty();
     if (withBars) {
+        // Grown as the widths are, then filled through a pointer: a push_back
+        // for each width goes out to the library's growth check.
+        if (barWidths.size() < static_cast<size_t>(count))
+            barWidths.resize(static_cast<size_t>(count));
+        barWidths.erase(barWidths.begin() + count, barWidths.end());
+        int* barOut = barWidths.data();
+        const DeblurResultBar* const barData = info.bars->data();
         const int nb = static_cast<int>(info.bars->size());
         for (int k = 0; k < count; ++k) {
             const int pos = runOf(k);
             const int b = reversed ? nb - 1 - pos : pos;
-            const DeblurResultBar* bar = b >= 0 && b < nb ? &(*info.bars)[static_cast<size_t>(b)] : nullptr;
-            barWidths.push_back(bar != nullptr ? static_cast<int>((bar->rightEdge - bar->leftEdge) * 10.0f) : 0);
+            const DeblurResultBar* bar = b >= 0 && b < nb ? barData + b : nullptr;
+            barOut[k] = bar != nullptr ? static_cast<int>((bar->rightEdge - bar->leftEdge) * 10.0f) : 0;
         }
     }
 
