@@ -3,6 +3,7 @@
 
 #include "localization/KJQLineSegsLocatorBase.h"
 #include "localization/LineSegsCommon.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTQuad.h"
 
 namespace veltrosan {
@@ -11,6 +12,18 @@ namespace kjq {
 using namespace linesegs;
 
 namespace {
+
+// The cell of a line's end and its neighbours, lent to one search: every
+// line of an image is typed, once for each end. Nine cells at most.
+struct EndCells {
+    std::vector<VTPoint_<int>> cells;
+};
+
+// The neighbours found at a line's two ends, lent to one typing. The search
+// stops at four per end, and a walk along the contour adds ten at most.
+struct EndNeighbours {
+    std::vector<NearbyLinePropety> found[2];
+};
 
 bool Collected(const std::vector<NearbyLinePropety>& found, int id)
 {
@@ -152,7 +165,9 @@ bool GetOtherPerpendicularLinesInNineNeighborhoodsOfMainLine(VTContourImg* image
     const VT_ContourLine& main = lines[static_cast<std::size_t>(lineId)];
     const int rows = index->GetLevelRowsByLevel(0), cols = index->GetLevelColsByLevel(0);
 
-    std::vector<VTPoint_<int>> cells;
+    PerThreadLoan<EndCells> loan;
+    std::vector<VTPoint_<int>>& cells = loan.value.cells;
+    cells.clear();
     cells.reserve(9);  // the cell and its eight neighbours
     cells.push_back(cell);
     if (const LinesInfoForSpatialIndex* home = Cell(index, 0, cell)) {
@@ -217,7 +232,10 @@ unsigned char GetBarcodeTypeOfLine(VTContourImg* image, int& lineId, NearbyLineP
     const std::vector<VTPoint_<int>>& cells = LineCells(index, main, lineId, scratch);
     if (cells.empty())
         return LINE_MARK_REJECTED;
-    std::vector<NearbyLinePropety> found[2];
+    PerThreadLoan<EndNeighbours> loan;
+    std::vector<NearbyLinePropety>(&found)[2] = loan.value.found;
+    found[0].clear();
+    found[1].clear();
     if (!GetOtherPerpendicularLinesInNineNeighborhoodsOfMainLine(image, cells.front(), lineId, 0, found[0],
                                                                  vectorLine) ||
         !GetOtherPerpendicularLinesInNineNeighborhoodsOfMainLine(image, cells.back(), lineId, 1, found[1],
