@@ -175,7 +175,7 @@ void ContourTracer::Trace(const cv::Mat& image, Contours& contours, std::vector<
     Scan();
     List(contours, hierarchy);
     if (pixels_.size() > kKeptPixels) {
-        std::vector<unsigned char>().swap(pixels_);
+        std::vector<Pixel>().swap(pixels_);
         std::vector<MarkedBy>().swap(markedBy_);
     }
     if (points_.size() > kKeptPoints)
@@ -187,14 +187,15 @@ void ContourTracer::Copy(const cv::Mat& image)
     width_ = image.cols + 2;
     height_ = image.rows + 2;
     const std::size_t width = static_cast<std::size_t>(width_);
+    // Emptied first: what the lists held before is written over, and a list
+    // that grows would copy it across.
+    pixels_.clear();
     pixels_.resize(width * static_cast<std::size_t>(height_) + kPadding);
     if (markedBy_.size() < pixels_.size()) {
-        // Nothing in it is read before it is set again: dropped first, it is
-        // not copied over as it grows.
         markedBy_.clear();
         markedBy_.resize(pixels_.size());
     }
-    unsigned char* out = pixels_.data();
+    unsigned char* out = Pixels();
     std::memset(out, 0, width);
     for (int y = 0; y < image.rows; ++y) {
         const unsigned char* in = image.ptr<unsigned char>(y);
@@ -226,7 +227,7 @@ void ContourTracer::Scan()
     const int end = width_ - 1;
     int nextMark = kFirstMark;
     for (int y = 1; y < height_ - 1; ++y) {
-        unsigned char* row = pixels_.data() + static_cast<std::size_t>(width_) * static_cast<std::size_t>(y);
+        unsigned char* row = Pixels() + static_cast<std::size_t>(width_) * static_cast<std::size_t>(y);
         int last = 0;  // where the border last met on the row passes; 0: none yet
         int from = 1;  // last holds for the pixels before row[from]
         int changed = 0;  // the latest sixteen from there on with a change but no start; 0: none
@@ -254,13 +255,13 @@ void ContourTracer::Scan()
             if (hole && row[x - 1] > 1)
                 last = x - 1;
             const int start = x - (hole ? 1 : 0);
-            const int parent = last > 0 ? ParentOf(static_cast<std::size_t>(row + last - pixels_.data()), hole) : -1;
+            const int parent = last > 0 ? ParentOf(static_cast<std::size_t>(row + last - Pixels()), hole) : -1;
             const unsigned char mark = static_cast<unsigned char>(nextMark);
             nextMark = (nextMark + 1) & 127;
             if (nextMark == 0)
                 nextMark = 3;
             borders_.push_back(Border{used_, 0, parent, hole});
-            Follow(row + start - pixels_.data(), start - 1, y - 1, hole, mark);
+            Follow(row + start - Pixels(), start - 1, y - 1, hole, mark);
             last = start;
             ++x;
             from = x;
@@ -289,7 +290,7 @@ void ContourTracer::Follow(std::ptrdiff_t start, int x, int y, bool hole, unsign
     static constexpr std::int64_t kMove[8] = {1, 1 - kRow, -kRow, -1 - kRow, -1, kRow - 1, kRow, kRow + 1};
     const std::ptrdiff_t w = width_;
     const std::ptrdiff_t step[8] = {1, 1 - w, -w, -1 - w, -1, w - 1, w, w + 1};
-    unsigned char* const pixels = pixels_.data();
+    unsigned char* const pixels = Pixels();
     const unsigned char passedRight = static_cast<unsigned char>(mark | kPassedRight);
     MarkedBy* const markedBy = markedBy_.data();
     const int self = static_cast<int>(borders_.size()) - 1;

@@ -44,8 +44,15 @@ private:
     int height_ = 0;
     // The bordered copy, as 0 and 1, then marked by the borders traced: a
     // border's mark where it passes, with the high bit where it passes a
-    // pixel whose right neighbour it found to be background.
-    std::vector<unsigned char> pixels_;
+    // pixel whose right neighbour it found to be background. Copy writes
+    // every byte, so a list grown for a larger image is left unset.
+    struct Pixel {
+        Pixel() {}
+        unsigned char value;
+    };
+    static_assert(sizeof(Pixel) == 1, "the copy is read as bytes");
+    std::vector<Pixel> pixels_;
+    unsigned char* Pixels() { return reinterpret_cast<unsigned char*>(pixels_.data()); }
     // The border that marked each pixel last: read only where one did, so
     // left unset.
     struct MarkedBy {
