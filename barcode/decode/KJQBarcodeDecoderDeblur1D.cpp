@@ -9,6 +9,7 @@
 #include <string>
 
 #include "api/KJQ_CodeArea.h"
+#include "decode/FruitlessDeblurRows.h"
 #include "decode/KJQBarcodeDecoder.h"
 #include "decode/OnedDeblurBarWidthCheck.h"
 #include "decode/OnedDeblurGroundCheck.h"
@@ -148,6 +149,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
     std::vector<DeblurResultUnit> units;
     std::vector<DeblurResultCandidateUnit> candidates;
     std::vector<DeblurResultBar> bars;
+    FruitlessDeblurRows fruitless;
     size_t afterFirstSplit = 0;
     size_t afterKind1 = 0;
     size_t afterKind6 = 0;
@@ -199,11 +201,17 @@ VTRef<zxing::Result> KJQBarcodeDecoder::DeblurDecode1DBarcode(VTRef<VTMatrix> im
                 if (status != 0)
                     continue;
                 const int direction = target != 0 ? d.direction : 0;
+                DeblurRowInput input{units, candidates, bars, wideNarrow, direction,
+                                     static_cast<std::uint64_t>(target), formats.size()};
+                if (fruitless.Holds(input))
+                    continue;
                 VTRef<zxing::Result> read =
                     DecodeOnedDeblurResult(units, candidates, bars, wideNarrow, params, nullptr, formats, direction,
                                            static_cast<std::uint64_t>(target), settings);
-                if (!read)
+                if (!read) {
+                    fruitless.Add(std::move(input));
                     continue;
+                }
                 const double* profile = d.profile ? d.profile->data() : nullptr;
                 if (DeblurReadOnDarkGround(profile, d.profileLength, d.segments, *read))
                     continue;

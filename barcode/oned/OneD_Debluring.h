@@ -321,6 +321,8 @@ float CalcLocalGradDeltaThresh(const std::vector<PeakValleyInfo>& edges, int ind
 float CalcFloatSetAverVal(const std::vector<float>& sorted, float lowRatio, float highRatio);
 void CalcFloatSetAverAndVar(const std::vector<float>& sorted, float& mean, float& meanAbsDeviation,
                             float lowRatio, float highRatio);
+void CalcFloatSetAverAndVar(const float* sorted, int n, float& mean, float& meanAbsDeviation, float lowRatio,
+                            float highRatio);
 void GetPossibleFormatBySegmentCount(std::vector<int>& formats, int segmentCount);
 // Mean gap of each list without its two largest; -1 for fewer than 4 gaps.
 void CalcGradAver(const std::vector<std::vector<float>>& gapLists, std::vector<float>& out);

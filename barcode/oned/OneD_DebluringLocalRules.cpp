@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "oned/OneD_Debluring.h"
-#include "ostrune/PerThread.h"
 
 // The local rules that tell one-, two- and three-module segments apart from
 // widths, centre-line distances, grey levels and gradient shapes.
@@ -22,10 +21,14 @@ void SetCount(Bar& b, int count, bool fix)
     b.rightEdge = b.centerPos + count * b.moduleSize / 2.0;
 }
 
-// Peak levels of the one-module and wider bars near a bar, kept by the
-// thread: the gradient judgement runs for many bars of every row.
+// Peak levels of the one-module or of the wider bars near a bar, on the
+// stack: the gradient judgement runs for many bars of every row. The window
+// gives at most 16 and the widening 30 more.
 struct NeighbourLevels {
-    std::vector<float> ones, reserve, many;
+    float levels[48];
+    int count = 0;
+
+    void Add(float level) { levels[count++] = level; }
 };
 
 }  // namespace
@@ -37,26 +40,21 @@ int OneD_Debluring::JudgeBarSize1or2ByGrayGrad(int i, float ratio) const
         return 0;
     int hi = std::min(i < 15 ? 30 : i + 15, last);
     int lo = std::max(hi - 30, 0);
-    PerThreadLoan<NeighbourLevels> levels;
-    std::vector<float>& ones = levels.value.ones;
-    std::vector<float>& reserve = levels.value.reserve;
-    std::vector<float>& many = levels.value.many;
-    ones.clear();
-    reserve.clear();
-    many.clear();
+    NeighbourLevels ones, reserve, many;
     for (int k = lo + (lo + i) % 2; k <= hi; k += 2) {
         const Bar& b = segments[static_cast<size_t>(k)];
         if (k == i || b.splitPiece)
             continue;
         const int c = OneD_Debluring::CurrentBarSize(b);
         if (c == 1)
-            (b.sizeFixed ? ones : reserve).push_back(b.peakLevel);
+            (b.sizeFixed ? ones : reserve).Add(b.peakLevel);
         else if (c > 1)
-            many.push_back(b.peakLevel);
+            many.Add(b.peakLevel);
     }
-    if (ones.size() < 3)
-        ones.insert(ones.end(), reserve.begin(), reserve.end());
-    for (int j = 1; j <= 15 && (ones.size() < 3 || many.size() < 3); ++j) {
+    if (ones.count < 3)
+        for (int k = 0; k < reserve.count; ++k)
+            ones.Add(reserve.levels[k]);
+    for (int j = 1; j <= 15 && (ones.count < 3 || many.count < 3); ++j) {
         for (int k : {lo - j, hi + j}) {
             if (k < 0 || k > last || (k - i) % 2 != 0)
                 continue;
@@ -64,21 +62,21 @@ int OneD_Debluring::JudgeBarSize1or2ByGrayGrad(int i, float ratio) const
             if (b.splitPiece)
                 continue;
             const int c = OneD_Debluring::CurrentBarSize(b);
-            if (ones.size() < 3) {
+            if (ones.count < 3) {
                 if (c == 1)
-                    ones.push_back(b.peakLevel);
+                    ones.Add(b.peakLevel);
             } else if (c > 1) {
-                many.push_back(b.peakLevel);
+                many.Add(b.peakLevel);
             }
         }
     }
-    if (ones.size() < 3 || many.size() < 3)
+    if (ones.count < 3 || many.count < 3)
         return 0;
-    std::sort(ones.begin(), ones.end());
-    std::sort(many.begin(), many.end());
+    std::sort(ones.levels, ones.levels + ones.count);
+    std::sort(many.levels, many.levels + many.count);
     float a, da, b, db;
-    CalcFloatSetAverAndVar(ones, a, da, -1.0f, -1.0f);
-    CalcFloatSetAverAndVar(many, b, db, -1.0f, -1.0f);
+    CalcFloatSetAverAndVar(ones.levels, ones.count, a, da, -1.0f, -1.0f);
+    CalcFloatSetAverAndVar(many.levels, many.count, b, db, -1.0f, -1.0f);
     const float v = segments[static_cast<size_t>(i)].peakLevel;
     const float d = std::fabs(a - b);
     const bool isBar = i % 2 == 0;

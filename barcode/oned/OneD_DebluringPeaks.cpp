@@ -224,9 +224,15 @@ float CalcFloatSetAverVal(const std::vector<float>& sorted, float lowRatio, floa
 void CalcFloatSetAverAndVar(const std::vector<float>& sorted, float& mean, float& meanAbsDeviation,
                             float lowRatio, float highRatio)
 {
+    CalcFloatSetAverAndVar(sorted.data(), static_cast<int>(sorted.size()), mean, meanAbsDeviation, lowRatio,
+                           highRatio);
+}
+
+void CalcFloatSetAverAndVar(const float* sorted, int n, float& mean, float& meanAbsDeviation, float lowRatio,
+                            float highRatio)
+{
     mean = 0.0f;
     meanAbsDeviation = 0.0f;
-    const int n = static_cast<int>(sorted.size());
     if (n == 0)
         return;
     int from = 0;
