@@ -410,11 +410,9 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
 
     const bool withBars = info.bars != nullptr && !info.bars->empty();
     if (withBars) {
-        // Grown as the widths are, then filled through a pointer: a push_back
+        // Sized once, then filled through a pointer: a push_back
         // for each width goes out to the library's growth check.
-        if (barWidths.size() < static_cast<size_t>(count))
-            barWidths.resize(static_cast<size_t>(count));
-        barWidths.erase(barWidths.begin() + count, barWidths.end());
+        barWidths.resize(static_cast<size_t>(count));
         int* barOut = barWidths.data();
         const DeblurResultBar* const barData = info.bars->data();
         const int nb = static_cast<int>(info.bars->size());
