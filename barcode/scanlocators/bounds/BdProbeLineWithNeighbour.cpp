@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "scanlocators/bounds/ProbeLineCounts.h"
@@ -143,8 +144,8 @@ void BdProbeLineWithNeighbour::InitProbeInfo(SearchDirection direction)
         probed.resize(table);
     if (toProbe.size() < table)
         toProbe.resize(table);
-    std::fill(probed.begin(), probed.end(), false);
-    std::fill(toProbe.begin(), toProbe.end(), false);
+    std::fill(probed.begin(), probed.end(), std::uint8_t{0});
+    std::fill(toProbe.begin(), toProbe.end(), std::uint8_t{0});
     // Shifted pixel lists are made only when one is asked for: their table
     // grows then.
     for (PixelList& pixels : neighbourPixels)
@@ -238,7 +239,7 @@ void BdProbeLineWithNeighbour::ProbeLines(const int* indices, int count)
     SetLengths();
     for (int k = 0; k < count; ++k) {
         const size_t i = static_cast<size_t>(indices[k]);
-        toProbe[i] = true;
+        toProbe[i] = 1;
         if (!probed[i])
             MeasureEntry(i);
     }
@@ -266,11 +267,11 @@ int BdProbeLineWithNeighbour::ProbeCustomPos(int offset)
         probeOffsets.push_back(offset);
         const size_t n = probeOffsets.size();
         if (probed.size() < n) {
-            probed.push_back(false);
-            toProbe.push_back(false);
+            probed.push_back(0);
+            toProbe.push_back(0);
         } else {
-            probed[n - 1] = false;
-            toProbe[n - 1] = false;
+            probed[n - 1] = 0;
+            toProbe[n - 1] = 0;
         }
         if (neighbourPixels.size() >= n)
             neighbourPixels[n - 1].clear();
@@ -319,7 +320,7 @@ void BdProbeLineWithNeighbour::MeasureEntry(size_t i)
         info.line[3] = endPoint.y + across;
     }
     MeasureShiftedLine(probeOffsets[i] * outwardSign, info);
-    probed[i] = true;
+    probed[i] = 1;
 }
 
 // The sampled line moved by shift pixels along the moving axis, read where

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "falvex/VTMatrix.h"
@@ -58,7 +59,7 @@ public:
     // Valid until the next initialisation or until an appended offset grows
     // the record list.
     BdParalProbeLineInfo& ProbeLineInfo(int index) { return boundInfo.paralInfos[static_cast<size_t>(index)]; }
-    bool AlreadyProbe(int index) const { return probed[static_cast<size_t>(index)]; }
+    bool AlreadyProbe(int index) const { return probed[static_cast<size_t>(index)] != 0; }
     void ProbeLine(int index);
     void ProbeLines(const int* indices, int count);
     void ProbeNeighbour3Lines();
@@ -96,8 +97,10 @@ public:
     int imageWidth = 0;
     int imageHeight = 0;
     PixelList linePixels;
-    std::vector<bool> probed;
-    std::vector<bool> toProbe;
+    // A byte per entry rather than a bit list: the searches copy whole lines
+    // thousands of times, and a bit list copies a bit at a time.
+    std::vector<std::uint8_t> probed;
+    std::vector<std::uint8_t> toProbe;
     std::vector<PixelList> neighbourPixels;
     int moveAxis = 1;  // 0 x, 1 y
     int outwardSign = 1;
