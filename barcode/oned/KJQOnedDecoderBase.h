@@ -121,6 +121,9 @@ public:
     // Rows and the unit pool.
     void CreateDecodeRows(bool reverse, int maxRows);
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(int rowNo, bool reverse);
+    // The runs the row CreateRowDecoder makes on rowNo is cut into, counted
+    // without making it.
+    int CountRowDecoderRuns(int rowNo, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoder(const std::vector<int>& widths, bool reverse);
     VTRef<KJQOnedRowDecoder> CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments);
     // False for a short ITF, Code 11 or Industrial 2 of 5 read that no row

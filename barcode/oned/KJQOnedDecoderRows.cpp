@@ -272,20 +272,45 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
     }
 }
 
-VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(int rowNo, bool reverse)
+namespace {
+
+// The ends of the probe row on rowNo: across the bar region, else the image.
+void ProbeRowEnds(const VTArrayRef<int>& barRegion, const VTRef<VTMatrix>& image, int rowNo, VTPoint_<int>* pts)
 {
     int x0 = 0;
     int x1 = 0;
-    if (mBarRegionRange.size() >= 2) {
-        x0 = mBarRegionRange[0];
-        x1 = mBarRegionRange[1];
-    } else if (mBinImage) {
-        x1 = mBinImage->cols() - 1;
+    if (barRegion.size() >= 2) {
+        x0 = barRegion[0];
+        x1 = barRegion[1];
+    } else if (image) {
+        x1 = image->cols() - 1;
     }
-    const VTPoint_<int> pts[2] = {{x0, rowNo}, {x1, rowNo}};
+    pts[0] = VTPoint_<int>(x0, rowNo);
+    pts[1] = VTPoint_<int>(x1, rowNo);
+}
+
+}  // namespace
+
+VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoder(int rowNo, bool reverse)
+{
+    VTPoint_<int> pts[2];
+    ProbeRowEnds(mBarRegionRange, mBinImage, rowNo, pts);
     VTRef<KJQOnedRowDecoder> row = MakeRef<KJQOnedRowDecoder>(this, pts, reverse);
     row->SetRowNo(rowNo);
     return row;
+}
+
+int KJQOnedDecoderBase::CountRowDecoderRuns(int rowNo, bool reverse)
+{
+    // The row's image and line as the row decoder takes them; measuring on
+    // grey and normalising move runs but keep their number.
+    const VTMatrix* image = GetCodeAreaBinImage();
+    if (image == nullptr || image->empty())
+        return 0;
+    VTPoint_<int> pts[2];
+    ProbeRowEnds(mBarRegionRange, mBinImage, rowNo, pts);
+    return CountRowRuns(VT_BinaryImageProbeLine::ParameterObject(image, reverse ? pts[1] : pts[0],
+                                                                 reverse ? pts[0] : pts[1]));
 }
 
 namespace {

@@ -21,6 +21,7 @@ namespace {
 
 struct SegmentCountHistogram {
     std::vector<int> counts;
+    std::vector<int> rowCounts;
 };
 
 int SegmentCountLimit(std::uint64_t format)
@@ -63,18 +64,19 @@ int SmallHoleKernelHeight(float moduleSize, int previous)
     return static_cast<int>(1.5f * static_cast<float>(previous));
 }
 
-bool KJQOnedDecoderBase::JudgeIfSmallHoleImage()
+namespace {
+
+// Whether rows of these run counts show bars broken by small holes: most
+// rows over the format's limit, and no count shared by most rows.
+bool CountsShowSmallHoles(const std::vector<int>& counts, int limit)
 {
-    if (mProbeRows.empty())
+    if (counts.empty())
         return false;
-    const int limit = SegmentCountLimit(mBarcodeFormat);
-    const int rows = static_cast<int>(mProbeRows.size());
+    const int rows = static_cast<int>(counts.size());
     int over = 0;
     int largest = 0;
     int smallest = -1;
-    const auto segmentCount = [](const KJQOnedRowDecoder& row) { return std::max(0, row.lastSeg - row.firstSeg + 1); };
-    for (const auto& row : mProbeRows) {
-        const int count = segmentCount(*row);
+    for (const int count : counts) {
         if (count > limit)
             ++over;
         largest = std::max(largest, count);
@@ -87,18 +89,28 @@ bool KJQOnedDecoderBase::JudgeIfSmallHoleImage()
     lists.assign(2 * bins, 0);
     int* histogram = lists.data();
     int* smoothed = histogram + bins;
-    for (const auto& row : mProbeRows)
-        ++histogram[segmentCount(*row)];
+    for (const int count : counts)
+        ++histogram[count];
     const int window = rows < 6 ? MathUtils::round(0.01f * static_cast<float>(largest - smallest))
                                 : std::max(2, MathUtils::round(0.01f * static_cast<float>(largest)));
     VTStatisticalIndicator::EnhanceArray(histogram, smoothed, static_cast<int>(bins), window, false);
     const int highest = *std::max_element(smoothed, smoothed + bins);
-    if (static_cast<float>(over) / static_cast<float>(rows) > 0.6f &&
-        static_cast<float>(highest) / static_cast<float>(rows) < 0.7f) {
-        mModuleSizeStatus |= kSmallHoleImageStatus;
-        return true;
-    }
-    return false;
+    return static_cast<float>(over) / static_cast<float>(rows) > 0.6f &&
+           static_cast<float>(highest) / static_cast<float>(rows) < 0.7f;
+}
+
+}  // namespace
+
+bool KJQOnedDecoderBase::JudgeIfSmallHoleImage()
+{
+    std::vector<int>& counts = PerThread<SegmentCountHistogram>().rowCounts;
+    counts.clear();
+    for (const auto& row : mProbeRows)
+        counts.push_back(std::max(0, row->lastSeg - row->firstSeg + 1));
+    if (!CountsShowSmallHoles(counts, SegmentCountLimit(mBarcodeFormat)))
+        return false;
+    mModuleSizeStatus |= kSmallHoleImageStatus;
+    return true;
 }
 
 void KJQOnedDecoderBase::MorphologySmallHoleImage(bool reversed, int rowLimit)
@@ -117,13 +129,24 @@ void KJQOnedDecoderBase::MorphologySmallHoleImage(bool reversed, int rowLimit)
         std::vector<int> bandRows(static_cast<size_t>(band));
         for (int y = 0; y < band; ++y)
             bandRows[static_cast<size_t>(y)] = y;
+        // A band's rows are judged by their run counts alone: counted, not
+        // made, unless a timeout leaves them as the zone's rows.
+        const size_t judged = limit > 0 ? std::min(bandRows.size(), static_cast<size_t>(limit)) : bandRows.size();
+        std::vector<int>& counts = PerThread<SegmentCountHistogram>().rowCounts;
         for (int round = 0; round < 3; ++round) {
-            if (SourceTimedOut(mContourImg))
+            if (SourceTimedOut(mContourImg)) {
+                if (round > 0)
+                    CreateRowsOn(bandRows, reversed, limit);
                 return;
+            }
             k = SmallHoleKernelHeight(module, k);
             mBinImage = VTBlur::Morphology(&working, VT_MORPH_CLOSE, VT_MORPH_RECT, 1, k);
-            CreateRowsOn(bandRows, reversed, limit);
-            smallHoles = JudgeIfSmallHoleImage();
+            counts.clear();
+            for (size_t i = 0; i < judged; ++i)
+                counts.push_back(CountRowDecoderRuns(bandRows[i], reversed));
+            smallHoles = CountsShowSmallHoles(counts, SegmentCountLimit(mBarcodeFormat));
+            if (smallHoles)
+                mModuleSizeStatus |= kSmallHoleImageStatus;
 
             if (!smallHoles)
                 break;

@@ -561,6 +561,26 @@ TEST_F(OnedSmallHoles, DottedBarsAreDetectedAndClosed)
     }
 }
 
+// The small-hole judge counts a band's runs rather than make its rows: the
+// count must be that of the row made, on holed and clear rows, either way.
+TEST_F(OnedSmallHoles, RunsCountedAreThoseOfTheRowMade)
+{
+    for (int ppm : {4, 20})
+        for (double share : {1.0, 0.55}) {
+            SCOPED_TRACE(std::to_string(ppm) + " px a module, holed over " + std::to_string(share));
+            onedtest::ScanZone zone = Punched(ppm, 1, share);
+            ASSERT_TRUE(zone.decoder);
+            KJQOnedDecoder& decoder = *zone.decoder;
+            const int rows = decoder.mBinImage->rows();
+            for (bool reversed : {false, true})
+                for (int y = 0; y < rows; ++y) {
+                    const int counted = decoder.CountRowDecoderRuns(y, reversed);
+                    const VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(y, reversed);
+                    EXPECT_EQ(counted, static_cast<int>(row->segments.size())) << y << (reversed ? " reversed" : "");
+                }
+        }
+}
+
 TEST_F(OnedSmallHoles, HolesInFewerThanSixRowsInTenAreLeftAlone)
 {
     onedtest::ScanZone zone = Punched(4, 1, 0.55);
