@@ -463,13 +463,10 @@ bool Scanner::GetAlignedFinderPattern(std::vector<std::vector<AlternativeDataBar
 
 bool Scanner::DoubleCheckLeftRightArea(bool right, std::vector<DataBarFinderPattern>& out)
 {
+    // The side lines come from ProbeRow, normalised already.
     if (!GetNeighbouringProbeLineSet(right))
         return false;
-    const int type = right ? 2 : 1;
-    for (auto& row : scanRows)
-        if (VT_BinaryImageProbeLine* line = row.GetTargetProbleLine(type))
-            line->CalcNormalizedValueInSegmentInfoForOneDClassifier(false);
-    return GetFinderPattern(scanRows, type, out);
+    return GetFinderPattern(scanRows, right ? 2 : 1, out);
 }
 
 bool Scanner::DoubleCheckTopBottomArea(VT_LineSegmentEnhanced& top, VT_LineSegmentEnhanced& bottom,
@@ -484,11 +481,7 @@ bool Scanner::DoubleCheckTopBottomArea(VT_LineSegmentEnhanced& top, VT_LineSegme
     for (const bool right : {true, false}) {
         if (!ExtendProbeLineSetLeftRight(checkRows, right))
             continue;
-        const int type = right ? 2 : 1;
-        for (auto& row : checkRows)
-            if (VT_BinaryImageProbeLine* line = row.GetTargetProbleLine(type))
-                line->CalcNormalizedValueInSegmentInfoForOneDClassifier(false);
-        if (GetFinderPattern(checkRows, type, out))
+        if (GetFinderPattern(checkRows, right ? 2 : 1, out))
             return true;
     }
     return false;

@@ -293,16 +293,28 @@ bool Scanner::ExtendProbeLineSetLeftRight(std::vector<ScanRowLine>& rows, bool r
         const VTPoint_<int> from = right ? rowStart : start, to = right ? start : rowStart;
         if (from.x == to.x && from.y == to.y)
             continue;
-        const auto& offsetRuns = lay(RowParameters(from, to, largeModules ? 1u : 0u)).GetSegmentInfoVector();
-        if (offsetRuns.empty())
+        // Of the offset line only the end of its last run is read: a line
+        // too short to reach the run limit is laid without probing.
+        VT_BinaryImageProbeLine::ParameterObject params = RowParameters(from, to, largeModules ? 1u : 0u);
+        std::optional<int> offsetEnd;
+        if (std::max(std::abs(to.x - from.x), std::abs(to.y - from.y)) < params.maxRuns) {
+            params.probeNow = false;
+            offsetEnd = lay(params).UnprobedLastRunEnd(params.maxRuns);
+            params.probeNow = true;
+        }
+        if (!offsetEnd) {
+            const auto& offsetRuns = lay(params).GetSegmentInfoVector();
+            offsetEnd = offsetRuns.empty() ? -1 : offsetRuns.back().endPosition;
+        }
+        if (*offsetEnd < 0)
             continue;
         auto line = ProbeRow(start, end, largeModules ? 1u : 0u);
         if (right) {
             rows[i].rightLine = line;
-            rows[i].rightOffset = offsetRuns.back().endPosition;
+            rows[i].rightOffset = *offsetEnd;
         } else {
             rows[i].leftLine = line;
-            rows[i].leftOffset = -offsetRuns.back().endPosition;
+            rows[i].leftOffset = -*offsetEnd;
         }
         ++extended;
     }

@@ -522,6 +522,34 @@ void VT_BinaryImageProbeLine::ExtendProbeLine(int count)
     RunsChanged();
 }
 
+std::optional<int> VT_BinaryImageProbeLine::UnprobedLastRunEnd(int maxRuns) const
+{
+    if (m_probed || m_probeMode > 1 || m_firstSegmentColor != VBC_ANY || m_skipLastRun || m_completeFirstSegment)
+        return std::nullopt;
+    // The runs cover the samples from the first inside one up to the next
+    // outside one, unless the run limit stops them first, which takes more
+    // samples than runs allowed.
+    const size_t n = m_samplePixels.size();
+    bool outside = false;
+    size_t first = 0;
+    for (; first < n; ++first) {
+        GetPixelColorSafe(m_samplePixels[first], outside);
+        if (!outside)
+            break;
+    }
+    size_t end = first;
+    for (; end < n; ++end) {
+        GetPixelColorSafe(m_samplePixels[end], outside);
+        if (outside)
+            break;
+    }
+    if (end == first)
+        return -1;
+    if (end - first > static_cast<size_t>(std::max(0, maxRuns)))
+        return std::nullopt;
+    return static_cast<int>(end - 1) + m_firstPixelOffset;
+}
+
 void VT_BinaryImageProbeLine::ProbeForExtend(VTPoint_<int>& target, int count)
 {
     ExtendRuns(target, count, false);

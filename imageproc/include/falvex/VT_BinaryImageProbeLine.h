@@ -1,6 +1,7 @@
 #pragma once
 
 #include <climits>
+#include <optional>
 #include <vector>
 
 #include "falvex/VT_Binary_Color.h"
@@ -92,6 +93,11 @@ public:
     bool IsValidInImgRange() const;
     // Probes on towards the image border until count more runs are closed.
     void ExtendProbeLine(int count);
+    // For a line laid without probing: where the last run a plain probe (mode
+    // 0 or 1, any first colour, last run kept) limited to maxRuns would end,
+    // -1 for no runs; nothing when only probing can tell. Callers that read
+    // no more of a line than that skip cutting its runs.
+    std::optional<int> UnprobedLastRunEnd(int maxRuns) const;
     void CalcNormalizedValueInSegmentInfoForOneDClassifier(bool dropBlackEnds);
     static void MergeSegmentPreAndNext(std::vector<SegmentInfo>& runs, int i);
     // The first run followed back by grown more pixels to outermost: every

@@ -460,6 +460,86 @@ TEST(ProbeLine, RelaidLineMatchesAFreshOne)
     }
 }
 
+TEST(ProbeLine, UnprobedLastRunEndIsWhereTheProbedRunsEnd)
+{
+    // Random runs of one to three pixels with noise, on lines inside,
+    // across the border and outside, each limit below and above the runs.
+    cv::Mat m(60, 90, CV_8UC1);
+    cv::RNG rng(11);
+    for (int y = 0; y < m.rows; ++y) {
+        int colour = rng.uniform(0, 2) * 255;
+        for (int x = 0; x < m.cols;) {
+            for (int k = rng.uniform(1, 4); k > 0 && x < m.cols; --k, ++x)
+                m.at<uint8_t>(y, x) = static_cast<uint8_t>(rng.uniform(0, 12) == 0 ? 255 - colour : colour);
+            colour = 255 - colour;
+        }
+    }
+    const VTMatrix img(m);
+    const int w = img.cols(), h = img.rows();
+    const struct {
+        VTPoint_<int> from, to;
+    } lines[] = {
+        {{2, 30}, {w - 3, 30}},
+        {{w - 3, 20}, {2, 20}},
+        {{5, 10}, {w - 6, 50}},
+        {{40, 1}, {40, h - 2}},
+        {{w - 10, h - 2}, {w - 30, 1}},
+        {{0, 0}, {w - 1, 0}},
+        {{-20, 25}, {w - 3, 35}},
+        {{3, 40}, {w + 30, 40}},
+        {{-15, -5}, {w + 15, h + 5}},
+        {{-30, 5}, {-2, 40}},
+        {{7, 7}, {7, 7}},
+        {{w - 4, 3}, {w + 40, 3}},
+    };
+    int answered = 0, left = 0;
+    for (const auto& l : lines) {
+        for (unsigned mode : {0u, 1u}) {
+            for (int maxRuns : {1, 3, 20, 60, 200}) {
+                SCOPED_TRACE(testing::Message() << "from (" << l.from.x << "," << l.from.y << ") to (" << l.to.x
+                                                << "," << l.to.y << ") mode " << mode << " limit " << maxRuns);
+                Probe::ParameterObject params(&img, l.from, l.to);
+                params.probeMode = mode;
+                params.maxRuns = maxRuns;
+                const Probe probed(params, 0);
+                params.probeNow = false;
+                const Probe unprobed(params, 0);
+                const auto end = unprobed.UnprobedLastRunEnd(maxRuns);
+                if (!end) {
+                    ++left;
+                    continue;
+                }
+                ++answered;
+                const auto& runs = probed.GetSegmentInfoVector();
+                EXPECT_EQ(*end, runs.empty() ? -1 : runs.back().endPosition);
+            }
+        }
+    }
+    EXPECT_GT(answered, 0);
+    EXPECT_GT(left, 0);
+}
+
+TEST(ProbeLine, UnprobedLastRunEndLeavesOtherProbesToProbing)
+{
+    const VTMatrix img = RowImage({{0, 3}, {255, 4}, {0, 2}, {255, 2}, {0, 5}});
+    auto plain = Row(img);
+    plain.probeNow = false;
+    ASSERT_EQ(Probe(plain, 0).UnprobedLastRunEnd(16), std::optional<int>(15));
+    EXPECT_FALSE(Probe(plain, 0).UnprobedLastRunEnd(15).has_value()) << "sixteen samples may hold more runs";
+    auto noise = plain;
+    noise.probeMode = 2;
+    auto white = plain;
+    white.firstSegmentColor = VBC_WHITE;
+    auto skip = plain;
+    skip.skipLastRun = true;
+    auto completed = plain;
+    completed.completeFirstSegment = true;
+    auto probed = plain;
+    probed.probeNow = true;
+    for (const auto& params : {noise, white, skip, completed, probed})
+        EXPECT_FALSE(Probe(params, 0).UnprobedLastRunEnd(16).has_value());
+}
+
 TEST(ProbeLine, BorderCrossingsAndGrayAverages)
 {
     VTMatrix square(50, 50, CV_8UC1, 0, true);
