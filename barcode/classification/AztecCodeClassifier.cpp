@@ -116,7 +116,11 @@ Slice::PotentialAztecCodeFinderPatternSlice(StatusOfAztecCodeFinderPatternProbeL
 {
     const Runs& runs = line.GetSegmentInfoVector();
     const int n = static_cast<int>(runs.size());
-    segments.assign(runs.begin() + std::max(0, firstSegment - 2), runs.begin() + std::min(n, endSegment + 2));
+    const int first = std::max(0, firstSegment - 2), end = std::min(n, endSegment + 2);
+    spanRunCount = end - first;
+    const int outer[4] = {first, first + 1, end - 2, end - 1};
+    for (int k = 0; k < 4; ++k)
+        outerRunLengths[k] = runs[static_cast<size_t>(outer[k])].length;
     MeasureRunWindow(line, firstSegment, endSegment, patternLength, startPosition, centerPosition);
     moduleSize = static_cast<float>(patternLength) / static_cast<float>(moduleCount);
 }
@@ -227,14 +231,11 @@ void Group::CheckIsFullRange(const Slices& slices)
     int outer[4] = {0, 0, 0, 0};  // first, second, last but one, last copied run
     for (int k : horizontalMembers) {
         const Slice& s = slices[static_cast<size_t>(k)];
-        if (s.segments.size() < 9)
+        if (s.spanRunCount < 9)
             return;
         moduleSum += s.moduleSize;
-        const size_t z = s.segments.size();
-        outer[0] += s.segments[0].length;
-        outer[1] += s.segments[1].length;
-        outer[2] += s.segments[z - 2].length;
-        outer[3] += s.segments[z - 1].length;
+        for (int j = 0; j < 4; ++j)
+            outer[j] += s.outerRunLengths[j];
     }
     const int count = static_cast<int>(horizontalMembers.size());
     const ModuleRange range(moduleSum / static_cast<float>(count));

@@ -29,8 +29,11 @@ public:
         int linePosition;
         int startPosition;
         int centerPosition;
-        // The window's runs with up to two more on either side.
-        std::vector<VT_BinaryImageProbeLine::SegmentInfo> segments;
+        // The window's runs with up to two more on either side: how many,
+        // and the lengths of the first two and the last two of them (all a
+        // full-range test reads, kept without a list per slice).
+        int spanRunCount;
+        int outerRunLengths[4];
         int patternLength;  // pixels
         int moduleCount;    // 11 full range, 7 compact
         float moduleSize;

@@ -39,15 +39,18 @@ bool FitsParallelMembers(const Slice& s, const Slice& first, const Slice& last, 
 {
     if (s.lineIndex == last.lineIndex)
         return false;
+    // Lines too far across are tested first: the groups the centre lookup
+    // offers have centres near the slice's, so the centre test turns fewer
+    // of them away.
+    const float reach = 4.0f * 10000.0f * moduleSize / static_cast<float>(lengthAcross);
+    if (!(static_cast<float>(std::abs(s.linePosition - first.linePosition)) <= reach &&
+          static_cast<float>(std::abs(s.linePosition - last.linePosition)) <= reach))
+        return false;
     if (std::fabs(static_cast<float>(s.patternLength) - static_cast<float>(moduleCount) * moduleSize) >
         2.0f * moduleSize)
         return false;
-    if (static_cast<float>(std::abs(s.centerPosition - meanCenterPosition)) >
-        2.0f * 10000.0f * moduleSize / static_cast<float>(lengthAlong))
-        return false;
-    const float reach = 4.0f * 10000.0f * moduleSize / static_cast<float>(lengthAcross);
-    return static_cast<float>(std::abs(s.linePosition - first.linePosition)) <= reach &&
-           static_cast<float>(std::abs(s.linePosition - last.linePosition)) <= reach;
+    return !(static_cast<float>(std::abs(s.centerPosition - meanCenterPosition)) >
+             2.0f * 10000.0f * moduleSize / static_cast<float>(lengthAlong));
 }
 
 // The farthest a group's mean centre can lie from a parallel slice it takes
