@@ -67,6 +67,15 @@ void FillRun(VT_BinaryImageProbeLine::SegmentInfo& run, int index, int first, in
     run.endPixel = samples[static_cast<size_t>(first + length - 1)];
 }
 
+// A run appended to a full list: out of line, so that the common append,
+// into room the laying reserved, saves no registers for the growing.
+[[gnu::noinline]] void AppendRunGrowing(std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int index,
+                                        int first, int length, int colour, int offset,
+                                        const std::vector<VTPoint_<int>>& samples)
+{
+    FillRun(runs.emplace_back(), index, first, length, colour, offset, samples);
+}
+
 // A key ordered as SegmentInfo::operator< orders runs: longer first, then
 // by index. The ints are shifted by 2^31 so that their order survives as
 // unsigned values.
@@ -170,6 +179,10 @@ inline void VT_BinaryImageProbeLine::AppendRun(int index, int startIdx, int leng
 {
     // Filled where it lies: a run built aside is read back whole just after
     // its fields were written one at a time, and that read waits for them.
+    if (m_segments.size() == m_segments.capacity()) {
+        AppendRunGrowing(m_segments, index, startIdx, length, colour, m_firstPixelOffset, m_samplePixels);
+        return;
+    }
     FillRun(m_segments.emplace_back(), index, startIdx, length, colour, m_firstPixelOffset, m_samplePixels);
 }
 
