@@ -47,6 +47,18 @@ int horner(const ModulusPoly::Coefficients& coefficients, int a, int modulus)
     return result;
 }
 
+// Whether every coefficient and point lies in [0, m).
+bool inField(const ModulusPoly::Coefficients& coefficients, const int* points, std::size_t count, int m)
+{
+    for (const auto& c : coefficients)
+        if (c.first < 0 || c.first >= m)
+            return false;
+    for (std::size_t j = 0; j < count; ++j)
+        if (points[j] < 0 || points[j] >= m)
+            return false;
+    return true;
+}
+
 // horner at each of count points in one pass over the coefficients: the
 // points' steps do not wait on each other.
 template <int Known>
@@ -56,7 +68,18 @@ void hornerEach(const ModulusPoly::Coefficients& coefficients, const int* points
     const int m = Known != 0 ? Known : modulus;
     for (std::size_t j = 0; j < count; ++j)
         values[j] = coefficients[0].first;
-    for (std::size_t i = 1; i < coefficients.size(); ++i) {
+    std::size_t i = 1;
+    if (Known != 0 && inField(coefficients, points, count, m)) {
+        // With every number below m, two steps stay below m^3 < 2^31: one
+        // reduction per two steps leaves the same residue.
+        static_assert(Known < 1290, "m^3 must fit an int");
+        for (; i + 1 < coefficients.size(); i += 2) {
+            const int c = coefficients[i].first, d = coefficients[i + 1].first;
+            for (std::size_t j = 0; j < count; ++j)
+                values[j] = ((points[j] * values[j] + c) * points[j] + d) % m;
+        }
+    }
+    for (; i < coefficients.size(); ++i) {
         const int c = coefficients[i].first;
         for (std::size_t j = 0; j < count; ++j)
             values[j] = (points[j] * values[j] + c) % m;
