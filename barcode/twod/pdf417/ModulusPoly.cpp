@@ -1,5 +1,7 @@
 #include "twod/pdf417/ModulusPoly.h"
 
+#include <cstdint>
+
 #include "twod/pdf417/ModulusGF.h"
 
 namespace zxing {
@@ -70,13 +72,19 @@ void hornerEach(const ModulusPoly::Coefficients& coefficients, const int* points
         values[j] = coefficients[0].first;
     std::size_t i = 1;
     if (Known != 0 && inField(coefficients, points, count, m)) {
-        // With every number below m, two steps stay below m^3 < 2^31: one
-        // reduction per two steps leaves the same residue.
-        static_assert(Known < 1290, "m^3 must fit an int");
-        for (; i + 1 < coefficients.size(); i += 2) {
-            const int c = coefficients[i].first, d = coefficients[i + 1].first;
-            for (std::size_t j = 0; j < count; ++j)
-                values[j] = ((points[j] * values[j] + c) * points[j] + d) % m;
+        // With every number below m, four steps stay below m^5 < 2^64: one
+        // reduction per four steps leaves the same residue.
+        static_assert(Known < 6900, "m^5 must fit 64 bits");
+        for (; i + 3 < coefficients.size(); i += 4) {
+            const std::uint64_t c0 = static_cast<std::uint64_t>(coefficients[i].first),
+                                c1 = static_cast<std::uint64_t>(coefficients[i + 1].first),
+                                c2 = static_cast<std::uint64_t>(coefficients[i + 2].first),
+                                c3 = static_cast<std::uint64_t>(coefficients[i + 3].first);
+            for (std::size_t j = 0; j < count; ++j) {
+                const std::uint64_t a = static_cast<std::uint64_t>(points[j]);
+                const std::uint64_t v = (((static_cast<std::uint64_t>(values[j]) * a + c0) * a + c1) * a + c2) * a + c3;
+                values[j] = static_cast<int>(v % static_cast<std::uint64_t>(m));
+            }
         }
     }
     for (; i < coefficients.size(); ++i) {
