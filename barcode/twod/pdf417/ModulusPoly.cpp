@@ -1,5 +1,7 @@
 #include "twod/pdf417/ModulusPoly.h"
 
+#include <cstdint>
+
 #include "twod/pdf417/ModulusGF.h"
 
 namespace zxing {
@@ -47,6 +49,18 @@ int horner(const ModulusPoly::Coefficients& coefficients, int a, int modulus)
     return result;
 }
 
+// Whether every coefficient and point lies in [0, m).
+bool inField(const ModulusPoly::Coefficients& coefficients, const int* points, std::size_t count, int m)
+{
+    for (const auto& c : coefficients)
+        if (c.first < 0 || c.first >= m)
+            return false;
+    for (std::size_t j = 0; j < count; ++j)
+        if (points[j] < 0 || points[j] >= m)
+            return false;
+    return true;
+}
+
 // horner at each of count points in one pass over the coefficients: the
 // points' steps do not wait on each other.
 template <int Known>
@@ -56,7 +70,24 @@ void hornerEach(const ModulusPoly::Coefficients& coefficients, const int* points
     const int m = Known != 0 ? Known : modulus;
     for (std::size_t j = 0; j < count; ++j)
         values[j] = coefficients[0].first;
-    for (std::size_t i = 1; i < coefficients.size(); ++i) {
+    std::size_t i = 1;
+    if (Known != 0 && inField(coefficients, points, count, m)) {
+        // With every number below m, four steps stay below m^5 < 2^64: one
+        // reduction per four steps leaves the same residue.
+        static_assert(Known < 6900, "m^5 must fit 64 bits");
+        for (; i + 3 < coefficients.size(); i += 4) {
+            const std::uint64_t c0 = static_cast<std::uint64_t>(coefficients[i].first),
+                                c1 = static_cast<std::uint64_t>(coefficients[i + 1].first),
+                                c2 = static_cast<std::uint64_t>(coefficients[i + 2].first),
+                                c3 = static_cast<std::uint64_t>(coefficients[i + 3].first);
+            for (std::size_t j = 0; j < count; ++j) {
+                const std::uint64_t a = static_cast<std::uint64_t>(points[j]);
+                const std::uint64_t v = (((static_cast<std::uint64_t>(values[j]) * a + c0) * a + c1) * a + c2) * a + c3;
+                values[j] = static_cast<int>(v % static_cast<std::uint64_t>(m));
+            }
+        }
+    }
+    for (; i < coefficients.size(); ++i) {
         const int c = coefficients[i].first;
         for (std::size_t j = 0; j < count; ++j)
             values[j] = (points[j] * values[j] + c) % m;

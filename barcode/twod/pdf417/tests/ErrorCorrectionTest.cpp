@@ -273,4 +273,30 @@ TEST(ModulusPolyEvaluation, EveryPointAtOnceMatchesThePowerSum)
     }
 }
 
+TEST(ModulusPolyEvaluation, CoefficientsOutsideTheFieldMatchOnePointAtATime)
+{
+    // Numbers outside 0..928 take one reduction a step, as evaluateAt does,
+    // wherever in a long polynomial they sit.
+    for (int outside : {-1, -928, 929, 5000}) {
+        for (std::size_t at : {std::size_t{0}, std::size_t{6}, std::size_t{10}}) {
+            std::vector<int> values(11, 0);
+            for (std::size_t i = 0; i < values.size(); ++i)
+                values[i] = static_cast<int>(97 * i + 13) % 929;
+            values[at] = outside;
+            ModulusPoly::Coefficients coefficients;
+            for (int v : values)
+                coefficients.push_back({v, 0});
+            const ModulusPoly poly(&ModulusGF::PDF417_GF, coefficients);
+            std::vector<int> points;
+            for (int a = 2; a < 929; a += 37)
+                points.push_back(a);
+            std::vector<int> each;
+            poly.evaluateAtEach(points, each);
+            ASSERT_EQ(points.size(), each.size());
+            for (std::size_t j = 0; j < points.size(); ++j)
+                EXPECT_EQ(poly.evaluateAt(points[j]), each[j]) << outside << " at " << at << ", point " << points[j];
+        }
+    }
+}
+
 }  // namespace
