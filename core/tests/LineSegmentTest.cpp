@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "ostrune/VTLineSegmentEnhanced.h"
@@ -322,6 +323,27 @@ TEST(LineSegmentEnhanced, SampledLinesTakeEveryStepthPixelOfTheWalk)
             ASSERT_EQ(out, walked) << to.x << "," << to.y << " step " << step;
             ASSERT_EQ(over, walked) << to.x << "," << to.y << " step " << step;
         }
+}
+
+// A walk that carries a row-major offset keeps it on its point at every
+// step, for lines of every octant and for strides wider than the lines.
+TEST(LineSegmentEnhanced, WalkedOffsetsFollowTheirPoints)
+{
+    const Pt from(3, 40);
+    for (std::ptrdiff_t stride : {1, 64, 1001})
+        for (int length : {1, 2, 9, 40, 333})
+            for (int across : {0, 1, length / 3, length - 1, length})
+                for (int octant = 0; octant < 8; ++octant) {
+                    const int a = octant & 1 ? -length : length, b = octant & 2 ? -across : across;
+                    const Pt to = octant & 4 ? Pt(from.x + b, from.y + a) : Pt(from.x + a, from.y + b);
+                    VTLineSteps plain(from, to), carried(from, to);
+                    std::ptrdiff_t at = from.y * stride + from.x;
+                    for (int i = 0; i <= plain.Steps(); ++i, plain.Advance(), carried.Advance(at, stride)) {
+                        const Pt p = plain.Point();
+                        ASSERT_EQ(carried.Point(), p) << to.x << "," << to.y << " step " << i;
+                        ASSERT_EQ(at, p.y * stride + p.x) << to.x << "," << to.y << " stride " << stride;
+                    }
+                }
 }
 
 // A sampled line moved elsewhere has the same points moved alike: the

@@ -170,6 +170,14 @@ float LargeDisBdExtendProbeLines::InkRatio(const VTPoint_<int>& a, const VTPoint
     VTLineSteps walk(a, b);
     long long ink = 0, total = 0;
     const int steps = walk.Steps();
+    if (InImage(a.x, a.y) && InImage(b.x, b.y)) {
+        // Both ends inside: the walk moves monotonically on each axis, so
+        // every pixel is inside and one running offset reads them all.
+        std::ptrdiff_t at = a.y * stride + a.x;
+        for (int s = 0; s <= steps; ++s, walk.Advance(at, stride))
+            ink += data[at] == kInk ? 1 : 0;
+        return static_cast<float>(ink) / static_cast<float>(steps + 1);
+    }
     for (int s = 0; s <= steps; ++s, walk.Advance()) {
         const VTPoint_<int> p = walk.Point();
         if (static_cast<unsigned>(p.x) >= width || static_cast<unsigned>(p.y) >= height) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdlib>
 
 #include "ostrune/VTPoint.h"
@@ -28,17 +29,31 @@ public:
 
     void Advance()
     {
+        std::ptrdiff_t unused = 0;
+        Advance(unused, 0);
+    }
+
+    // Advance that moves an offset into row-major pixels, stride apart a row,
+    // along with the point: a pixel pointer walked with no multiply a point.
+    void Advance(std::ptrdiff_t& offset, std::ptrdiff_t stride)
+    {
         if (m_error > 0) {
-            if (m_majorIsX)
+            if (m_majorIsX) {
                 m_y += m_sy;
-            else
+                offset += m_sy * stride;
+            } else {
                 m_x += m_sx;
+                offset += m_sx;
+            }
             m_error -= 2 * m_major;
         }
-        if (m_majorIsX)
+        if (m_majorIsX) {
             m_x += m_sx;
-        else
+            offset += m_sx;
+        } else {
             m_y += m_sy;
+            offset += m_sy * stride;
+        }
         m_error += 2 * m_minor;
     }
 
