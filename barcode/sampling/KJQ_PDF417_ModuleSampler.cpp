@@ -369,6 +369,18 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
         const int last = first + entries - 1;
         const int resultTop = result->getBoundingBox()->getMinY();
         auto inNeighbour = [&](int row) { return row >= first && row <= last; };
+        // The same lookups as codewordAt, with each column's row offset and
+        // size read once instead of on every one of up to sixty probes.
+        auto lookup = [](const DetectionResultColumn* column) {
+            const auto& codewords = column->getCodewords();
+            return [data = codewords.data(), size = static_cast<int>(codewords.size()),
+                    base = column->imageRowToCodewordIndex(0)](int row) -> const Codeword* {
+                const int i = row + base;
+                return i >= 0 && i < size ? data[i].get() : nullptr;
+            };
+        };
+        const auto neighbourAt = lookup(neighbour);
+        const auto ownAt = lookup(own ? own : neighbour);
         constexpr int kMostCandidates = 5;
         int candidates[kMostCandidates];
         int found = 0;
@@ -390,17 +402,17 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
             const int lastOffset = pass == 1 && !anyRecognised ? 0 : range;
             for (int i = pass == 0 ? 1 : 0; i <= lastOffset && found < kMostCandidates; ++i) {
                 if (inNeighbour(imageRow - i)) {
-                    const Codeword* c = neighbour->codewordAt(imageRow - i);
+                    const Codeword* c = neighbourAt(imageRow - i);
                     if (usable(c))
                         candidates[found++] = far(c);
                 }
                 if (found < kMostCandidates && inNeighbour(imageRow + i)) {
-                    const Codeword* c = neighbour->codewordAt(imageRow + i);
+                    const Codeword* c = neighbourAt(imageRow + i);
                     if (usable(c))
                         candidates[found++] = far(c);
                 }
                 if (found < kMostCandidates && own && imageRow - i >= resultTop) {
-                    const Codeword* c = own->codewordAt(imageRow - i);
+                    const Codeword* c = ownAt(imageRow - i);
                     if (usable(c))
                         candidates[found++] = near(c);
                 }
