@@ -369,6 +369,18 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
         const int last = first + entries - 1;
         const int resultTop = result->getBoundingBox()->getMinY();
         auto inNeighbour = [&](int row) { return row >= first && row <= last; };
+        // The same lookups as codewordAt, with each column's row offset and
+        // size read once instead of on every one of up to sixty probes.
+        auto lookup = [](const DetectionResultColumn* column) {
+            const auto& codewords = column->getCodewords();
+            return [data = codewords.data(), size = static_cast<int>(codewords.size()),
+                    base = column->imageRowToCodewordIndex(0)](int row) -> const Codeword* {
+                const int i = row + base;
+                return i >= 0 && i < size ? data[i].get() : nullptr;
+            };
+        };
+        const auto neighbourAt = lookup(neighbour);
+        const auto ownAt = lookup(own ? own : neighbour);
         constexpr int kMostCandidates = 5;
         int candidates[kMostCandidates];
         int found = 0;
@@ -377,33 +389,37 @@ int KJQ_PDF417_ModuleSampler::getStartColumn(const ResultRef& result, int barcod
             if (recognised(c))
                 candidates[found++] = far(c);
         }
-        // The second pass drops the skew test; when the first saw no
-        // recognised codeword at all, only the own row's codeword is new to it.
-        bool anyRecognised = false;
-        for (int pass = 0; pass < 2 && found == 0; ++pass) {
-            const bool needSkewOk = pass == 0;
-            auto usable = [&](const Codeword* c) {
-                const bool known = recognised(c);
-                anyRecognised = anyRecognised || known;
-                return known && (!needSkewOk || c->widthInRange);
-            };
-            const int lastOffset = pass == 1 && !anyRecognised ? 0 : range;
-            for (int i = pass == 0 ? 1 : 0; i <= lastOffset && found < kMostCandidates; ++i) {
-                if (inNeighbour(imageRow - i)) {
-                    const Codeword* c = neighbour->codewordAt(imageRow - i);
-                    if (usable(c))
-                        candidates[found++] = far(c);
-                }
-                if (found < kMostCandidates && inNeighbour(imageRow + i)) {
-                    const Codeword* c = neighbour->codewordAt(imageRow + i);
-                    if (usable(c))
-                        candidates[found++] = far(c);
-                }
-                if (found < kMostCandidates && own && imageRow - i >= resultTop) {
-                    const Codeword* c = own->codewordAt(imageRow - i);
-                    if (usable(c))
+        // Without a codeword near the row that passes the skew test, the
+        // test is dropped: the candidates are then the own row's codeword and
+        // the recognised ones seen here, in the order they were seen.
+        int anyWidth[kMostCandidates];
+        int seen = 0;
+        auto take = [&](const Codeword* c, bool farSide) {
+            if (!recognised(c))
+                return;
+            const int at = farSide ? far(c) : near(c);
+            if (c->widthInRange)
+                candidates[found++] = at;
+            if (seen < kMostCandidates)
+                anyWidth[seen++] = at;
+        };
+        if (found == 0) {
+            for (int i = 1; i <= range && found < kMostCandidates; ++i) {
+                if (inNeighbour(imageRow - i))
+                    take(neighbourAt(imageRow - i), true);
+                if (found < kMostCandidates && inNeighbour(imageRow + i))
+                    take(neighbourAt(imageRow + i), true);
+                if (found < kMostCandidates && own && imageRow - i >= resultTop)
+                    take(ownAt(imageRow - i), false);
+            }
+            if (found == 0) {
+                if (own && imageRow >= resultTop) {
+                    const Codeword* c = ownAt(imageRow);
+                    if (recognised(c))
                         candidates[found++] = near(c);
                 }
+                for (int k = 0; k < seen && found < kMostCandidates; ++k)
+                    candidates[found++] = anyWidth[k];
             }
         }
         if (found > 0) {

@@ -11,6 +11,8 @@
 #include "ostrune/VTObjectBase.h"
 #include "sampling/KJQ_PDF417_ModuleSampler.h"
 #include "testsupport/ShellTools.h"
+#include "twod/pdf417/BarcodeMetadata.h"
+#include "twod/pdf417/DetectionResult.h"
 #include "twod/pdf417/DetectionResultRowIndicatorColumn.h"
 
 using namespace pdf417sampling;
@@ -355,4 +357,59 @@ TEST(Pdf417ModuleSamplerImages, ReadsAtLeastWhatThePeerReaderReads)
             }
     EXPECT_GE(ours, peer) << "of " << images;
 }
+}  // namespace
+
+namespace {
+
+// A neighbour codeword on a row near imageRow; the own column's are at
+// offsets before the row.
+struct NearCodeword {
+    bool own;
+    int offset;
+    int edge;
+    bool widthInRange;
+};
+
+TEST(Pdf417ModuleSamplerStart, SkewTestDroppedOnlyWhenNothingNearPassesIt)
+{
+    struct Case {
+        const char* name;
+        std::vector<NearCodeword> near;
+        int expected;
+    };
+    const int row = 10;
+    const Case cases[] = {
+        {"skewed ones in the order seen", {{true, -1, 20, false}, {false, -2, 30, false}, {false, 3, 40, false}}, 30},
+        {"one passing wins", {{false, -2, 30, false}, {false, 5, 70, true}, {true, -1, 20, false}}, 70},
+        {"first five skewed ones",
+         {{false, -1, 90, false}, {false, 1, 80, false}, {true, -1, 10, false}, {false, -2, 15, false},
+          {false, 2, 16, false}, {false, -3, 100, false}},
+         16},
+        {"skewed ones at the window's ends", {{false, 9, 50, false}, {false, -9, 60, false}}, 60},
+        {"none in the window: an earlier column's", {{false, 12, 50, false}}, 50},
+    };
+    auto image = veltrosan::MakeRef<veltrosan::VTMatrix>(24, 200, CV_8UC1, 0, true);
+    auto p = [](float x, float y) { return veltrosan::MakeRef<zxing::ResultPoint>(x, y); };
+    auto box = veltrosan::MakeRef<zxing::pdf417::BoundingBox>(image, p(0, 0), p(0, 23), p(199, 0), p(199, 23));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto metadata = veltrosan::MakeRef<zxing::pdf417::BarcodeMetadata>(2, 24, 0);
+        auto result = veltrosan::MakeRef<zxing::pdf417::DetectionResult>(metadata, box, nullptr, false);
+        auto neighbour = veltrosan::MakeRef<zxing::pdf417::DetectionResultColumn>(box);
+        auto own = veltrosan::MakeRef<zxing::pdf417::DetectionResultColumn>(box);
+        for (const NearCodeword& n : c.near) {
+            // Own codewords start at edge; neighbour ones end there.
+            const int start = n.own ? n.edge : n.edge - 17;
+            (n.own ? own : neighbour)
+                ->setCodeword(row + n.offset, veltrosan::MakeRef<zxing::pdf417::Codeword>(
+                                                  start, start + 17, 0, 1, row + n.offset, 0.0f, n.widthInRange, 1));
+        }
+        result->setDetectionResultColumn(0, neighbour);
+        result->setDetectionResultColumn(1, own);
+        veltrosan::kjq::KJQ_PDF417_ModuleSampler sampler(nullptr);
+        int earlier = veltrosan::kjq::KJQ_PDF417_ModuleSampler::kStartNotWorkedOut;
+        EXPECT_EQ(c.expected, sampler.getStartColumn(result, 1, row, true, earlier));
+    }
+}
+
 }  // namespace
