@@ -28,7 +28,10 @@ struct TextLinesPage {
     std::vector<cv::Rect> TesseractBoxes(int level, std::vector<std::string>* words = nullptr) const
     {
         const std::string base = dir.File("ocr");
-        if (std::system(("tesseract '" + file + "' '" + base + "' --psm 6 tsv >/dev/null 2>&1").c_str()) != 0)
+        // One thread each: ctest runs many pages at once, and tesseract's own
+        // threads would only crowd the machine.
+        const std::string cmd = "OMP_THREAD_LIMIT=1 tesseract '" + file + "' '" + base + "' --psm 6 tsv >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) != 0)
             return {};
         std::ifstream in(base + ".tsv");
         std::string line;
