@@ -268,6 +268,10 @@ bool Group::CheckIsValidPattern(const VTMatrix& image, const VT_Quad& zone,
         const bool found = IdentifyAztecCodeFinderPatternSlice(probeLines.back(), static_cast<int>(probeLines.size()) - 1,
                                                                horizontal, LinePosition(zone, horizontal, line),
                                                                slices, true);
+        // A line without a slice is named by none: its lists go back to the
+        // thread for the next line instead of each line allocating its own.
+        if (!found)
+            probeLines.pop_back();
         return found ? static_cast<int>(before) : -1;
     };
 
@@ -436,6 +440,7 @@ void AztecCodeClassifier::Classify()
 bool AztecCodeClassifier::ScanFrame(const VT_Quad& zone)
 {
     probeLines.clear();
+    probed = false;
     slices.clear();
     sliceGroups.clear();
     const int H = std::max(zone.GetEdge(0).GetPixelLength(), zone.GetEdge(2).GetPixelLength());
@@ -446,7 +451,7 @@ bool AztecCodeClassifier::ScanFrame(const VT_Quad& zone)
     const float m = m_zone.moduleSize;
     // A locator's estimate below one pixel still means rows of one pixel.
     const int step = m > 0.0f && m < 3.0f ? std::max(1, static_cast<int>(m)) : 3;
-    // Lines stay in the list for their slices: room for all of them up front.
+    // Lines with slices stay in the list for them: room for all up front.
     probeLines.reserve(static_cast<size_t>(2 * ((V / 6 + step - 1) / step)));
     for (int d = 0; d < V / 6; d += step) {
         for (int sign : {-1, 1}) {
@@ -455,8 +460,10 @@ bool AztecCodeClassifier::ScanFrame(const VT_Quad& zone)
             VT_LineSegmentEnhanced line = base;
             TranslateLineWithinTwoConstraintLines(line, zone.GetEdge(3), zone.GetEdge(1), LSTD_RIGHT_NORMAL, sign * d);
             probeLines.emplace_back(ProbeParameters(m_image, line, 1, VBC_BLACK), 0);
-            IdentifyAztecCodeFinderPatternSlice(probeLines.back(), static_cast<int>(probeLines.size()) - 1, true,
-                                                PositionAlongEdge3(zone, line), slices, false);
+            probed = true;
+            if (!IdentifyAztecCodeFinderPatternSlice(probeLines.back(), static_cast<int>(probeLines.size()) - 1, true,
+                                                     PositionAlongEdge3(zone, line), slices, false))
+                probeLines.pop_back();
         }
     }
     GroupPotentialAztecCodeFinderPatternSlice(slices, H, V, sliceGroups);
@@ -483,8 +490,7 @@ bool AztecCodeClassifier::ExportResult(KJQ_CodeArea& zone)
     // An eye this search found also ends a DataMatrix candidate whose border
     // was not settled: the eye is none of its patterns, and a zone left with
     // both formats is no certain one, so the bound detector would drop it.
-    const bool searched = !probeLines.empty();
-    const int others = searched && !zone.isFormatConfirmed ? LBF_QR_CODE | LBF_DATAMATRIX : LBF_QR_CODE;
+    const int others = probed && !zone.isFormatConfirmed ? LBF_QR_CODE | LBF_DATAMATRIX : LBF_QR_CODE;
     flags = (flags | LBF_AZTEC) & ~others;
     zone.formatContainer.SetFormatScore(LBF_AZTEC, confidence);
     zone.aztecModuleSize = locationPattern.moduleSize;

@@ -83,7 +83,10 @@ public:
 
     const AztecLocationPattern& GetLocationPattern() const { return locationPattern; }
     std::uint8_t GetConfidence() const { return confidence; }
+    // The lines that hold slices: one without any is given back once probed.
     const std::vector<VT_BinaryImageProbeLine>& GetProbeLines() const { return probeLines; }
+    // Whether the last search laid any line.
+    bool Probed() const { return probed; }
     const Slices& GetSlices() const { return slices; }
     const Groups& GetSliceGroups() const { return sliceGroups; }
 
@@ -94,6 +97,7 @@ private:
     AztecLocationPattern locationPattern;
     std::uint8_t confidence = 0;
     std::vector<VT_BinaryImageProbeLine> probeLines;
+    bool probed = false;
     Slices slices;
     Groups sliceGroups;
 };

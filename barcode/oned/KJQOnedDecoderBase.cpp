@@ -40,7 +40,22 @@ constexpr std::size_t kLargestKeptBounds = 1 << 16;
 struct SpareDecoderLists {
     std::vector<std::vector<OnedUnit>> pools;
     std::vector<int> rowBounds;
+    // The memo's second bounds list and both pixel copies, kept the same
+    // way: every row a decoder cuts takes a copy of its pixels, and the
+    // second row's swap leaves the memo short of a list of each kind.
+    std::vector<int> olderRowBounds;
+    std::vector<unsigned char> rowPixels;
+    std::vector<unsigned char> olderRowPixels;
 };
+
+// A finished decoder's list, when larger than the one kept and not too
+// large; the stale values stay, as the memo writes before it reads.
+template <typename T>
+void KeepLarger(std::vector<T>& kept, std::vector<T>& list)
+{
+    if (list.capacity() > kept.capacity() && list.capacity() <= kLargestKeptBounds)
+        kept.swap(list);
+}
 
 std::vector<OnedUnit> TakeSparePool(SpareDecoderLists& spare)
 {
@@ -86,6 +101,9 @@ KJQOnedDecoderBase::~KJQOnedDecoderBase()
     std::vector<int>& bounds = mRowRunBounds.bounds;
     if (bounds.size() > spare->rowBounds.size() && bounds.size() <= kLargestKeptBounds)
         spare->rowBounds.swap(bounds);
+    KeepLarger(spare->olderRowBounds, mRowRunBounds.olderBounds);
+    KeepLarger(spare->rowPixels, mRowRunBounds.pixels);
+    KeepLarger(spare->olderRowPixels, mRowRunBounds.olderPixels);
 }
 
 void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* params,
@@ -95,6 +113,12 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
     SpareDecoderLists& spare = PerThread<SpareDecoderLists>();
     mUnitPool = TakeSparePool(spare);
     mRowRunBounds.bounds.swap(spare.rowBounds);
+    // Taken empty: the memo holds no row until it keeps one.
+    mRowRunBounds.olderBounds.swap(spare.olderRowBounds);
+    mRowRunBounds.pixels.swap(spare.rowPixels);
+    mRowRunBounds.pixels.clear();
+    mRowRunBounds.olderPixels.swap(spare.olderRowPixels);
+    mRowRunBounds.olderPixels.clear();
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;
     // The run-time parameters carry no format of their own here; the

@@ -485,7 +485,11 @@ VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::VectorRow(std::vector<SegmentInfo> 
 VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::CreateRowDecoderForDeblur(int length, std::vector<SegmentInfo>& segments)
 {
     const VTPoint_<int> pts[2] = {{0, 0}, {length, 0}};
-    return MakeRef<KJQOnedRowDecoder>(this, pts, segments);
+    // The row's copy of the runs goes into a kept list: a deblurred line
+    // makes a decoder, and its row, for every format tried.
+    std::vector<SegmentInfo> runs = TakeKeptRowRuns();
+    runs.assign(segments.begin(), segments.end());
+    return MakeRef<KJQOnedRowDecoder>(this, pts, std::move(runs));
 }
 
 KJQOnedDecoderBase::PlainRow KJQOnedDecoderBase::PlainRowOf(const VT_BinaryImageProbeLine::ParameterObject& params)

@@ -146,7 +146,7 @@ TEST(AztecClassifier, ALocatedEyeIsTakenWithoutProbing)
     AztecCodeClassifier classifier(&image, *zone);
     classifier.Classify();
     EXPECT_EQ(classifier.GetConfidence(), 100);
-    EXPECT_TRUE(classifier.GetProbeLines().empty());
+    EXPECT_FALSE(classifier.Probed());
     EXPECT_TRUE(classifier.ExportResult(*zone));
     EXPECT_EQ(zone->formatContainer.GetFormatScore(LBF_AZTEC), 100);
     EXPECT_FLOAT_EQ(zone->moduleSize, 4.5f);
@@ -163,7 +163,7 @@ TEST(AztecClassifier, AZoneUnderSixPixelsHighIsNotProbed)
     zone->formatContainer.locatedType = LBF_AZTEC | LBF_ONED;
     AztecCodeClassifier classifier(&image, *zone);
     classifier.Classify();
-    EXPECT_TRUE(classifier.GetProbeLines().empty());
+    EXPECT_FALSE(classifier.Probed());
     EXPECT_FALSE(classifier.ExportResult(*zone));
     EXPECT_EQ(zone->formatContainer.locatedType, LBF_ONED);
 }
@@ -200,6 +200,20 @@ TEST(AztecClassifierOnSymbols, TheEyeIsFoundWithItsKind)
                 EXPECT_EQ(zone->formatContainer.GetFormatScore(LBF_AZTEC), aztec->GetConfidence()) << where;
                 EXPECT_GT(aztec->GetConfidence(), 0) << where;
                 EXPECT_FLOAT_EQ(zone->aztecModuleSize, eye.moduleSize) << where;
+                // Lines without a slice are given back: each kept line holds
+                // one, and each slice still names the line it was cut from.
+                const auto& lines = aztec->GetProbeLines();
+                std::vector<bool> named(lines.size(), false);
+                for (const Slice& slice : aztec->GetSlices()) {
+                    ASSERT_GE(slice.lineIndex, 0) << where;
+                    ASSERT_LT(static_cast<size_t>(slice.lineIndex), lines.size()) << where;
+                    named[static_cast<size_t>(slice.lineIndex)] = true;
+                    const auto& runs = lines[static_cast<size_t>(slice.lineIndex)].GetSegmentInfoVector();
+                    const int first = std::max(0, slice.firstSegment - 2);
+                    ASSERT_LT(static_cast<size_t>(first), runs.size()) << where;
+                    EXPECT_EQ(slice.outerRunLengths[0], runs[static_cast<size_t>(first)].length) << where;
+                }
+                EXPECT_TRUE(std::all_of(named.begin(), named.end(), [](bool b) { return b; })) << where;
             }
         }
     }
