@@ -799,9 +799,20 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
         } else {
             int best = -1;
             // Runs starting a tolerance or more before the middle neither
-            // come near it nor end the walk: passed over at a test each.
+            // come near it nor end the walk: passed over four at a test,
+            // then one at a time up to the first that counts.
+            const int skipUpTo = 5000 - tolerance;
+            const int fourEnd = std::min(lastSeg, static_cast<int>(segments.size()) - 1) - 3;
             int k = firstSeg;
-            while (k <= lastSeg && segments[static_cast<size_t>(k)].normalizedStart <= 5000 - tolerance)
+            while (k <= fourEnd) {
+                const SegmentInfo* s = &segments[static_cast<size_t>(k)];
+                const int latest = std::max(std::max(s[0].normalizedStart, s[1].normalizedStart),
+                                            std::max(s[2].normalizedStart, s[3].normalizedStart));
+                if (latest > skipUpTo)
+                    break;
+                k += 4;
+            }
+            while (k <= lastSeg && segments[static_cast<size_t>(k)].normalizedStart <= skipUpTo)
                 ++k;
             for (; k <= lastSeg; ++k) {
                 const int start = segments[static_cast<size_t>(k)].normalizedStart;
