@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "api/KJQ_CodeArea.h"
@@ -844,20 +845,20 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     pf.estimateModule = pf.moduleSize <= 0;
     const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
     const int mean = (amend[0] + amend[1]) / 2;
-    DecodeFragmentInfo info;
-    info.decoder = decoder;
-    info.segments = &segments;
-    info.formatInfo = &pf;
-    info.table = &decoder->mPatternTable;
-    OnedPattern guard;
-    guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
-    guard.elementCount = 5;
-    PerThreadLoan<MiddleGuardMatches> loan;
-    std::vector<int>& widths = loan.value.widths;
     int windows = 0;
     while (2 * windows < (to - from) - 3 && from + 2 * windows + 4 <= to)
         ++windows;
-    widths.resize(5 * static_cast<size_t>(windows));
+    const size_t count = 5 * static_cast<size_t>(windows);
+    // The searches made try a window or two, mostly found kept: their widths
+    // stay on the stack, and the thread's lists are taken only where needed.
+    int fewWidths[GuardMatchesMemo::RowMiddleSearch::kMaxWidths];
+    std::optional<PerThreadLoan<MiddleGuardMatches>> loan;
+    int* widths = fewWidths;
+    if (count > GuardMatchesMemo::RowMiddleSearch::kMaxWidths) {
+        loan.emplace();
+        loan->value.widths.resize(count);
+        widths = loan->value.widths.data();
+    }
     for (int w = 0; w < windows; ++w)
         for (int e = 0; e < 5; ++e) {
             const auto& s = segments[static_cast<size_t>(from + 2 * w + e)];
@@ -879,25 +880,36 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     // The window of the one match, when exactly one window holds one.
     int window = -1;
     const OnedPattern* match = nullptr;
-    if (keepable && middleSearch.Holds(state, widths)) {
+    if (keepable && middleSearch.Holds(state, widths, count)) {
         window = middleSearch.window;
         match = &middleSearch.match;
-    } else if (reusable && kept.valid && kept.widths == widths && GuardMatchesMemo::Same(kept.state, state)) {
+    } else if (reusable && kept.valid && kept.widths.size() == count &&
+               std::equal(widths, widths + count, kept.widths.begin()) && GuardMatchesMemo::Same(kept.state, state)) {
         window = kept.window;
         match = &kept.match;
-        if (middleSearch.Begin(state, widths))
+        if (middleSearch.Begin(state, widths, count))
             middleSearch.Finish(window, match);
     } else {
         // Kept as they are before the search, which may rework them.
         if (reusable) {
             kept.state = state;
-            kept.widths = widths;
+            kept.widths.assign(widths, widths + count);
         }
-        const bool ownKept = keepable && middleSearch.Begin(state, widths);
-        std::vector<OnedPattern>& found = loan.value.found;
+        const bool ownKept = keepable && middleSearch.Begin(state, widths, count);
+        DecodeFragmentInfo info;
+        info.decoder = decoder;
+        info.segments = &segments;
+        info.formatInfo = &pf;
+        info.table = &decoder->mPatternTable;
+        OnedPattern guard;
+        guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
+        guard.elementCount = 5;
+        if (!loan)
+            loan.emplace();
+        std::vector<OnedPattern>& found = loan->value.found;
         found.clear();
-        for (size_t w = 0; w + 5 <= widths.size(); w += 5)
-            if (fragment->PatternMatch(info, widths.data() + w, 5, 0, &guard, found, 2) && found.size() == 1)
+        for (size_t w = 0; w + 5 <= count; w += 5)
+            if (fragment->PatternMatch(info, widths + w, 5, 0, &guard, found, 2) && found.size() == 1)
                 window = static_cast<int>(w / 5);
         if (found.size() != 1)
             window = -1;
