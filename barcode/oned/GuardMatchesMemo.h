@@ -115,19 +115,19 @@ struct GuardMatchesMemo {
         OnedPattern match;
         bool valid = false;
 
-        bool Holds(const State& s, const std::vector<int>& w) const
+        bool Holds(const State& s, const int* w, std::size_t n) const
         {
-            return valid && count == w.size() && std::equal(w.begin(), w.end(), widths) && Same(state, s);
+            return valid && count == n && std::equal(w, w + n, widths) && Same(state, s);
         }
         // False where the widths do not fit: nothing is then kept.
-        bool Begin(const State& s, const std::vector<int>& w)
+        bool Begin(const State& s, const int* w, std::size_t n)
         {
             valid = false;
-            if (w.size() > kMaxWidths)
+            if (n > kMaxWidths)
                 return false;
             state = s;
-            std::copy(w.begin(), w.end(), widths);
-            count = w.size();
+            std::copy(w, w + n, widths);
+            count = n;
             return true;
         }
         void Finish(int foundWindow, const OnedPattern* found)

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "api/KJQ_CodeArea.h"
@@ -799,9 +800,20 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
         } else {
             int best = -1;
             // Runs starting a tolerance or more before the middle neither
-            // come near it nor end the walk: passed over at a test each.
+            // come near it nor end the walk: passed over four at a test,
+            // then one at a time up to the first that counts.
+            const int skipUpTo = 5000 - tolerance;
+            const int fourEnd = std::min(lastSeg, static_cast<int>(segments.size()) - 1) - 3;
             int k = firstSeg;
-            while (k <= lastSeg && segments[static_cast<size_t>(k)].normalizedStart <= 5000 - tolerance)
+            while (k <= fourEnd) {
+                const SegmentInfo* s = &segments[static_cast<size_t>(k)];
+                const int latest = std::max(std::max(s[0].normalizedStart, s[1].normalizedStart),
+                                            std::max(s[2].normalizedStart, s[3].normalizedStart));
+                if (latest > skipUpTo)
+                    break;
+                k += 4;
+            }
+            while (k <= lastSeg && segments[static_cast<size_t>(k)].normalizedStart <= skipUpTo)
                 ++k;
             for (; k <= lastSeg; ++k) {
                 const int start = segments[static_cast<size_t>(k)].normalizedStart;
@@ -833,20 +845,20 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     pf.estimateModule = pf.moduleSize <= 0;
     const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
     const int mean = (amend[0] + amend[1]) / 2;
-    DecodeFragmentInfo info;
-    info.decoder = decoder;
-    info.segments = &segments;
-    info.formatInfo = &pf;
-    info.table = &decoder->mPatternTable;
-    OnedPattern guard;
-    guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
-    guard.elementCount = 5;
-    PerThreadLoan<MiddleGuardMatches> loan;
-    std::vector<int>& widths = loan.value.widths;
     int windows = 0;
     while (2 * windows < (to - from) - 3 && from + 2 * windows + 4 <= to)
         ++windows;
-    widths.resize(5 * static_cast<size_t>(windows));
+    const size_t count = 5 * static_cast<size_t>(windows);
+    // The searches made try a window or two, mostly found kept: their widths
+    // stay on the stack, and the thread's lists are taken only where needed.
+    int fewWidths[GuardMatchesMemo::RowMiddleSearch::kMaxWidths];
+    std::optional<PerThreadLoan<MiddleGuardMatches>> loan;
+    int* widths = fewWidths;
+    if (count > GuardMatchesMemo::RowMiddleSearch::kMaxWidths) {
+        loan.emplace();
+        loan->value.widths.resize(count);
+        widths = loan->value.widths.data();
+    }
     for (int w = 0; w < windows; ++w)
         for (int e = 0; e < 5; ++e) {
             const auto& s = segments[static_cast<size_t>(from + 2 * w + e)];
@@ -868,25 +880,36 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     // The window of the one match, when exactly one window holds one.
     int window = -1;
     const OnedPattern* match = nullptr;
-    if (keepable && middleSearch.Holds(state, widths)) {
+    if (keepable && middleSearch.Holds(state, widths, count)) {
         window = middleSearch.window;
         match = &middleSearch.match;
-    } else if (reusable && kept.valid && kept.widths == widths && GuardMatchesMemo::Same(kept.state, state)) {
+    } else if (reusable && kept.valid && kept.widths.size() == count &&
+               std::equal(widths, widths + count, kept.widths.begin()) && GuardMatchesMemo::Same(kept.state, state)) {
         window = kept.window;
         match = &kept.match;
-        if (middleSearch.Begin(state, widths))
+        if (middleSearch.Begin(state, widths, count))
             middleSearch.Finish(window, match);
     } else {
         // Kept as they are before the search, which may rework them.
         if (reusable) {
             kept.state = state;
-            kept.widths = widths;
+            kept.widths.assign(widths, widths + count);
         }
-        const bool ownKept = keepable && middleSearch.Begin(state, widths);
-        std::vector<OnedPattern>& found = loan.value.found;
+        const bool ownKept = keepable && middleSearch.Begin(state, widths, count);
+        DecodeFragmentInfo info;
+        info.decoder = decoder;
+        info.segments = &segments;
+        info.formatInfo = &pf;
+        info.table = &decoder->mPatternTable;
+        OnedPattern guard;
+        guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
+        guard.elementCount = 5;
+        if (!loan)
+            loan.emplace();
+        std::vector<OnedPattern>& found = loan->value.found;
         found.clear();
-        for (size_t w = 0; w + 5 <= widths.size(); w += 5)
-            if (fragment->PatternMatch(info, widths.data() + w, 5, 0, &guard, found, 2) && found.size() == 1)
+        for (size_t w = 0; w + 5 <= count; w += 5)
+            if (fragment->PatternMatch(info, widths + w, 5, 0, &guard, found, 2) && found.size() == 1)
                 window = static_cast<int>(w / 5);
         if (found.size() != 1)
             window = -1;

@@ -292,6 +292,23 @@ TEST(OnedRowUnitSet, MiddleGuardIsPlacedOnlyWhenItsWindowHoldsOneMatch)
     EXPECT_FALSE(twice->FindMiddleGuardPattern(nullptr, -1, -1));
 }
 
+// The walk to the middle passes over the runs before it a few at a time:
+// wherever the row's first run lies, the guard found is the same.
+TEST(OnedRowUnitSet, MiddleGuardIsFoundFromAnyFirstRun)
+{
+    const std::vector<int> runs = onedtest::ZintModuleRuns(13, "590123412345");
+    for (int first = 0; first < 9; ++first) {
+        VTRef<KJQOnedDecoder> decoder = onedtest::DecoderOver({}, BF_EAN_13);
+        decoder->mFragmentDecoder = decoder->GetFragmentDecoder(1);
+        VTRef<KJQOnedRowDecoder> row = EanRow(*decoder, runs);
+        row->firstSeg = first;
+        ASSERT_TRUE(row->FindMiddleGuardPattern(nullptr, -1, -1)) << first;
+        const OnedUnit& guard = decoder->mUnitPool[static_cast<size_t>(row->middleGuardUnitIdx)];
+        EXPECT_EQ(guard.startIdx, 27) << first;
+        EXPECT_EQ(guard.endIdx, 31) << first;
+    }
+}
+
 // On a zone of repeating rows a middle guard search is taken from the one
 // made before only when it slides over the same widths from the same state:
 // each row, searched after the others on one decoder, places the guard a
