@@ -93,8 +93,14 @@ constexpr int kMostKeptGreyRows = 8;
 bool GreyRowsAlongBinary::Holds(const cv::Mat& gray, const VTMatrix& toGray, int cols) const
 {
     const cv::Mat& m = toGray.GetMat();
-    return mGray == gray.data && mGrayRows == gray.rows && mGrayCols == gray.cols && mCols == cols &&
-           mToGray.size == m.size && mToGray.type() == m.type() && cv::norm(mToGray, m, cv::NORM_INF) == 0.0;
+    if (!(mGray == gray.data && mGrayRows == gray.rows && mGrayCols == gray.cols && mCols == cols &&
+          mToGray.size == m.size && mToGray.type() == m.type()))
+        return false;
+    // The same transform, as a row's is nearly always, maps the same: its
+    // bytes compared cost far less than the norm of the difference.
+    if (!m.empty() && m.isContinuous() && std::memcmp(mToGray.data, m.data, m.total() * m.elemSize()) == 0)
+        return true;
+    return cv::norm(mToGray, m, cv::NORM_INF) == 0.0;
 }
 
 const VTMatrix* GreyRowsAlongBinary::Row(const cv::Mat& gray, const VTMatrix& toGray, int cols, int y)

@@ -27,20 +27,37 @@ namespace kjq {
 namespace {
 
 #if KIT_AVX2_TARGET
+// Whether 32 pixels are each 0 or 255: a pixel of 128 or more is 255 and
+// one below is 0.
+__attribute__((target("avx2"))) inline __m256i BlackOrWhite(__m256i pixels)
+{
+    return _mm256_cmpeq_epi8(pixels, _mm256_cmpgt_epi8(_mm256_setzero_si256(), pixels));
+}
+
 // RowRunBounds' 32-pixel steps from j with AVX2, while whole ones are
 // left: one compare a step, and a bound a few operations. Writes the
-// bounds from out on and returns the first pixel not compared.
-__attribute__((target("avx2,bmi"))) int WideRowRunBounds(const unsigned char* row, int n, int j, int*& out)
+// bounds from out on and returns the first pixel not compared. twoValued
+// tells whether the pixels before the one returned are each 0 or 255.
+__attribute__((target("avx2,bmi"))) int WideRowRunBounds(const unsigned char* row, int n, int j, int*& out,
+                                                         bool& twoValued)
 {
     int* o = out;
+    __m256i binary = _mm256_set1_epi8(-1);
     for (; j + 32 <= n; j += 32) {
         const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j));
         const __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + j - 1));
+        binary = _mm256_and_si256(binary, BlackOrWhite(before));
         unsigned mask = ~static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(here, before)));
         for (; mask != 0; mask = _blsr_u32(mask))
             *o++ = j + static_cast<int>(_tzcnt_u32(mask));
     }
     out = o;
+    // The steps' pixels from the first on, one short of the last step's
+    // end: the pixels to the end of the row are looked at in one step more.
+    if (n >= 32)
+        binary = _mm256_and_si256(
+            binary, BlackOrWhite(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + n - 32))));
+    twoValued = n >= 32 && _mm256_movemask_epi8(binary) == -1;
     return j;
 }
 #endif
@@ -49,9 +66,11 @@ __attribute__((target("avx2,bmi"))) int WideRowRunBounds(const unsigned char* ro
 // j where row[j] differs from row[j - 1], and n; returns how many lead
 // bounds (bounds keeps the length of the longest row seen). The pixels are compared
 // sixteen (or eight) at a time, so that a row costs a few operations a run
-// rather than a branch a pixel.
-int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
+// rather than a branch a pixel. twoValued is set where every pixel was
+// found to be 0 or 255, so that the runs' colours alternate.
+int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds, bool& twoValued)
 {
+    twoValued = false;
     // A row has at most n runs: the list grows to the longest row once and
     // is written through a pointer, so that no bound pays for a capacity
     // test and a reload of the end, and no row clears it.
@@ -65,7 +84,7 @@ int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds)
 #if KIT_AVX2_TARGET
     if (Avx2Usable()) {
         int* end = out + count;
-        j = WideRowRunBounds(row, n, j, end);
+        j = WideRowRunBounds(row, n, j, end, twoValued);
         count = static_cast<int>(end - out);
     }
 #endif
@@ -127,7 +146,7 @@ int MemoRowRunBounds(const unsigned char* row, int n, RowRunBoundsMemo& memo)
     if (memo.Holds(row, n))
         return memo.count;
     memo.Keep(row, n);
-    memo.count = RowRunBounds(row, n, memo.bounds);
+    memo.count = RowRunBounds(row, n, memo.bounds, memo.twoValued);
     return memo.count;
 }
 
@@ -174,15 +193,18 @@ struct Unnormalised {
 // bounded by the count bounds at, cut as the probe line cuts them
 // (positions from the line's start, pixels walked from start to end),
 // written straight into runs; normalise writes the normalised fields of
-// each run in turn.
+// each run in turn. twoValued: every pixel is 0 or 255.
 template <typename Normalise>
 void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const unsigned char* left, int n,
-                  const int* at, int count, std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
+                  const int* at, int count, bool twoValued, std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
                   Normalise&& normalise)
 {
     const int y = params.start.y, x0 = params.start.x, x1 = params.end.x;
     const int leftX = std::min(x0, x1);
     const int m = count - 2;
+    // Runs of a row of two values alternate from the line's first, so that
+    // the wide steps need not read a pixel of each.
+    const int firstColour = !twoValued ? -1 : left[x1 > x0 ? at[0] : at[m]];
     // Sized at once and filled in place: a record built apart, or each one
     // appended blank, goes through a slow block move or fill. Every field is
     // written below, so records runs held before are overwritten rather than
@@ -194,10 +216,11 @@ void CutRowRunsAt(const VT_BinaryImageProbeLine::ParameterObject& params, const 
         int k = 0;
 #if KIT_AVX2_TARGET
         if (Avx2Usable())
-            k = CutEightRunsAt<decltype(rightwards)::value>(at, m, n, leftX, y, left, out, normalise);
+            k = CutEightRunsAt<decltype(rightwards)::value>(at, m, n, leftX, y, left, firstColour, out,
+                                                            normalise);
 #endif
 #if defined(__SSE2__)
-        k = CutFourRunsAt<decltype(rightwards)::value>(k, at, m, n, leftX, y, left, out, normalise);
+        k = CutFourRunsAt<decltype(rightwards)::value>(k, at, m, n, leftX, y, left, firstColour, out, normalise);
 #endif
         for (; k <= m; ++k) {
             // The line's k-th run is the image's k-th from the left, or from the right when it runs leftwards.
@@ -231,9 +254,9 @@ bool CutImageRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, con
     const int count = MemoRowRunBounds(left, n, memo);
     // The row's first run starts the line.
     if (span != 0)
-        CutRowRunsAt(params, left, n, memo.bounds.data(), count, runs, RunNormaliser(span, 0));
+        CutRowRunsAt(params, left, n, memo.bounds.data(), count, memo.twoValued, runs, RunNormaliser(span, 0));
     else
-        CutRowRunsAt(params, left, n, memo.bounds.data(), count, runs, Unnormalised());
+        CutRowRunsAt(params, left, n, memo.bounds.data(), count, memo.twoValued, runs, Unnormalised());
     return true;
 }
 
@@ -544,8 +567,8 @@ void KJQOnedDecoderBase::CutRepeatedImageRow(const VT_BinaryImageProbeLine::Para
                                              std::vector<SegmentInfo>& runs) const
 {
     const RowRunBoundsMemo& memo = mRowRunBounds;
-    CutRowRunsAt(params, plain.left, plain.n, memo.BoundsOf(repeated), memo.CountOf(repeated), runs,
-                 Unnormalised());
+    CutRowRunsAt(params, plain.left, plain.n, memo.BoundsOf(repeated), memo.CountOf(repeated),
+                 memo.TwoValuedOf(repeated), runs, Unnormalised());
 }
 
 namespace {

@@ -85,32 +85,31 @@ bool RefineKeptWidths(GreyRowLists& lists, const VTMatrix& gray, int y, int x0, 
     return k.measured;
 }
 
-}  // namespace
-
-bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int binaryCols, std::vector<SegmentInfo>& runs,
-                          GreyRowsAlongBinary* mappedRows)
+// MeasureRowRunsOnGrey of a row read rightwards or back: the direction a
+// type, so that each loop over the runs steps a pointer rather than
+// working out every run's place afresh.
+template <bool Rightwards>
+bool MeasureRuns(const VTMatrix& gray, const VTMatrix* toGray, int binaryCols, std::vector<SegmentInfo>& runs,
+                 GreyRowsAlongBinary* mappedRows)
 {
     const int n = static_cast<int>(runs.size());
     const cv::Mat& grey = gray.GetMat();
-    if (n < 3 || binaryCols <= 0 || grey.empty() || grey.type() != CV_8UC1)
-        return false;
     const int y = runs.front().startPixel.y;
-    const bool rightwards = runs.front().startPixel.x <= runs.back().startPixel.x;
-    const auto leftToRight = [&](int k) -> SegmentInfo& {
-        return runs[static_cast<size_t>(rightwards ? k : n - 1 - k)];
-    };
+    SegmentInfo* const records = runs.data();
+    const auto leftToRight = [records, n](int k) -> SegmentInfo& { return records[Rightwards ? k : n - 1 - k]; };
     // bounds[k] is where run k (from the left) starts; the runs must tile
     // one image row.
     GreyRowLists& lists = PerThread<GreyRowLists>();
     std::vector<int>& bounds = lists.bounds;
     bounds.resize(static_cast<size_t>(n) + 1);
-    bounds[0] = std::min(leftToRight(0).startPixel.x, leftToRight(0).endPixel.x);
+    int* const bound = bounds.data();
+    bound[0] = std::min(leftToRight(0).startPixel.x, leftToRight(0).endPixel.x);
     for (int k = 0; k < n; ++k) {
         const SegmentInfo& run = leftToRight(k);
         if (run.length <= 0 || run.startPixel.y != y || run.endPixel.y != y ||
-            std::min(run.startPixel.x, run.endPixel.x) != bounds[static_cast<size_t>(k)])
+            std::min(run.startPixel.x, run.endPixel.x) != bound[k])
             return false;
-        bounds[static_cast<size_t>(k) + 1] = bounds[static_cast<size_t>(k)] + run.length;
+        bound[k + 1] = bound[k] + run.length;
     }
     // The outer bars are looked for from the row's ends: the spaces before
     // them are few, where the runs between are many.
@@ -121,7 +120,7 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     while (lastBar >= 0 && leftToRight(lastBar).color != 255)
         --lastBar;
     // The spaces outside the outer bars take up their moves.
-    if (firstBar < 1 || lastBar > n - 2 || firstBar >= lastBar || bounds[static_cast<size_t>(n)] > binaryCols)
+    if (firstBar < 1 || lastBar > n - 2 || firstBar >= lastBar || bound[n] > binaryCols)
         return false;
 
     // The grey image itself when the two share a size, read in place.
@@ -144,32 +143,45 @@ bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int bina
     for (int k = firstBar; k <= lastBar; ++k)
         *width++ = leftToRight(k).length;
     int start = 0;
-    if (!RefineKeptWidths(lists, *along, row, bounds[static_cast<size_t>(firstBar)], widths, &start))
+    if (!RefineKeptWidths(lists, *along, row, bound[firstBar], widths, &start))
         return false;
     // The bounds move in place: only the row's two ends are read from them after.
-    const int first = bounds[0];
-    const int last = bounds[static_cast<size_t>(n)] - 1;
-    std::vector<int>& moved = bounds;
-    moved[static_cast<size_t>(firstBar)] = start;
+    const int first = bound[0];
+    const int last = bound[n] - 1;
+    int* const moved = bound;
+    moved[firstBar] = start;
     for (int k = firstBar; k <= lastBar; ++k)
-        moved[static_cast<size_t>(k) + 1] = moved[static_cast<size_t>(k)] + widths[static_cast<size_t>(k - firstBar)];
-    if (moved[static_cast<size_t>(firstBar)] <= moved[static_cast<size_t>(firstBar) - 1] ||
-        moved[static_cast<size_t>(lastBar) + 1] >= moved[static_cast<size_t>(lastBar) + 2])
+        moved[k + 1] = moved[k] + widths[static_cast<size_t>(k - firstBar)];
+    if (moved[firstBar] <= moved[firstBar - 1] || moved[lastBar + 1] >= moved[lastBar + 2])
         return false;
 
     // Positions run from the row's start pixel, its rightmost one for a row
     // read leftwards.
     for (int k = 0; k < n; ++k) {
         SegmentInfo& run = leftToRight(k);
-        const int left = moved[static_cast<size_t>(k)];
-        const int right = moved[static_cast<size_t>(k) + 1] - 1;
+        const int left = moved[k];
+        const int right = moved[k + 1] - 1;
         run.length = right - left + 1;
-        run.startPosition = rightwards ? left - first : last - right;
+        run.startPosition = Rightwards ? left - first : last - right;
         run.endPosition = run.startPosition + run.length - 1;
-        run.startPixel = VTPoint_<int>(rightwards ? left : right, y);
-        run.endPixel = VTPoint_<int>(rightwards ? right : left, y);
+        run.startPixel = VTPoint_<int>(Rightwards ? left : right, y);
+        run.endPixel = VTPoint_<int>(Rightwards ? right : left, y);
     }
     return true;
+}
+
+}  // namespace
+
+bool MeasureRowRunsOnGrey(const VTMatrix& gray, const VTMatrix* toGray, int binaryCols, std::vector<SegmentInfo>& runs,
+                          GreyRowsAlongBinary* mappedRows)
+{
+    const int n = static_cast<int>(runs.size());
+    const cv::Mat& grey = gray.GetMat();
+    if (n < 3 || binaryCols <= 0 || grey.empty() || grey.type() != CV_8UC1)
+        return false;
+    return runs.front().startPixel.x <= runs.back().startPixel.x
+               ? MeasureRuns<true>(gray, toGray, binaryCols, runs, mappedRows)
+               : MeasureRuns<false>(gray, toGray, binaryCols, runs, mappedRows);
 }
 
 }  // namespace kjq

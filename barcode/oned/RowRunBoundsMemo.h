@@ -49,6 +49,7 @@ struct RowRunBoundsMemo {
     std::vector<int> bounds;  // room for the longest row seen
     std::vector<unsigned char> pixels;
     int count = 0;  // bounds the pixels give, 0 for none kept
+    bool twoValued = false;  // every pixel 0 or 255: the runs' colours alternate
     NormalisedRuns normalised;  // of pixels
 
     // The last normalised runs of a row cut before, that row's pixels and
@@ -56,6 +57,7 @@ struct RowRunBoundsMemo {
     std::vector<unsigned char> olderPixels;
     std::vector<int> olderBounds;
     int olderCount = 0;
+    bool olderTwoValued = false;
     NormalisedRuns older;
 
     // Counts the normalised runs kept.
@@ -87,6 +89,7 @@ struct RowRunBoundsMemo {
             olderPixels.swap(pixels);
             olderBounds.swap(bounds);
             olderCount = count;
+            olderTwoValued = twoValued;
             std::swap(older, normalised);
         }
         pixels.assign(row, row + n);
@@ -111,6 +114,7 @@ struct RowRunBoundsMemo {
         return &runs == &older ? olderBounds.data() : bounds.data();
     }
     int CountOf(const NormalisedRuns& runs) const { return &runs == &older ? olderCount : count; }
+    bool TwoValuedOf(const NormalisedRuns& runs) const { return &runs == &older ? olderTwoValued : twoValued; }
 };
 
 }  // namespace kjq

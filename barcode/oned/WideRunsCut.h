@@ -78,11 +78,13 @@ inline void StoreFourRuns(SegmentInfo* runs, __m128i index, __m128i length, __m1
 // at a time from run k while a run is left after them: returns the first
 // run not written. The runs lie between the bounds at of the row's pixels
 // from left, the leftmost in column leftX of image row y; the line walks
-// them rightwards or the other way. normalise writes four runs' normalised
+// them rightwards or the other way. firstColour, unless negative, is the
+// colour of the line's first run, 0 or 255, the runs' colours alternating
+// from it; else each run's is read. normalise writes four runs' normalised
 // fields at once. A record's last block runs one int into the next record,
 // written after it.
 template <bool Rightwards, typename Normalise>
-int CutFourRunsAt(int k, const int* at, int m, int n, int leftX, int y, const unsigned char* left,
+int CutFourRunsAt(int k, const int* at, int m, int n, int leftX, int y, const unsigned char* left, int firstColour,
                   VT_BinaryImageProbeLine::SegmentInfo* out, Normalise& normalise)
 {
     using namespace wideruns;
@@ -90,6 +92,9 @@ int CutFourRunsAt(int k, const int* at, int m, int n, int leftX, int y, const un
     const __m128i lefts = _mm_set1_epi32(leftX);
     const __m128i ones = _mm_set1_epi32(1);
     const __m128i fours = _mm_set1_epi32(4);
+    // Steps of four keep each lane's parity.
+    const int even = k % 2 == 0 ? firstColour : 255 - firstColour;
+    const __m128i alternating = _mm_setr_epi32(even, 255 - even, even, 255 - even);
     __m128i index = _mm_add_epi32(_mm_set1_epi32(k), _mm_setr_epi32(0, 1, 2, 3));
     for (; k + 4 <= m; k += 4) {
         // The image's runs i of the line's k..k + 3, and their colours.
@@ -100,8 +105,10 @@ int CutFourRunsAt(int k, const int* at, int m, int n, int leftX, int y, const un
         const __m128i past = Rightwards ? high : Reversed(high);
         const int step = Rightwards ? 1 : -1;
         const int first = Rightwards ? i : i + 3;
-        __m128i colour = _mm_setr_epi32(left[at[first]], left[at[first + step]], left[at[first + 2 * step]],
-                                        left[at[first + 3 * step]]);
+        const __m128i colour = firstColour >= 0
+                                   ? alternating
+                                   : _mm_setr_epi32(left[at[first]], left[at[first + step]],
+                                                    left[at[first + 2 * step]], left[at[first + 3 * step]]);
         __m128i length = _mm_sub_epi32(past, from);
         // Positions from the line's start; the first pixel walked and the last.
         __m128i start = Rightwards ? from : _mm_sub_epi32(_mm_set1_epi32(n), past);
@@ -175,7 +182,7 @@ __attribute__((target("avx2"))) inline void StoreEightRuns(SegmentInfo* runs, __
 // of a vector's halves does what a lane of four does.
 template <bool Rightwards, typename Normalise>
 __attribute__((target("avx2"))) int CutEightRunsAt(const int* at, int m, int n, int leftX, int y,
-                                                   const unsigned char* left,
+                                                   const unsigned char* left, int firstColour,
                                                    VT_BinaryImageProbeLine::SegmentInfo* out, Normalise& normalise)
 {
     using namespace wideruns;
@@ -184,6 +191,9 @@ __attribute__((target("avx2"))) int CutEightRunsAt(const int* at, int m, int n, 
     const __m256i ones = _mm256_set1_epi32(1);
     const __m256i eights = _mm256_set1_epi32(8);
     const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+    const int odd = 255 - firstColour;
+    const __m256i alternating =
+        _mm256_setr_epi32(firstColour, odd, firstColour, odd, firstColour, odd, firstColour, odd);
     __m256i index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int k = 0;
     for (; k + 8 <= m; k += 8) {
@@ -194,10 +204,13 @@ __attribute__((target("avx2"))) int CutEightRunsAt(const int* at, int m, int n, 
         const __m256i past = Rightwards ? high : _mm256_permutevar8x32_epi32(high, reverse);
         const int step = Rightwards ? 1 : -1;
         const int first = Rightwards ? i : i + 7;
-        const __m256i colour = _mm256_setr_epi32(
-            left[at[first]], left[at[first + step]], left[at[first + 2 * step]], left[at[first + 3 * step]],
-            left[at[first + 4 * step]], left[at[first + 5 * step]], left[at[first + 6 * step]],
-            left[at[first + 7 * step]]);
+        const __m256i colour =
+            firstColour >= 0
+                ? alternating
+                : _mm256_setr_epi32(left[at[first]], left[at[first + step]], left[at[first + 2 * step]],
+                                    left[at[first + 3 * step]], left[at[first + 4 * step]],
+                                    left[at[first + 5 * step]], left[at[first + 6 * step]],
+                                    left[at[first + 7 * step]]);
         const __m256i length = _mm256_sub_epi32(past, from);
         const __m256i start = Rightwards ? from : _mm256_sub_epi32(_mm256_set1_epi32(n), past);
         const __m256i end = _mm256_add_epi32(start, _mm256_sub_epi32(length, ones));

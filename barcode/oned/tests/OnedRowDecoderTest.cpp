@@ -244,6 +244,65 @@ TEST_F(OnedZintRows, RowRunsEqualTheProbeLines)
     }
 }
 
+// A row's runs are cut where its pixels change and take the value of their
+// pixels as colour, whether the row holds only 0 and 255, whose colours the
+// cut takes to alternate, or other values too, even a single pixel of one at
+// either end or anywhere between; over rows of every length about the
+// widths the pixels are compared in, read either way.
+TEST(OnedRowCut, RunColoursAreTheirPixels)
+{
+    struct Case {
+        const char* name;
+        int oddAt;  // a pixel of 128 here, -1 for none, -2 for the last
+        bool greyRuns;  // every third run of 128
+    };
+    const Case cases[] = {{"two values", -1, false},
+                          {"grey runs", -1, true},
+                          {"grey first pixel", 0, false},
+                          {"grey last pixel", -2, false},
+                          {"grey pixel inside", 37, false}};
+    const int widths[] = {1, 2, 3, 1, 5, 1, 1, 4, 2, 7, 1, 3};
+    for (const Case& c : cases) {
+        for (const int n : {9, 31, 32, 33, 63, 64, 65, 97, 200, 333}) {
+            cv::Mat pixels(3, n, CV_8UC1, cv::Scalar(0));
+            for (int x = 0, run = 0; x < n; ++run) {
+                const int w = widths[run % 12];
+                const unsigned char v = c.greyRuns && run % 3 == 2 ? 128 : run % 2 == 0 ? 255 : 0;
+                for (int i = 0; i < w && x < n; ++i, ++x)
+                    pixels.at<unsigned char>(1, x) = v;
+            }
+            if (c.oddAt != -1 && (c.oddAt == -2 || c.oddAt < n))
+                pixels.at<unsigned char>(1, c.oddAt == -2 ? n - 1 : c.oddAt) = 128;
+            VTRef<VTMatrix> image = MakeRef<VTMatrix>(pixels);
+            VTRef<KJQOnedDecoder> decoder = DecoderOver(image, BF_ITF);
+            for (const bool rightwards : {true, false}) {
+                const VTPoint_<int> from(rightwards ? 0 : n - 1, 1), to(rightwards ? n - 1 : 0, 1);
+                const VT_BinaryImageProbeLine::ParameterObject params(image.get(), from, to);
+                std::vector<VT_BinaryImageProbeLine::SegmentInfo> runs;
+                decoder->ProbeRowRuns(params, runs, 0);
+                const std::string where = std::string(c.name) + " n " + std::to_string(n) +
+                                          (rightwards ? " rightwards" : " leftwards");
+                // The runs as the pixels give them, walked from the line's start.
+                std::vector<int> lengths, colours;
+                for (int k = 0; k < n; ++k) {
+                    const int x = rightwards ? k : n - 1 - k;
+                    const int v = pixels.at<unsigned char>(1, x);
+                    if (k == 0 || v != colours.back()) {
+                        lengths.push_back(0);
+                        colours.push_back(v);
+                    }
+                    ++lengths.back();
+                }
+                ASSERT_EQ(runs.size(), lengths.size()) << where;
+                for (size_t k = 0; k < runs.size(); ++k) {
+                    EXPECT_EQ(runs[k].length, lengths[k]) << where << " run " << k;
+                    EXPECT_EQ(runs[k].color, colours[k]) << where << " run " << k;
+                }
+            }
+        }
+    }
+}
+
 // Rows take the run lists of the rows their thread dropped. A row made after
 // longer and shorter ones were dropped must equal the row a new thread, with
 // no list kept, makes over the same line.
