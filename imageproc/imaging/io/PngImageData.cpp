@@ -15,8 +15,8 @@ namespace veltrosan {
 
 namespace {
 
-constexpr uInt kReadBytes = 1u << 16;       // compressed bytes read at a time
-constexpr size_t kBatchBytes = 1u << 16;    // filtered rows inflated at a time
+constexpr uInt kReadBytes = 1u << 18;       // compressed bytes read at a time
+constexpr size_t kBatchBytes = 1u << 18;    // filtered rows inflated at a time
 constexpr uint32_t kEndChecksum = 0xAE426082;  // of the empty end chunk
 // libpng takes data chunks up to its chunk limit at least; longer ones are
 // left to it.
