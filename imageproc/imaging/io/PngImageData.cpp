@@ -15,8 +15,8 @@ namespace veltrosan {
 
 namespace {
 
-constexpr uInt kReadBytes = 1u << 16;       // compressed bytes read at a time
-constexpr size_t kBatchBytes = 1u << 16;    // filtered rows inflated at a time
+constexpr uInt kReadBytes = 1u << 18;       // compressed bytes read at a time
+constexpr size_t kBatchBytes = 1u << 18;    // filtered rows inflated at a time
 constexpr uint32_t kEndChecksum = 0xAE426082;  // of the empty end chunk
 // libpng takes data chunks up to its chunk limit at least; longer ones are
 // left to it.
@@ -154,9 +154,10 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
     // with room for the reads and writes past its end.
     cv::AutoBuffer<unsigned char, 1> filteredRows(batch * stride + 8);
     std::memset(filteredRows.data() + batch * stride, 0, 8);
-    std::vector<unsigned char> undone(2 * (rowBytes + 8));
+    std::vector<unsigned char> undone(3 * (rowBytes + 8));
     unsigned char* prior = undone.data();
     unsigned char* row = prior + rowBytes + 8;
+    unsigned char* next = row + rowBytes + 8;
     DataChunks chunks(s, length);
     Inflater inflater;
     z_stream& z = inflater.z;
@@ -181,12 +182,26 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
                 return false;
         }
         check = Adler32(check, filteredRows.data(), n * stride);
-        for (size_t k = 0; k < n; ++k, ++y) {
+        // Rows by two where they go faster so, the last one of a batch alone.
+        for (size_t k = 0; k < n;) {
             const unsigned char* filtered = filteredRows.data() + k * stride;
-            if (!UnfilterPngRow(filtered[0], channels, prior, filtered + 1, row, rowBytes))
+            int rows = 0;
+            if (k + 1 < n)
+                rows = UnfilterPngRows(filtered[0], filtered[stride], channels, prior, filtered + 1,
+                                       filtered + stride + 1, row, next, rowBytes);
+            else if (UnfilterPngRow(filtered[0], channels, prior, filtered + 1, row, rowBytes))
+                rows = 1;
+            if (rows == 0)
                 return false;
             StoreRow(row, channels, width, top + static_cast<std::ptrdiff_t>(y) * step);
-            std::swap(prior, row);
+            if (rows == 2) {
+                StoreRow(next, channels, width, top + static_cast<std::ptrdiff_t>(y + 1) * step);
+                std::swap(prior, next);
+            } else {
+                std::swap(prior, row);
+            }
+            k += static_cast<size_t>(rows);
+            y += static_cast<uint32_t>(rows);
         }
     }
     // The rest of the stream may hold no more bytes.

@@ -12,4 +12,12 @@ namespace veltrosan {
 bool UnfilterPngRow(int filter, int pixelBytes, const unsigned char* prior, const unsigned char* filtered,
                     unsigned char* row, size_t bytes);
 
+// Undoes the row in `filtered` into `row` as UnfilterPngRow does, and the
+// one below it, `nextFiltered`, into `next` too where the two go faster
+// together (two Paeth rows), with the same room needed after each. Gives
+// the rows undone: 2, 1, or 0 when a filter is refused.
+int UnfilterPngRows(int filter, int nextFilter, int pixelBytes, const unsigned char* prior,
+                    const unsigned char* filtered, const unsigned char* nextFiltered, unsigned char* row,
+                    unsigned char* next, size_t bytes);
+
 }  // namespace veltrosan
