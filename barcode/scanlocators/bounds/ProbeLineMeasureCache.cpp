@@ -78,11 +78,17 @@ void ProbeLineMeasureCache::Grow()
 
 bool ProbeLineMeasureCache::Find(const VTMatrix* image, const Key& key, BdParalProbeLineInfo& out) const
 {
+    missed_ = false;
     if (image != image_ || slots_.empty())
         return false;
-    const int index = slots_[SlotOf(key)];
-    if (index < 0)
+    const std::size_t slot = SlotOf(key);
+    const int index = slots_[slot];
+    if (index < 0) {
+        missedKey_ = key;
+        missedSlot_ = slot;
+        missed_ = true;
         return false;
+    }
     const Entry& entry = entries_[static_cast<std::size_t>(index)];
     out.CopyCounts(entry.counts);
     const auto runs = runs_.begin() + static_cast<std::ptrdiff_t>(entry.runStart);
@@ -92,13 +98,18 @@ bool ProbeLineMeasureCache::Find(const VTMatrix* image, const Key& key, BdParalP
 
 void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const BdParalProbeLineInfo& measured)
 {
+    const bool justMissed = missed_ && SameKey(missedKey_, key);
+    missed_ = false;
     if (image != image_) {
         Clear();
         image_ = image;
     }
-    if (2 * (entries_.size() + 1) > slots_.size())
+    const bool grow = 2 * (entries_.size() + 1) > slots_.size();
+    if (grow)
         Grow();
-    const std::size_t slot = SlotOf(key);
+    // Nothing was stored since the miss and the table kept its size: the
+    // slot found then is still the key's.
+    const std::size_t slot = justMissed && !grow ? missedSlot_ : SlotOf(key);
     if (slots_[slot] >= 0)
         return;
     slots_[slot] = static_cast<int>(entries_.size());
@@ -114,6 +125,7 @@ void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const B
 void ProbeLineMeasureCache::Clear()
 {
     image_ = nullptr;
+    missed_ = false;
     entries_.clear();
     runs_.clear();
     slots_.clear();
