@@ -72,7 +72,7 @@ void ProbeLineMeasureCache::Grow()
     // A first table for the few hundred lines of a zone's searches: grown
     // from a small one, it placed every entry again at each doubling.
     slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), -1);
-    for (std::size_t i = 0; i < entries_.size(); ++i)
+    for (std::size_t i = 0; i < entryCount_; ++i)
         slots_[SlotOf(entries_[i].key)] = static_cast<int>(i);
 }
 
@@ -104,7 +104,7 @@ void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const B
         Clear();
         image_ = image;
     }
-    const bool grow = 2 * (entries_.size() + 1) > slots_.size();
+    const bool grow = 2 * (entryCount_ + 1) > slots_.size();
     if (grow)
         Grow();
     // Nothing was stored since the miss and the table kept its size: the
@@ -112,9 +112,11 @@ void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const B
     const std::size_t slot = justMissed && !grow ? missedSlot_ : SlotOf(key);
     if (slots_[slot] >= 0)
         return;
-    slots_[slot] = static_cast<int>(entries_.size());
-    // Built in place rather than moved in from a temporary record.
-    Entry& entry = entries_.emplace_back();
+    slots_[slot] = static_cast<int>(entryCount_);
+    // One made before, or built in place rather than moved in from a
+    // temporary record.
+    Entry& entry = entryCount_ < entries_.size() ? entries_[entryCount_] : entries_.emplace_back();
+    ++entryCount_;
     entry.key = key;
     entry.counts.CopyCounts(measured);
     entry.runStart = runs_.size();
@@ -126,7 +128,7 @@ void ProbeLineMeasureCache::Clear()
 {
     image_ = nullptr;
     missed_ = false;
-    entries_.clear();
+    entryCount_ = 0;
     runs_.clear();
     slots_.clear();
 }

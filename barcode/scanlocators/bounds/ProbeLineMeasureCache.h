@@ -60,6 +60,9 @@ private:
     mutable Key missedKey_{};
     mutable std::size_t missedSlot_ = 0;
     mutable bool missed_ = false;
+    // The entries in use: those past them stay made for the next stores,
+    // which only overwrite their counts.
+    std::size_t entryCount_ = 0;
     std::vector<Entry> entries_;
     std::vector<int> runs_;
     std::vector<int> slots_;
