@@ -364,8 +364,12 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
     } else if (n > 0 && binImage != nullptr) {
         SampleLine();
         const VTPoint_<int>* points = linePixels.data();
+        // Where the moved first pixel would lie; of the pixels only those
+        // inside the image are read through it.
+        const unsigned char* const moved =
+            data + static_cast<std::ptrdiff_t>(laidStart.y + dy) * stride + (laidStart.x + dx);
         // The points step monotonically, so those inside the image form one
-        // stretch: it is read without a test per pixel.
+        // stretch: it is read through the offsets, without a test per pixel.
         const auto inside = [&](int i) {
             const int x = points[i].x + dx;
             const int y = points[i].y + dy;
@@ -381,10 +385,10 @@ void BdProbeLineWithNeighbour::MeasureShiftedLine(int shift, BdParalProbeLineInf
                                     int last = n - 1;
                                     while (!inside(last))
                                         --last;
-                                    const unsigned char* const moved = data + dy * stride + dx;
+                                    const std::ptrdiff_t* const offsets = LaidPixelOffsets(stride);
                                     std::fill(ink, ink + first, static_cast<unsigned char>(0));
-                                    for (int i = first; i <= last; ++i)
-                                        v[i] = ink[i] = moved[points[i].y * stride + points[i].x];
+                                    ReadAtOffsets(moved, offsets + first, last + 1 - first, v + first);
+                                    std::copy(v + first, v + last + 1, ink + first);
                                     std::fill(v + last + 1, v + n, v[last]);
                                     std::fill(ink + last + 1, ink + n, static_cast<unsigned char>(0));
                                     return first;

@@ -72,17 +72,23 @@ void ProbeLineMeasureCache::Grow()
     // A first table for the few hundred lines of a zone's searches: grown
     // from a small one, it placed every entry again at each doubling.
     slots_.assign(std::max<std::size_t>(1024, 2 * slots_.size()), -1);
-    for (std::size_t i = 0; i < entries_.size(); ++i)
+    for (std::size_t i = 0; i < entryCount_; ++i)
         slots_[SlotOf(entries_[i].key)] = static_cast<int>(i);
 }
 
 bool ProbeLineMeasureCache::Find(const VTMatrix* image, const Key& key, BdParalProbeLineInfo& out) const
 {
+    missed_ = false;
     if (image != image_ || slots_.empty())
         return false;
-    const int index = slots_[SlotOf(key)];
-    if (index < 0)
+    const std::size_t slot = SlotOf(key);
+    const int index = slots_[slot];
+    if (index < 0) {
+        missedKey_ = key;
+        missedSlot_ = slot;
+        missed_ = true;
         return false;
+    }
     const Entry& entry = entries_[static_cast<std::size_t>(index)];
     out.CopyCounts(entry.counts);
     const auto runs = runs_.begin() + static_cast<std::ptrdiff_t>(entry.runStart);
@@ -92,18 +98,25 @@ bool ProbeLineMeasureCache::Find(const VTMatrix* image, const Key& key, BdParalP
 
 void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const BdParalProbeLineInfo& measured)
 {
+    const bool justMissed = missed_ && SameKey(missedKey_, key);
+    missed_ = false;
     if (image != image_) {
         Clear();
         image_ = image;
     }
-    if (2 * (entries_.size() + 1) > slots_.size())
+    const bool grow = 2 * (entryCount_ + 1) > slots_.size();
+    if (grow)
         Grow();
-    const std::size_t slot = SlotOf(key);
+    // Nothing was stored since the miss and the table kept its size: the
+    // slot found then is still the key's.
+    const std::size_t slot = justMissed && !grow ? missedSlot_ : SlotOf(key);
     if (slots_[slot] >= 0)
         return;
-    slots_[slot] = static_cast<int>(entries_.size());
-    // Built in place rather than moved in from a temporary record.
-    Entry& entry = entries_.emplace_back();
+    slots_[slot] = static_cast<int>(entryCount_);
+    // One made before, or built in place rather than moved in from a
+    // temporary record.
+    Entry& entry = entryCount_ < entries_.size() ? entries_[entryCount_] : entries_.emplace_back();
+    ++entryCount_;
     entry.key = key;
     entry.counts.CopyCounts(measured);
     entry.runStart = runs_.size();
@@ -114,7 +127,8 @@ void ProbeLineMeasureCache::Store(const VTMatrix* image, const Key& key, const B
 void ProbeLineMeasureCache::Clear()
 {
     image_ = nullptr;
-    entries_.clear();
+    missed_ = false;
+    entryCount_ = 0;
     runs_.clear();
     slots_.clear();
 }

@@ -55,6 +55,14 @@ private:
     void Grow();
 
     const VTMatrix* image_ = nullptr;
+    // The empty slot the last look-up ended at: a line missed is measured
+    // and stored next, into the slot just found, unless the table changed.
+    mutable Key missedKey_{};
+    mutable std::size_t missedSlot_ = 0;
+    mutable bool missed_ = false;
+    // The entries in use: those past them stay made for the next stores,
+    // which only overwrite their counts.
+    std::size_t entryCount_ = 0;
     std::vector<Entry> entries_;
     std::vector<int> runs_;
     std::vector<int> slots_;

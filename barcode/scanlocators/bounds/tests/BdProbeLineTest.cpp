@@ -689,6 +689,62 @@ TEST(BdProbeLine, LaterMeasureCacheStartsEmpty)
     EXPECT_EQ(out.runLengths, (std::vector<int>{3, 4}));
 }
 
+// A store takes the slot its key's miss found only while that slot is still
+// the key's: stores of other keys after the miss, a growing table and a
+// store without a miss before it all leave every line found with its own
+// counts.
+TEST(BdProbeLine, StoresAfterMissesFindTheirOwnLines)
+{
+    const VTMatrix image = boundtest::squareImage(60, 50, 0, 0, -1, -1);
+    const VTMatrix other = boundtest::squareImage(60, 50, 0, 0, -1, -1);
+    const auto keyOf = [](int i) {
+        return ProbeLineMeasureCache::Key{{i % 37, i / 37}, {i % 37 + 40, i / 37 + i % 5}, 1 + i % 3};
+    };
+    const auto measuredAs = [](int i) {
+        BdParalProbeLineInfo measured;
+        measured.contentCount = i;
+        measured.runLengths.assign(static_cast<size_t>(1 + i % 4), i);
+        return measured;
+    };
+    ProbeLineMeasureCache cache;
+    BdParalProbeLineInfo out;
+    // Past the first table's half, so that a miss is followed by a growth.
+    const int count = 1500;
+    for (int i = 0; i < count; ++i) {
+        switch (i % 4) {
+        case 0:  // miss, then store
+            EXPECT_FALSE(cache.Find(&image, keyOf(i), out)) << i;
+            cache.Store(&image, keyOf(i), measuredAs(i));
+            break;
+        case 1:  // miss, another key stored, then the missed one
+            EXPECT_FALSE(cache.Find(&image, keyOf(i), out)) << i;
+            cache.Store(&image, keyOf(i + 1), measuredAs(i + 1));
+            cache.Store(&image, keyOf(i), measuredAs(i));
+            break;
+        case 2:  // stored just before, found
+            ASSERT_TRUE(cache.Find(&image, keyOf(i), out)) << i;
+            EXPECT_EQ(out.contentCount, i);
+            break;
+        default:  // a miss on another image, then a store on this one
+            EXPECT_FALSE(cache.Find(&other, keyOf(i), out)) << i;
+            cache.Store(&image, keyOf(i), measuredAs(i));
+            break;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        ASSERT_TRUE(cache.Find(&image, keyOf(i), out)) << i;
+        EXPECT_EQ(out.contentCount, i);
+        EXPECT_EQ(out.runLengths, measuredAs(i).runLengths) << i;
+    }
+    // A store of the missed key once the table was started afresh.
+    EXPECT_FALSE(cache.Find(&image, keyOf(count), out));
+    cache.Clear();
+    cache.Store(&image, keyOf(count), measuredAs(count));
+    ASSERT_TRUE(cache.Find(&image, keyOf(count), out));
+    EXPECT_EQ(out.contentCount, count);
+    EXPECT_FALSE(cache.Find(&image, keyOf(0), out));
+}
+
 // Requests one at a time, in another order, repeated or through the
 // neighbour lines measure every line once and the same as one request for
 // all of them, appended offsets included.
