@@ -32,32 +32,6 @@ float KJQCalculatorCommon::matchScore(float a, float b)
     return r / 5.0f * 100.0f;
 }
 
-int KJQCalculatorCommon::CalcuFindPatternScore(int unit, const int* widths, int count, const int* pattern, int*)
-{
-    if (unit < 1 || count < 1)
-        return 0;
-    int minScore = 100, sum = 0, deviations = 0, coefficient = 0;
-    for (int i = 0; i < count; ++i) {
-        const int expected = unit * pattern[i];
-        const int deviation = std::abs(expected - widths[i]);
-        int tolerance = 0;
-        CalcOneSegmentVarCoefficient(pattern[i], unit, tolerance, coefficient);
-        if (tolerance < deviation)
-            return 0;
-        deviations += deviation + 1;
-        const int s = CalcuOneSegmentScore(expected, deviation, coefficient);
-        if (s > 0) {
-            sum += s;
-            minScore = std::min(minScore, s);
-        }
-    }
-    const int c = minScore / 2 + (sum / count) / 2;
-    const int divisor = pattern[0] <= 9 ? 10 : (count <= 5 ? 50 : 80);
-    const double penalty = static_cast<double>(static_cast<float>(deviations) / static_cast<float>(unit * divisor)) *
-                           c * 0.5;
-    return static_cast<int>(c - std::min(penalty, 0.5 * c));
-}
-
 int KJQCalculatorCommon::CalculateFinderPattenCheckSum(const int* patterns, int patternCount, int unit,
                                                        const int* widths, OnedPattern& result)
 {

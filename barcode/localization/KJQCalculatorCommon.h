@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace veltrosan {
 namespace kjq {
 
@@ -65,8 +68,33 @@ public:
 
     // 0..100: how well count measured widths match one pattern at the given
     // unit; 0 as soon as one element is beyond its tolerance, or for a unit
-    // below 1. The last argument is not read.
-    static int CalcuFindPatternScore(int unit, const int* widths, int count, const int* pattern, int* ignored);
+    // below 1. The last argument is not read. Inline: a table is scored row
+    // by row, and most rows fail on their first element.
+    static int CalcuFindPatternScore(int unit, const int* widths, int count, const int* pattern, int*)
+    {
+        if (unit < 1 || count < 1)
+            return 0;
+        int minScore = 100, sum = 0, deviations = 0, coefficient = 0;
+        for (int i = 0; i < count; ++i) {
+            const int expected = unit * pattern[i];
+            const int deviation = std::abs(expected - widths[i]);
+            int tolerance = 0;
+            CalcOneSegmentVarCoefficient(pattern[i], unit, tolerance, coefficient);
+            if (tolerance < deviation)
+                return 0;
+            deviations += deviation + 1;
+            const int s = CalcuOneSegmentScore(expected, deviation, coefficient);
+            if (s > 0) {
+                sum += s;
+                minScore = std::min(minScore, s);
+            }
+        }
+        const int c = minScore / 2 + (sum / count) / 2;
+        const int divisor = pattern[0] <= 9 ? 10 : (count <= 5 ? 50 : 80);
+        const double penalty =
+            static_cast<double>(static_cast<float>(deviations) / static_cast<float>(unit * divisor)) * c * 0.5;
+        return static_cast<int>(c - std::min(penalty, 0.5 * c));
+    }
     // Index of the best-scoring five-element table row (the first of equals),
     // or -1 when its score is below 40; on a match result takes the score and
     // the row's widths.
