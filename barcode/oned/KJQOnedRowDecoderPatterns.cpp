@@ -419,8 +419,21 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     };
     const float quietFloor = screenGuards ? kQuietModules * averModuleSize() : 0.0f;
     // The start search's format record as it began: the starts it left out
-    // are found again from it when they stand in for stops.
+    // are found again from it when they stand in for stops, which only a
+    // screened search does.
     PatternFormatInfo startEntry;
+    // The searches leave their arguments as they found them: one set serves
+    // both.
+    DecodeFragmentInfo info;
+    info.decoder = decoder;
+    info.segments = &segments;
+    info.bars = &deblurBars;
+    info.formatInfo = &pf;
+    info.table = &decoder->mPatternTable;
+    decoder->SetNonStandardBarcodeInfo(info);
+    // The quiet test below refuses a guard of a width vector with a short
+    // run outside it: the search leaves those places out.
+    info.guardQuietFloor = quietFloor;
     for (int pass = 0; pass < 2; ++pass) {
         const bool isStart = pass == 0;
         if (isStart ? !seekStart : !seekEnd)
@@ -448,16 +461,6 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             }
         }
 
-        DecodeFragmentInfo info;
-        info.decoder = decoder;
-        info.segments = &segments;
-        info.bars = &deblurBars;
-        info.formatInfo = &pf;
-        info.table = &decoder->mPatternTable;
-        decoder->SetNonStandardBarcodeInfo(info);
-        // The quiet test below refuses a guard of a width vector with a short
-        // run outside it: the search leaves those places out.
-        info.guardQuietFloor = quietFloor;
         // Runs as measured first; only where they show no pattern that can
         // end the code are the bars and spaces evened out by the gain: bars
         // grown or thinned by print or light then match their pattern again.
@@ -473,7 +476,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     starts.clear();
                 }
                 if (guardsAsMatches) {
-                    startEntry = pf;
+                    if (screenGuards)
+                        startEntry = pf;
                     fragment->FindStartOrEndMatches(info, lo, hi, startList, true, false, starts);
                     startRecords.assign(starts.size(), -1);
                 } else {
