@@ -166,6 +166,7 @@ struct CandidateLists {
     std::vector<OnedPattern> starts;  // start matches, made records when taken
     std::vector<int> startRecords;    // their records, -1 where none is made yet
     std::vector<OnedPattern> stops;   // stop matches not yet made records
+    PatternFormatInfo startEntry;     // the start search's format record as it began
 };
 
 // The middle guard's matches, tried on every row at every half's end.
@@ -419,9 +420,26 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         return averModule;
     };
     const float quietFloor = screenGuards ? kQuietModules * averModuleSize() : 0.0f;
+    // The quiet zone a candidate needs beside it, the same for every one.
+    const bool quietTest = (f & kQuietZoneFormats) != 0 && !pf.deblurred;
+    const float quietScale = vectorData ? -1.0f : static_cast<float>(kQuietModules);
+    const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? averModuleSize() * quietScale : 0.0f;
     // The start search's format record as it began: the starts it left out
-    // are found again from it when they stand in for stops.
-    PatternFormatInfo startEntry;
+    // are found again from it when they stand in for stops, which only a
+    // screened search does.
+    PatternFormatInfo& startEntry = lists.startEntry;
+    // The searches leave their arguments as they found them: one set serves
+    // both.
+    DecodeFragmentInfo info;
+    info.decoder = decoder;
+    info.segments = &segments;
+    info.bars = &deblurBars;
+    info.formatInfo = &pf;
+    info.table = &decoder->mPatternTable;
+    decoder->SetNonStandardBarcodeInfo(info);
+    // The quiet test below refuses a guard of a width vector with a short
+    // run outside it: the search leaves those places out.
+    info.guardQuietFloor = quietFloor;
     for (int pass = 0; pass < 2; ++pass) {
         const bool isStart = pass == 0;
         if (isStart ? !seekStart : !seekEnd)
@@ -449,16 +467,6 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
             }
         }
 
-        DecodeFragmentInfo info;
-        info.decoder = decoder;
-        info.segments = &segments;
-        info.bars = &deblurBars;
-        info.formatInfo = &pf;
-        info.table = &decoder->mPatternTable;
-        decoder->SetNonStandardBarcodeInfo(info);
-        // The quiet test below refuses a guard of a width vector with a short
-        // run outside it: the search leaves those places out.
-        info.guardQuietFloor = quietFloor;
         // Runs as measured first; only where they show no pattern that can
         // end the code are the bars and spaces evened out by the gain: bars
         // grown or thinned by print or light then match their pattern again.
@@ -474,7 +482,8 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                     starts.clear();
                 }
                 if (guardsAsMatches) {
-                    startEntry = pf;
+                    if (screenGuards)
+                        startEntry = pf;
                     fragment->FindStartOrEndMatches(info, lo, hi, startList, true, false, starts);
                     startRecords.assign(starts.size(), -1);
                 } else {
@@ -506,9 +515,6 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
 
             // Candidates that can be an end of the code.
             kept.clear();
-            const bool quietTest = (f & kQuietZoneFormats) != 0 && !pf.deblurred;
-            const float k = vectorData ? -1.0f : static_cast<float>(kQuietModules);
-            const float quietReach = quietTest && f != BF_INDUSTRIAL_25 ? averModuleSize() * k : 0.0f;
             // Unless runs rank them, only the best candidate kept is taken (the
             // first of equals): tried best first, the first kept is that one and
             // the rest need no quiet zone test.
@@ -574,13 +580,13 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                 // quiet zone into a guard, the whole reading one element off; the
                 // mod-10 check passes one such reading in ten.
                 if (f == BF_ITF && quietReach > 0.0f &&
-                    RunsLongerThan(segments, guardStart, guardEnd, kWidestItfGuardModules * quietReach / k))
+                    RunsLongerThan(segments, guardStart, guardEnd, kWidestItfGuardModules * quietReach / quietScale))
                     continue;
                 // Only stops: a start found in a grainy margin is left to the tests
                 // below, which rank it among the others.
                 if (f == BF_ITF && !isStart && quietReach > 0.0f && area != nullptr &&
                     GuardPastZoneUnseenQuiet(*area, segments, guardStart, guardEnd, isStart, startPt, endPt, quietReach,
-                                             quietReach / k, zoneTests, beyondGuard))
+                                             quietReach / quietScale, zoneTests, beyondGuard))
                     continue;
                 if (quietTest) {
                     const int from = isStart ? 0 : guardEnd + 1;
@@ -599,7 +605,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                             const auto& a = segments[static_cast<size_t>(guardStart)];
                             const auto& b = segments[static_cast<size_t>(guardEnd)];
                             const int span = std::abs(b.startPixel.x - a.startPixel.x) + b.length - 1;
-                            r = std::max(static_cast<float>(span) * k / 14.0f, GetWideBarLength(2, -1, false));
+                            r = std::max(static_cast<float>(span) * quietScale / 14.0f, GetWideBarLength(2, -1, false));
                         } else {
                             r = quietReach;
                         }
@@ -607,7 +613,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         // pixel or so; the pattern's own narrow element still
                         // gives a module, so an ITF end sees the wide bar after it.
                         if (f == BF_ITF && quietReach > 0.0f) {
-                            r = std::max(r, k * static_cast<float>(ShortestRun(segments, guardStart, guardEnd)));
+                            r = std::max(r, quietScale * static_cast<float>(ShortestRun(segments, guardStart, guardEnd)));
                         }
                         const VTPoint_<int> point = isStart ? nearest.startPixel : nearest.endPixel;
                         const bool wideMargin = RunsWiderThan(segments, from, to, !isStart, r);
@@ -644,7 +650,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
                         // code goes on. ITF has no check digit to catch the
                         // shortened reading.
                         if (f == BF_ITF && area != nullptr && quietReach > 0.0f && wideMargin &&
-                            static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / k) {
+                            static_cast<float>(nearest.length) < kWashedOutGapModules * quietReach / quietScale) {
                             const auto& bar = segments[static_cast<size_t>(isStart ? to - 1 : from + 1)];
                             ++zoneTests;
                             if (BetweenZoneEnds(*area, isStart ? bar.startPixel : bar.endPixel, startPt, endPt))
