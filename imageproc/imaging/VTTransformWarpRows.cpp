@@ -196,32 +196,61 @@ __attribute__((target("avx2"))) void MapSinglesWide(const BlockSteps& steps, dou
 }
 #endif
 
-// The map of bw pixels of row y from column x, a block's start; pairs tells
-// how the CPU takes the warp's two-at-a-time path, if it does.
+// The products of row y the sums of each of its blocks start from.
+struct RowProducts {
+    RowProducts(const double* M, int y) : toX(M[1] * y), toY(M[4] * y), toW(M[7] * y) {}
+
+    double toX;
+    double toY;
+    double toW;
+};
+
+// The sums of the pixel at column x, a block's start, of the row of row.
+struct BlockStart {
+    BlockStart(const double* M, const RowProducts& row, int x)
+        : X0(M[0] * x + row.toX + M[2]), Y0(M[3] * x + row.toY + M[5]), W0(M[6] * x + row.toW + M[8])
+    {
+    }
+
+    double X0;
+    double Y0;
+    double W0;
+};
+
+#if KIT_AVX2_TARGET
+// The map of row y, width pixels in blocks of blockWidth, by the wide sums.
 template <bool kNearest>
-void MapBlockRow(const double* M, const BlockSteps& steps, int x, int y, int bw, Pairs pairs, short* xy,
-                 unsigned short* alpha)
+__attribute__((target("avx2"))) void MapRowWide(const double* M, const BlockSteps& steps, int y, int width,
+                                                 int blockWidth, short* xy, unsigned short* alpha)
 {
-    const double X0 = M[0] * x + M[1] * y + M[2];
-    const double Y0 = M[3] * x + M[4] * y + M[5];
-    const double W0 = M[6] * x + M[7] * y + M[8];
+    const RowProducts row(M, y);
+    for (int x = 0; x < width; x += blockWidth) {
+        const int bw = std::min(blockWidth, width - x);
+        const BlockStart start(M, row, x);
+        const int paired = bw / kPairedRun * kPairedRun;
+        MapPairsWide<kNearest>(steps, start.X0, start.Y0, start.W0, paired, xy + 2 * x, alpha + x);
+        if (paired < bw)
+            MapSinglesWide<kNearest>(steps, start.X0, start.Y0, start.W0, paired, bw, xy + 2 * x, alpha + x);
+    }
+}
+#endif
+
+// The map of bw pixels of row y from column x, a block's start; pairs tells
+// how the CPU takes the warp's two-at-a-time path, if it does, not four
+// lanes wide.
+template <bool kNearest>
+void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, unsigned short* alpha)
+{
+    const BlockStart start(M, RowProducts(M, y), x);
+    const double X0 = start.X0, Y0 = start.Y0, W0 = start.W0;
     int x1 = 0;
 #if defined(__SSE2__)
     if (pairs != Pairs::kNone) {
         x1 = bw / kPairedRun * kPairedRun;
-#if KIT_AVX2_TARGET
-        if (pairs == Pairs::kWide) {
-            MapPairsWide<kNearest>(steps, X0, Y0, W0, x1, xy, alpha);
-            if (x1 < bw)
-                MapSinglesWide<kNearest>(steps, X0, Y0, W0, x1, bw, xy, alpha);
-            return;
-        }
-#endif
         MapPairs<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
     }
 #else
     (void)pairs;
-    (void)steps;
 #endif
     for (; x1 < bw; ++x1) {
         double W = W0 + M[6] * x1;
@@ -230,6 +259,24 @@ void MapBlockRow(const double* M, const BlockSteps& steps, int x, int y, int bw,
         const double fy = std::max(kIntMin, std::min(kIntMax, (Y0 + M[3] * x1) * W));
         StoreCell<kNearest>(cvRound(fx), cvRound(fy), xy + 2 * x1, alpha + x1);
     }
+}
+
+// The map of row y, width pixels in blocks of blockWidth, as the warp maps
+// it on this CPU.
+template <bool kNearest>
+void MapRow(const double* M, const BlockSteps& steps, int y, int width, int blockWidth, Pairs pairs, short* xy,
+            unsigned short* alpha)
+{
+#if KIT_AVX2_TARGET
+    if (pairs == Pairs::kWide) {
+        MapRowWide<kNearest>(M, steps, y, width, blockWidth, xy, alpha);
+        return;
+    }
+#else
+    (void)steps;
+#endif
+    for (int x = 0; x < width; x += blockWidth)
+        MapBlockRow<kNearest>(M, x, y, std::min(blockWidth, width - x), pairs, xy + 2 * x, alpha + x);
 }
 
 // How this CPU takes the warp's two-at-a-time path, into pairs; false where
@@ -291,13 +338,10 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         // Each block row mapped on its own, as the warp maps it; a pixel
         // depends on its cell alone, so the row is resampled at once.
         for (const int y : rows) {
-            for (int x = 0; x < width; x += blockWidth) {
-                const int bw = std::min(blockWidth, width - x);
-                if (nearest)
-                    MapBlockRow<true>(M, steps, x, y, bw, pairs, xy.data() + 2 * x, alpha.data() + x);
-                else
-                    MapBlockRow<false>(M, steps, x, y, bw, pairs, xy.data() + 2 * x, alpha.data() + x);
-            }
+            if (nearest)
+                MapRow<true>(M, steps, y, width, blockWidth, pairs, xy.data(), alpha.data());
+            else
+                MapRow<false>(M, steps, y, width, blockWidth, pairs, xy.data(), alpha.data());
             unsigned char* row = out.ptr<unsigned char>(y);
             if (nearest)
                 sampler.Row(xy.data(), width, row);
@@ -331,13 +375,10 @@ bool VTTransform::VTWarpPerspectiveMaps(const VTMatrix* m, int width, int height
         }
         for (int y = 0; y < height; ++y) {
             unsigned short* fractions = nearest ? none.data() : alpha.ptr<unsigned short>(y);
-            for (int x = 0; x < width; x += blockWidth) {
-                const int bw = std::min(blockWidth, width - x);
-                if (nearest)
-                    MapBlockRow<true>(M, steps, x, y, bw, pairs, xy.ptr<short>(y) + 2 * x, fractions + x);
-                else
-                    MapBlockRow<false>(M, steps, x, y, bw, pairs, xy.ptr<short>(y) + 2 * x, fractions + x);
-            }
+            if (nearest)
+                MapRow<true>(M, steps, y, width, blockWidth, pairs, xy.ptr<short>(y), fractions);
+            else
+                MapRow<false>(M, steps, y, width, blockWidth, pairs, xy.ptr<short>(y), fractions);
         }
     });
 }
