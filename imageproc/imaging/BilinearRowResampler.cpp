@@ -54,7 +54,8 @@ void Gather(const unsigned char* data, int step, const unsigned* offsets, __m128
 // below 8161. With d the bottom's sum less the top's, the rounded sum of the
 // rows, (32 * top + d * fy + 512) >> 10, is (top + 16 + (d * fy >> 5)) >> 5,
 // as dividing by 32 twice floors as dividing by 1024 once; d * fy >> 5 is the
-// high half of 2d times 1024 fy, all in 16 bits.
+// high half of 2d times 1024 fy, all in 16 bits. The last step, s + 16 >> 5
+// of a sum s below 8161, is the rounded high product of s and 1024 in one.
 __attribute__((target("avx2"))) inline void BlendSixteen(__m256i top, __m256i bottom,
                                                          const unsigned short* fractions, unsigned char* out)
 {
@@ -62,7 +63,7 @@ __attribute__((target("avx2"))) inline void BlendSixteen(__m256i top, __m256i bo
     const __m256i yMask = _mm256_set1_epi16((kFractions - 1) << (2 * kFractionBits));
     const __m256i spread = _mm256_set1_epi16(0xFF);
     const __m256i whole = _mm256_set1_epi16(kFractions);
-    const __m256i half = _mm256_set1_epi16(kFractions / 2);
+    const __m256i rounded = _mm256_set1_epi16(1 << (15 - kFractionBits));
     const __m256i f = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
     // Bytes 32 - fx and fx: fx * 256 + 32 - fx.
     const __m256i wx = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(f, fractionMask), spread), whole);
@@ -70,8 +71,7 @@ __attribute__((target("avx2"))) inline void BlendSixteen(__m256i top, __m256i bo
     const __m256i a0 = _mm256_maddubs_epi16(top, wx);
     const __m256i a1 = _mm256_maddubs_epi16(bottom, wx);
     const __m256i d = _mm256_slli_epi16(_mm256_sub_epi16(a1, a0), 1);
-    const __m256i v =
-        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(a0, half), _mm256_mulhi_epi16(d, fy)), kFractionBits);
+    const __m256i v = _mm256_mulhrs_epi16(_mm256_add_epi16(a0, _mm256_mulhi_epi16(d, fy)), rounded);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                      _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
 }

@@ -81,15 +81,21 @@ __attribute__((target("avx2"))) inline void StoreEightPoints(__m256i xs, __m256i
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(xy), _mm256_shuffle_epi8(_mm256_packs_epi32(xs, ys), pairUp));
 }
 
+// The fraction pairs of eight points, each in its 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i EightFractionPairs(__m256i xs, __m256i ys)
+{
+    const __m256i fraction = _mm256_set1_epi32((1 << kMapFractionBits) - 1);
+    return _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ys, fraction), kMapFractionBits),
+                            _mm256_and_si256(xs, fraction));
+}
+
 // The cells of eight points.
 __attribute__((target("avx2"))) inline void StoreEightMapCells(__m256i xs, __m256i ys, short* xy,
                                                                unsigned short* fractions)
 {
-    const __m256i fraction = _mm256_set1_epi32((1 << kMapFractionBits) - 1);
     StoreEightPoints(_mm256_srai_epi32(xs, kMapFractionBits), _mm256_srai_epi32(ys, kMapFractionBits), xy);
     // Fractions below 1024 pack the same signed as unsigned.
-    const __m256i parts = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(ys, fraction), kMapFractionBits),
-                                           _mm256_and_si256(xs, fraction));
+    const __m256i parts = EightFractionPairs(xs, ys);
     const __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(parts, parts), 0x08);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(fractions), _mm256_castsi256_si128(packed));
 }
@@ -103,6 +109,26 @@ __attribute__((target("avx2"))) inline void StoreEightCells(__m256i xs, __m256i 
         StoreEightPoints(xs, ys, xy);
     else
         StoreEightMapCells(xs, ys, xy, fractions);
+}
+
+// StoreCell of sixteen points, eight in each of xs[0], ys[0] and xs[1],
+// ys[1]: the fractions of all sixteen are packed and stored at once.
+template <bool kNearest>
+__attribute__((target("avx2"))) inline void StoreSixteenCells(const __m256i xs[2], const __m256i ys[2], short* xy,
+                                                              unsigned short* fractions)
+{
+    if (kNearest) {
+        StoreEightPoints(xs[0], ys[0], xy);
+        StoreEightPoints(xs[1], ys[1], xy + 16);
+        return;
+    }
+    for (int k = 0; k < 2; ++k)
+        StoreEightPoints(_mm256_srai_epi32(xs[k], kMapFractionBits), _mm256_srai_epi32(ys[k], kMapFractionBits),
+                         xy + 16 * k);
+    // Each half's four of the first eight, then four of the second, taken
+    // as the first eight, then the second.
+    const __m256i packed = _mm256_packs_epi32(EightFractionPairs(xs[0], ys[0]), EightFractionPairs(xs[1], ys[1]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fractions), _mm256_permute4x64_epi64(packed, 0xD8));
 }
 #endif
 

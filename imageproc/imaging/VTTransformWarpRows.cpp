@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include <opencv2/core/version.hpp>
 #include <opencv2/imgproc.hpp>
@@ -31,6 +32,8 @@ namespace {
 constexpr int kBlockArea = 32 * 32;
 constexpr int kBlockRows = 16;
 constexpr int kPairedRun = 16;
+// The wide sums' pixels a turn.
+constexpr int kWideRun = 8;
 constexpr int kTabSize = 1 << kMapFractionBits;
 constexpr double kIntMax = INT_MAX;
 constexpr double kIntMin = INT_MIN;
@@ -49,6 +52,40 @@ constexpr bool kKnownWarp = CV_VERSION_MAJOR == 4 && CV_VERSION_MINOR == 6;
 // fractions.
 template <bool kNearest>
 constexpr double kScale = kNearest ? 1.0 : kTabSize;
+
+// The matrix's steps M[6] * k, M[0] * k and M[3] * k for the columns k of
+// a block, four columns a group, past the block's width to a multiple of 8:
+// the wide sums read the products here, where every block row multiplied
+// them again.
+class BlockSteps {
+public:
+    // A group's doubles: the four columns' steps of w, then of x, then of y.
+    static constexpr int kW = 0;
+    static constexpr int kX = 4;
+    static constexpr int kY = 8;
+    static constexpr int kGroup = 12;
+    // The doubles of the eight columns the wide sums take a turn.
+    static constexpr int kEight = 2 * kGroup;
+
+    BlockSteps(const double* M, int width)
+        : mSteps(static_cast<size_t>((width + kWideRun - 1) / kWideRun * kEight))
+    {
+        int k = 0;
+        for (double* group = mSteps.data(); group != mSteps.data() + mSteps.size(); group += kGroup)
+            for (int lane = 0; lane < 4; ++lane, ++k) {
+                const double column = static_cast<double>(k);
+                group[kW + lane] = M[6] * column;
+                group[kX + lane] = M[0] * column;
+                group[kY + lane] = M[3] * column;
+            }
+    }
+
+    // The group of column x, a multiple of 4.
+    const double* At(int x) const { return mSteps.data() + x / 4 * kGroup; }
+
+private:
+    std::vector<double> mSteps;
+};
 
 #if defined(__SSE2__)
 // The warp's two-at-a-time sums over the first end pixels, end a multiple
@@ -82,32 +119,28 @@ void MapPairs(const double* M, double X0, double Y0, double W0, int end, short* 
 #endif
 
 #if KIT_AVX2_TARGET
-// The warp's sums for the eight pixels from the one at ats's first lane,
-// four lanes wide, into xs and ys; ats moves on to the next eight. Each
-// lane's sums are the same operations on the same values as a pixel's own,
-// so the same bits. kPaired clamps as the two-at-a-time path does, else as
-// the one-at-a-time path: they part only where a point is not a number,
-// which is INT_MIN paired and INT_MAX alone. The clamp to INT_MIN is left
-// to the conversion, which gives INT_MIN for every point below it and for
-// one that is not a number. The matrix's steps come by value: read through
-// a pointer, they were read again after every store of cells.
+// The warp's sums for eight pixels of a block from their columns' steps,
+// two groups of BlockSteps, four lanes wide, into xs and ys. Each lane's sums
+// are the same operations on the same values as a pixel's own, so the same
+// bits. kPaired clamps as the two-at-a-time path does, else as the
+// one-at-a-time path: they part only where a point is not a number, which
+// is INT_MIN paired and INT_MAX alone. The clamp to INT_MIN is left to the
+// conversion, which gives INT_MIN for every point below it and for one that
+// is not a number.
 template <bool kNearest, bool kPaired>
-__attribute__((target("avx2"))) inline void SumEight(double M0, double M3, double M6, double X0, double Y0, double W0,
-                                                     __m256d& ats, __m256i& xs, __m256i& ys)
+__attribute__((target("avx2"))) inline void SumEight(const double* steps, __m256d x0, __m256d y0, __m256d w0,
+                                                     __m256i& xs, __m256i& ys)
 {
-    const __m256d m0 = _mm256_set1_pd(M0), m3 = _mm256_set1_pd(M3), m6 = _mm256_set1_pd(M6);
-    const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
     const __m256d intMax = _mm256_set1_pd(kIntMax);
     const __m256d tab = _mm256_set1_pd(kScale<kNearest>);
     const __m256d zero = _mm256_setzero_pd();
-    const __m256d four = _mm256_set1_pd(4.0);
     __m128i X[2];
     __m128i Y[2];
-    for (int half = 0; half < 2; ++half, ats = _mm256_add_pd(ats, four)) {
-        __m256d w = _mm256_add_pd(_mm256_mul_pd(m6, ats), w0);
+    for (int half = 0; half < 2; ++half, steps += BlockSteps::kGroup) {
+        __m256d w = _mm256_add_pd(_mm256_loadu_pd(steps + BlockSteps::kW), w0);
         w = _mm256_andnot_pd(_mm256_cmp_pd(w, zero, _CMP_EQ_OQ), _mm256_div_pd(tab, w));
-        const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_mul_pd(m0, ats)), w);
-        const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_mul_pd(m3, ats)), w);
+        const __m256d sx = _mm256_mul_pd(_mm256_add_pd(x0, _mm256_loadu_pd(steps + BlockSteps::kX)), w);
+        const __m256d sy = _mm256_mul_pd(_mm256_add_pd(y0, _mm256_loadu_pd(steps + BlockSteps::kY)), w);
         X[half] = _mm256_cvtpd_epi32(kPaired ? _mm256_min_pd(intMax, sx) : _mm256_min_pd(sx, intMax));
         Y[half] = _mm256_cvtpd_epi32(kPaired ? _mm256_min_pd(intMax, sy) : _mm256_min_pd(sy, intMax));
     }
@@ -116,38 +149,39 @@ __attribute__((target("avx2"))) inline void SumEight(double M0, double M3, doubl
 }
 
 // The warp's two-at-a-time sums over the first end pixels, end a multiple
-// of 16, eight pixels a turn.
+// of 16, sixteen pixels a turn.
 template <bool kNearest>
-__attribute__((target("avx2"))) void MapPairsWide(const double* M, double X0, double Y0, double W0, int end,
+__attribute__((target("avx2"))) void MapPairsWide(const BlockSteps& steps, double X0, double Y0, double W0, int end,
                                                    short* xy, unsigned short* alpha)
 {
-    const double M0 = M[0], M3 = M[3], M6 = M[6];
-    __m256d ats = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
-    __m256i xs, ys;
-    for (int x1 = 0; x1 < end; x1 += 8) {
-        SumEight<kNearest, true>(M0, M3, M6, X0, Y0, W0, ats, xs, ys);
-        StoreEightCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
+    const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
+    __m256i xs[2], ys[2];
+    const double* at = steps.At(0);
+    for (int x1 = 0; x1 < end; x1 += 2 * kWideRun, at += 2 * BlockSteps::kEight) {
+        SumEight<kNearest, true>(at, x0, y0, w0, xs[0], ys[0]);
+        SumEight<kNearest, true>(at + BlockSteps::kEight, x0, y0, w0, xs[1], ys[1]);
+        StoreSixteenCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
     }
 }
 
-// The warp's one-at-a-time sums over pixels from to end, eight pixels a
-// turn, nothing stored past end.
+// The warp's one-at-a-time sums over pixels from to end, from a multiple of
+// 8, eight pixels a turn, nothing stored past end.
 template <bool kNearest>
-__attribute__((target("avx2"))) void MapSinglesWide(const double* M, double X0, double Y0, double W0, int from,
-                                                     int end, short* xy, unsigned short* alpha)
+__attribute__((target("avx2"))) void MapSinglesWide(const BlockSteps& steps, double X0, double Y0, double W0,
+                                                     int from, int end, short* xy, unsigned short* alpha)
 {
-    const double M0 = M[0], M3 = M[3], M6 = M[6];
-    __m256d ats = _mm256_add_pd(_mm256_set1_pd(static_cast<double>(from)), _mm256_set_pd(3.0, 2.0, 1.0, 0.0));
+    const __m256d x0 = _mm256_set1_pd(X0), y0 = _mm256_set1_pd(Y0), w0 = _mm256_set1_pd(W0);
     __m256i xs, ys;
+    const double* at = steps.At(from);
     int x1 = from;
-    for (; x1 + 8 <= end; x1 += 8) {
-        SumEight<kNearest, false>(M0, M3, M6, X0, Y0, W0, ats, xs, ys);
+    for (; x1 + kWideRun <= end; x1 += kWideRun, at += BlockSteps::kEight) {
+        SumEight<kNearest, false>(at, x0, y0, w0, xs, ys);
         StoreEightCells<kNearest>(xs, ys, xy + 2 * x1, alpha + x1);
     }
     const int left = end - x1;
     if (left == 0)
         return;
-    SumEight<kNearest, false>(M0, M3, M6, X0, Y0, W0, ats, xs, ys);
+    SumEight<kNearest, false>(at, x0, y0, w0, xs, ys);
     short cells[16];
     unsigned short fractions[8];
     StoreEightCells<kNearest>(xs, ys, cells, fractions);
@@ -162,26 +196,57 @@ __attribute__((target("avx2"))) void MapSinglesWide(const double* M, double X0, 
 }
 #endif
 
+// The products of row y the sums of each of its blocks start from.
+struct RowProducts {
+    RowProducts(const double* M, int y) : toX(M[1] * y), toY(M[4] * y), toW(M[7] * y) {}
+
+    double toX;
+    double toY;
+    double toW;
+};
+
+// The sums of the pixel at column x, a block's start, of the row of row.
+struct BlockStart {
+    BlockStart(const double* M, const RowProducts& row, int x)
+        : X0(M[0] * x + row.toX + M[2]), Y0(M[3] * x + row.toY + M[5]), W0(M[6] * x + row.toW + M[8])
+    {
+    }
+
+    double X0;
+    double Y0;
+    double W0;
+};
+
+#if KIT_AVX2_TARGET
+// The map of row y, width pixels in blocks of blockWidth, by the wide sums.
+template <bool kNearest>
+__attribute__((target("avx2"))) void MapRowWide(const double* M, const BlockSteps& steps, int y, int width,
+                                                 int blockWidth, short* xy, unsigned short* alpha)
+{
+    const RowProducts row(M, y);
+    for (int x = 0; x < width; x += blockWidth) {
+        const int bw = std::min(blockWidth, width - x);
+        const BlockStart start(M, row, x);
+        const int paired = bw / kPairedRun * kPairedRun;
+        MapPairsWide<kNearest>(steps, start.X0, start.Y0, start.W0, paired, xy + 2 * x, alpha + x);
+        if (paired < bw)
+            MapSinglesWide<kNearest>(steps, start.X0, start.Y0, start.W0, paired, bw, xy + 2 * x, alpha + x);
+    }
+}
+#endif
+
 // The map of bw pixels of row y from column x, a block's start; pairs tells
-// how the CPU takes the warp's two-at-a-time path, if it does.
+// how the CPU takes the warp's two-at-a-time path, if it does, not four
+// lanes wide.
 template <bool kNearest>
 void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, unsigned short* alpha)
 {
-    const double X0 = M[0] * x + M[1] * y + M[2];
-    const double Y0 = M[3] * x + M[4] * y + M[5];
-    const double W0 = M[6] * x + M[7] * y + M[8];
+    const BlockStart start(M, RowProducts(M, y), x);
+    const double X0 = start.X0, Y0 = start.Y0, W0 = start.W0;
     int x1 = 0;
 #if defined(__SSE2__)
     if (pairs != Pairs::kNone) {
         x1 = bw / kPairedRun * kPairedRun;
-#if KIT_AVX2_TARGET
-        if (pairs == Pairs::kWide) {
-            MapPairsWide<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
-            if (x1 < bw)
-                MapSinglesWide<kNearest>(M, X0, Y0, W0, x1, bw, xy, alpha);
-            return;
-        }
-#endif
         MapPairs<kNearest>(M, X0, Y0, W0, x1, xy, alpha);
     }
 #else
@@ -194,6 +259,24 @@ void MapBlockRow(const double* M, int x, int y, int bw, Pairs pairs, short* xy, 
         const double fy = std::max(kIntMin, std::min(kIntMax, (Y0 + M[3] * x1) * W));
         StoreCell<kNearest>(cvRound(fx), cvRound(fy), xy + 2 * x1, alpha + x1);
     }
+}
+
+// The map of row y, width pixels in blocks of blockWidth, as the warp maps
+// it on this CPU.
+template <bool kNearest>
+void MapRow(const double* M, const BlockSteps& steps, int y, int width, int blockWidth, Pairs pairs, short* xy,
+            unsigned short* alpha)
+{
+#if KIT_AVX2_TARGET
+    if (pairs == Pairs::kWide) {
+        MapRowWide<kNearest>(M, steps, y, width, blockWidth, xy, alpha);
+        return;
+    }
+#else
+    (void)steps;
+#endif
+    for (int x = 0; x < width; x += blockWidth)
+        MapBlockRow<kNearest>(M, x, y, std::min(blockWidth, width - x), pairs, xy + 2 * x, alpha + x);
 }
 
 // How this CPU takes the warp's two-at-a-time path, into pairs; false where
@@ -246,6 +329,7 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         double M[9];
         WarpInverse(m, M);
         const int blockWidth = BlockWidth(width, height);
+        const BlockSteps steps(M, blockWidth);
         const unsigned char border = cv::saturate_cast<unsigned char>(borderValue);
         const BilinearRowResampler resampler(src->GetMat(), border);
         const NearestRowSampler sampler(src->GetMat(), border);
@@ -254,13 +338,10 @@ bool VTTransform::VTWarpPerspectiveRows(const VTMatrix* src, VTMatrix* dst, cons
         // Each block row mapped on its own, as the warp maps it; a pixel
         // depends on its cell alone, so the row is resampled at once.
         for (const int y : rows) {
-            for (int x = 0; x < width; x += blockWidth) {
-                const int bw = std::min(blockWidth, width - x);
-                if (nearest)
-                    MapBlockRow<true>(M, x, y, bw, pairs, xy.data() + 2 * x, alpha.data() + x);
-                else
-                    MapBlockRow<false>(M, x, y, bw, pairs, xy.data() + 2 * x, alpha.data() + x);
-            }
+            if (nearest)
+                MapRow<true>(M, steps, y, width, blockWidth, pairs, xy.data(), alpha.data());
+            else
+                MapRow<false>(M, steps, y, width, blockWidth, pairs, xy.data(), alpha.data());
             unsigned char* row = out.ptr<unsigned char>(y);
             if (nearest)
                 sampler.Row(xy.data(), width, row);
@@ -282,6 +363,7 @@ bool VTTransform::VTWarpPerspectiveMaps(const VTMatrix* m, int width, int height
         double M[9];
         WarpInverse(m, M);
         const int blockWidth = BlockWidth(width, height);
+        const BlockSteps steps(M, blockWidth);
         xy.create(height, width, CV_16SC2);
         // The nearest pixel's cells have no fractions.
         std::vector<unsigned short> none;
@@ -293,13 +375,10 @@ bool VTTransform::VTWarpPerspectiveMaps(const VTMatrix* m, int width, int height
         }
         for (int y = 0; y < height; ++y) {
             unsigned short* fractions = nearest ? none.data() : alpha.ptr<unsigned short>(y);
-            for (int x = 0; x < width; x += blockWidth) {
-                const int bw = std::min(blockWidth, width - x);
-                if (nearest)
-                    MapBlockRow<true>(M, x, y, bw, pairs, xy.ptr<short>(y) + 2 * x, fractions + x);
-                else
-                    MapBlockRow<false>(M, x, y, bw, pairs, xy.ptr<short>(y) + 2 * x, fractions + x);
-            }
+            if (nearest)
+                MapRow<true>(M, steps, y, width, blockWidth, pairs, xy.ptr<short>(y), fractions);
+            else
+                MapRow<false>(M, steps, y, width, blockWidth, pairs, xy.ptr<short>(y), fractions);
         }
     });
 }
