@@ -58,6 +58,7 @@ Scanner::OneDBarcodeScanner(const VTMatrix* image, VT_Quad quad, unsigned long l
 void Scanner::RoughScan()
 {
     probeLines.clear();
+    probeLines.reserve(5);
     for (int i = 0; i < 5; ++i) {
         const float v = (static_cast<float>(i) + 0.5f) / 5.0f;
         VTPoint_<int> start, end;
