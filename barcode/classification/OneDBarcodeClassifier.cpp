@@ -58,6 +58,7 @@ Scanner::OneDBarcodeScanner(const VTMatrix* image, VT_Quad quad, unsigned long l
 void Scanner::RoughScan()
 {
     probeLines.clear();
+    probeLines.reserve(5);
     for (int i = 0; i < 5; ++i) {
         const float v = (static_cast<float>(i) + 0.5f) / 5.0f;
         VTPoint_<int> start, end;
@@ -119,13 +120,20 @@ bool Scanner::JudgeByScoreTotal(const int* scores, bool locatedAsOneD, bool& isO
 
 void Scanner::DoubleCheck(bool checkTexture)
 {
-    float ms = StatisticApproximateModuleSize();
     if (probeLines.size() < 5)
         return;
 
     const int across = static_cast<int>(quad.GetEdge(3).GetRealLength()) + static_cast<int>(quad.GetEdge(1).GetRealLength());
-    if (!reprobed && (across <= 81 || (ms > 0.0f && ms < 2.5f)))
+    // Narrow zones are probed again whatever their module size, which is
+    // then taken on the new lines: measure it here only for the others.
+    float ms = 0.0f;
+    if (across <= 81)
         reprobed = true;
+    if (!reprobed) {
+        ms = StatisticApproximateModuleSize();
+        if (ms > 0.0f && ms < 2.5f)
+            reprobed = true;
+    }
     if (!reprobed && image) {
         // Many thin noise specks on the middle line: the anti-noise probing
         // bridged real pixels, so probe plainly.

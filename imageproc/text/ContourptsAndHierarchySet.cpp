@@ -37,6 +37,26 @@ bool HasTwoStraightAxisParallelSides(ContourInfo& info, JudgeSide judgeSide)
     return false;
 }
 
+// The points whose coordinate (x for Axis 0, y for 1) lies in the first
+// band places from origin (low) and in the last band places of size
+// (high). Counted in one pass, not by a histogram: only the two end bands
+// of a box are judged. The offsets are unsigned, so one compare also drops
+// the points below a band.
+template <int Axis>
+void CountInEndBands(const std::vector<VTPoint_<int>>& points, int origin, int size, int band, int& low, int& high)
+{
+    const unsigned base = static_cast<unsigned>(origin), highFrom = static_cast<unsigned>(size - band);
+    const unsigned width = static_cast<unsigned>(band);
+    int l = 0, h = 0;
+    for (const VTPoint_<int>& p : points) {
+        const unsigned off = static_cast<unsigned>(Axis == 0 ? p.x : p.y) - base;
+        l += off < width;
+        h += off - highFrom < width;
+    }
+    low = l;
+    high = h;
+}
+
 }  // namespace
 
 ContourptsAndHierarchySet::ContourptsAndHierarchySet(VTMatrix* binImg) : m_binImg(binImg) {}
@@ -210,26 +230,12 @@ bool ContourptsAndHierarchySet::IsContourCraggednessByDistribute(const VTPoint_<
         const int size = dims[axis];
         if (size <= 0)
             continue;
-        int local[512];
-        std::vector<int> large;
-        int* hist = local;
-        if (size <= 512) {
-            std::fill(local, local + size, 0);
-        } else {
-            large.assign(static_cast<size_t>(size), 0);
-            hist = large.data();
-        }
-        for (const auto& p : points) {
-            const int off = axis == 0 ? p.x - origin.x : p.y - origin.y;
-            if (off >= 0 && off < size)
-                ++hist[off];
-        }
         const int band = std::min(size, std::min(std::max(size / 10, 3), size / 50 + 5));
         int low = 0, high = 0;
-        for (int i = 0; i < band; ++i) {
-            low += hist[i];
-            high += hist[size - 1 - i];
-        }
+        if (axis == 0)
+            CountInEndBands<0>(points, origin.x, size, band, low, high);
+        else
+            CountInEndBands<1>(points, origin.y, size, band, low, high);
         if (static_cast<float>(low) / size > 0.6f || static_cast<float>(high) / size > 0.6f)
             return true;
     }

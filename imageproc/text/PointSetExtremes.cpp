@@ -200,6 +200,10 @@ __attribute__((target("avx2"))) void WideLineEnds(const VTPoint_<int>* p, int wh
         const __m256i other = AlongX ? y : x;
         const __m256i onFirst = _mm256_cmpeq_epi32(along, firstLine);
         const __m256i onSecond = _mm256_cmpeq_epi32(along, secondLine);
+        // Most blocks have no point on either line, and would offer nothing.
+        const __m256i onEither = _mm256_or_si256(onFirst, onSecond);
+        if (_mm256_testz_si256(onEither, onEither))
+            continue;
         OfferOn(firstLo, other, index, onFirst);
         OfferOn(firstHi, other, index, onFirst);
         OfferOn(secondLo, other, index, onSecond);
