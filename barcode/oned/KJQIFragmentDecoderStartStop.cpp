@@ -429,22 +429,27 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     // decoder's score factor, so it always runs.
     const bool reusable = decoder->mGuardMatches.rowsRepeat && !withBars && !f->deblurred &&
                           !info.useCustomPatterns && format != BF_UPC_E;
-    GuardMatchesMemo::State state;
+    // The state is made only for a search that may be kept: most are not.
+    const GuardMatchesMemo::Search* searched = nullptr;
+    GuardMatchesMemo::Search* keeping = nullptr;
     if (reusable) {
+        GuardMatchesMemo::State state;
         state.fragment = this;
         state.decoderFormat = format;
         state.fromVectorData = decoder->mFromVectorData;
         state.areaModule = decoder->mCodeArea != nullptr ? decoder->mCodeArea->moduleSize : -1.0f;
         state.format = *f;
+        searched = decoder->mGuardMatches.Find(isStart, state, widths);
+        if (searched == nullptr)
+            keeping = &decoder->mGuardMatches.Begin(isStart, state, widths);
     }
     // The matches are read where they are kept, not copied.
     const std::vector<OnedPattern>* matches = &found;
     bool hit = false;
-    if (const GuardMatchesMemo::Search* kept =
-            reusable ? decoder->mGuardMatches.Find(isStart, state, widths) : nullptr) {
-        matches = &kept->found;
-        hit = kept->hit;
-        *f = kept->formatAfter;
+    if (searched != nullptr) {
+        matches = &searched->found;
+        hit = searched->hit;
+        *f = searched->formatAfter;
     } else if (info.guardQuietFloor > 0.0f && !reusable && !withBars && !f->deblurred && !f->exactOnce &&
                (format & kTwoWidthFormats) == 0) {
         // Only the guards that can pass the quiet test are scored; their
@@ -465,7 +470,6 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
             hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);
         }
     } else {
-        GuardMatchesMemo::Search* keeping = reusable ? &decoder->mGuardMatches.Begin(isStart, state, widths) : nullptr;
         hit = FindGuardMatches(*this, info, widths, withBars ? barWidths.data() : nullptr, isStart, found);
         if (keeping != nullptr) {
             GuardMatchesMemo::Finish(*keeping, found, hit, *f);
