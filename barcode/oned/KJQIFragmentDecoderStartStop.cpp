@@ -10,11 +10,25 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedStartStopPatterns.h"
+#include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
 #include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
+
+// Per-thread work lists of the start and stop search: a warm search
+// allocates nothing.
+struct StartStopLists {
+    std::vector<int> widths;
+    std::vector<int> distance;
+    std::vector<int> barWidths;
+    std::vector<OnedPattern> found;
+    std::vector<OnedPattern> mapped;
+    std::vector<char> places;
+    // Found with the lists, once a thread, not at each guard slide.
+    OwnModuleScoreMemo* const scoreMemo = &PerThread<OwnModuleScoreMemo>();
+};
 
 namespace {
 
@@ -90,16 +104,11 @@ bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, i
     return narrow > 0 && wide >= 2 * narrow;
 }
 
-// Per-thread work lists of the start and stop search: a warm search
-// allocates nothing.
-struct StartStopLists {
-    std::vector<int> widths;
-    std::vector<int> distance;
-    std::vector<int> barWidths;
-    std::vector<OnedPattern> found;
-    std::vector<OnedPattern> mapped;
-    std::vector<char> places;
-};
+// The lists a search works in: the caller's where it holds them.
+StartStopLists& ListsOf(const DecodeFragmentInfo& info)
+{
+    return info.startStopLists != nullptr ? *info.startStopLists : PerThread<StartStopLists>();
+}
 
 // The matches of a search for every guard of a line, made records after.
 struct AllGuardMatches {
@@ -194,6 +203,11 @@ int FirstRunOf(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int c
 }
 
 }  // namespace
+
+StartStopLists& ThreadStartStopLists()
+{
+    return PerThread<StartStopLists>();
+}
 
 long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
                                                          std::uint64_t format, int divisor)
@@ -293,7 +307,7 @@ int KJQIFragmentDecoder::AddGuardUnit(KJQOnedDecoderBase& decoder, const OnedPat
 bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, int last, std::vector<int>& unitsOut,
                                          std::vector<int>&, bool isStart, bool reversed)
 {
-    std::vector<OnedPattern>& matches = PerThread<StartStopLists>().mapped;
+    std::vector<OnedPattern>& matches = ListsOf(info).mapped;
     matches.clear();
     if (!FindStartOrEndMatches(info, first, last, unitsOut, isStart, reversed, matches))
         return false;
@@ -341,7 +355,7 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     }
 
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
-    StartStopLists& lists = PerThread<StartStopLists>();
+    StartStopLists& lists = ListsOf(info);
     std::vector<int>& widths = lists.widths;
     std::vector<int>& distance = lists.distance;
     std::vector<int>& barWidths = lists.barWidths;
@@ -446,6 +460,8 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     // The matches are read where they are kept, not copied.
     const std::vector<OnedPattern>* matches = &found;
     bool hit = false;
+    OwnModuleScoreMemo* const callerMemo = info.guardScoreMemo;
+    info.guardScoreMemo = lists.scoreMemo;
     if (searched != nullptr) {
         matches = &searched->found;
         hit = searched->hit;
@@ -476,6 +492,7 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
             matches = &keeping->found;
         }
     }
+    info.guardScoreMemo = callerMemo;
     if (!hit)
         return false;
 

@@ -165,6 +165,8 @@ struct CandidateLists {
     std::vector<OnedPattern> starts;  // start matches, made records when taken
     std::vector<int> startRecords;    // their records, -1 where none is made yet
     std::vector<OnedPattern> stops;   // stop matches not yet made records
+    // Found once with these lists, not at every search.
+    StartStopLists* const startStopLists = &ThreadStartStopLists();
 };
 
 // The middle guard's matches, tried on every row at every half's end.
@@ -458,6 +460,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         // The quiet test below refuses a guard of a width vector with a short
         // run outside it: the search leaves those places out.
         info.guardQuietFloor = quietFloor;
+        info.startStopLists = lists.startStopLists;
         // Runs as measured first; only where they show no pattern that can
         // end the code are the bars and spaces evened out by the gain: bars
         // grown or thinned by print or light then match their pattern again.
