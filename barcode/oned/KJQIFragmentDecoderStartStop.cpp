@@ -64,13 +64,12 @@ constexpr int kLocalWidthRuns = 12;
 // Narrow and wide widths of the kLocalWidthRuns widths at one end of a
 // searched stretch, split by two means; false unless they fall into two
 // widths at least twice apart.
-bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, int& wide)
+bool LocalTwoWidths(const int* widths, int count, bool atStart, int& narrow, int& wide)
 {
-    const int count = static_cast<int>(widths.size());
     const int n = std::min(count, kLocalWidthRuns);
     if (n < 4)
         return false;
-    const int* w = widths.data() + (atStart ? 0 : count - n);
+    const int* w = widths + (atStart ? 0 : count - n);
     const auto [low, high] = std::minmax_element(w, w + n);
     int cut = (*low + *high) / 2;
     long long total = 0;
@@ -115,13 +114,12 @@ struct AllGuardMatches {
     std::vector<OnedPattern> found;
 };
 
-// The guard matches among a row's widths, best first; false for none. Some
-// searches rework the widths in place.
-bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, std::vector<int>& widths,
+// The guard matches among a row's count widths, best first; false for none.
+// Some searches rework the widths in place.
+bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, int* widths, int count,
                       int* barWidths, bool isStart, std::vector<OnedPattern>& found)
 {
     PatternFormatInfo* f = info.formatInfo;
-    const int count = static_cast<int>(widths.size());
     OnedPattern pattern;
     pattern.refPattern = isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0];
     fragment.SetStartOrEndPattern(info, pattern, isStart);
@@ -129,20 +127,20 @@ bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, s
     int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
     int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
     OnedPattern guard = pattern;
-    bool hit = fragment.FindStartOrEndInner(info, widths.data(), barWidths, count, pattern, found,
+    bool hit = fragment.FindStartOrEndInner(info, widths, barWidths, count, pattern, found,
                                             isStart ? 1 : -1, isStart, sizes, rows);
     // A row seen at a slant has a module that changes along it: at its narrow
     // end the row's two widths miss the guard (or find a false one further
     // in), so the runs next to the end judge it as well.
     int narrow = 0, wide = 0;
     if ((info.decoder->mBarcodeFormat & kTwoWidthFormats) != 0 && !f->deblurred &&
-        LocalTwoWidths(widths, isStart, narrow, wide) && 4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
+        LocalTwoWidths(widths, count, isStart, narrow, wide) && 4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
         const int rowNarrow = f->narrowWidth;
         const int rowWide = f->wideWidth;
         const size_t rowMatches = found.size();
         f->narrowWidth = narrow;
         f->wideWidth = wide;
-        fragment.FindStartOrEndInner(info, widths.data(), barWidths, count, guard, found, isStart ? 1 : -1, isStart,
+        fragment.FindStartOrEndInner(info, widths, barWidths, count, guard, found, isStart ? 1 : -1, isStart,
                                      sizes, rows);
         f->narrowWidth = rowNarrow;
         f->wideWidth = rowWide;
@@ -363,9 +361,9 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     found.clear();
     const int total = i - j + 1;
     // Filled through raw pointers: push_back on the per-thread lists reloads
-    // their ends on every run. Grown to the runs from the last search's size,
-    // not cleared first: every entry kept is written below, so only growth
-    // is zero-filled.
+    // their ends on every run. Only grown, never cleared or cut to the
+    // widths kept: those are written below and counted, and nothing past
+    // them is read, so a search seldom fills any growth.
     const size_t room = static_cast<size_t>(std::max(total, 0));
     if (widths.size() < room)
         widths.resize(room);
@@ -397,14 +395,12 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
             distanceOut[kept] = r - j;
             kept += w >= 1 ? 1 : 0;
         }
-        distance.erase(distance.begin() + kept, distance.end());
     }
-    widths.erase(widths.begin() + kept, widths.end());
     // The run of kept width k.
     const auto runOf = [&](int k) { return j + (everyRunKept ? k : distance[static_cast<size_t>(k)]); };
-    if ((isStart && static_cast<int>(widths.size()) < total) || widths.empty())
+    if ((isStart && kept < total) || kept == 0)
         return false;
-    const int count = static_cast<int>(widths.size());
+    const int count = kept;
 
     if (decoder->mIgnoreStartStop) {
         // The symbology's own table serves for this call only.
@@ -453,9 +449,9 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         state.fromVectorData = decoder->mFromVectorData;
         state.areaModule = decoder->mCodeArea != nullptr ? decoder->mCodeArea->moduleSize : -1.0f;
         state.format = *f;
-        searched = decoder->mGuardMatches.Find(isStart, state, widths);
+        searched = decoder->mGuardMatches.Find(isStart, state, widthOut, count);
         if (searched == nullptr)
-            keeping = &decoder->mGuardMatches.Begin(isStart, state, widths);
+            keeping = &decoder->mGuardMatches.Begin(isStart, state, widthOut, count);
     }
     // The matches are read where they are kept, not copied.
     const std::vector<OnedPattern>* matches = &found;
@@ -478,15 +474,15 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
                           isStart, info.guardQuietFloor, places);
         const PatternFormatInfo entry = *f;
         info.guardPlaces = &places;
-        hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);
+        hit = FindGuardMatches(*this, info, widthOut, count, nullptr, isStart, found);
         info.guardPlaces = nullptr;
         if (!hit) {
             *f = entry;
             found.clear();
-            hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);
+            hit = FindGuardMatches(*this, info, widthOut, count, nullptr, isStart, found);
         }
     } else {
-        hit = FindGuardMatches(*this, info, widths, withBars ? barWidths.data() : nullptr, isStart, found);
+        hit = FindGuardMatches(*this, info, widthOut, count, withBars ? barWidths.data() : nullptr, isStart, found);
         if (keeping != nullptr) {
             GuardMatchesMemo::Finish(*keeping, found, hit, *f);
             matches = &keeping->found;
