@@ -103,6 +103,26 @@ bool LocalTwoWidths(const int* widths, int count, bool atStart, int& narrow, int
     return narrow > 0 && wide >= 2 * narrow;
 }
 
+// The width of run s, a bar's grown and a space's shrunk by spread.
+int SpreadWidth(const VT_BinaryImageProbeLine::SegmentInfo& s, int spread)
+{
+    return s.normalizedLength + (s.color == kBar ? spread : -spread);
+}
+
+// The widths of count runs written to out, and the narrowest of them. The
+// two lists lie apart: the loop then needs no test of their overlap.
+int SpreadWidths(const VT_BinaryImageProbeLine::SegmentInfo* __restrict runs, int count, int spread,
+                 int* __restrict out)
+{
+    int narrowest = std::numeric_limits<int>::max();
+    for (int r = 0; r < count; ++r) {
+        const int w = spread == 0 ? runs[r].normalizedLength : SpreadWidth(runs[r], spread);
+        out[r] = w;
+        narrowest = std::min(narrowest, w);
+    }
+    return narrowest;
+}
+
 // The lists a search works in: the caller's where it holds them.
 StartStopLists& ListsOf(const DecodeFragmentInfo& info)
 {
@@ -369,17 +389,9 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         widths.resize(room);
     int* widthOut = widths.data();
     const VT_BinaryImageProbeLine::SegmentInfo* runData = runs->data();
-    const auto widthOf = [spread](const VT_BinaryImageProbeLine::SegmentInfo& s) {
-        return s.normalizedLength + (s.color == kBar ? spread : -spread);
-    };
     // Each width is first written at its run's own place; the narrowest
     // tells whether every run is kept.
-    int narrowest = std::numeric_limits<int>::max();
-    for (int r = j; r <= i; ++r) {
-        const int w = spread == 0 ? runData[r].normalizedLength : widthOf(runData[r]);
-        widthOut[r - j] = w;
-        narrowest = std::min(narrowest, w);
-    }
+    const int narrowest = SpreadWidths(runData + j, total, spread, widthOut);
     int kept = total;
     // Mostly every run is kept, each width at its run's own place; only
     // where one is left out are the places of the others listed.
@@ -390,7 +402,7 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         int* distanceOut = distance.data();
         kept = 0;
         for (int r = j; r <= i; ++r) {
-            const int w = widthOf(runData[r]);
+            const int w = SpreadWidth(runData[r], spread);
             widthOut[kept] = w;
             distanceOut[kept] = r - j;
             kept += w >= 1 ? 1 : 0;
