@@ -54,9 +54,10 @@ struct DecodeFragmentInfo {
     // The start and stop search's work lists, set by a caller that searches
     // often; null: the thread's own.
     StartStopLists* startStopLists = nullptr;
-    // The thread's memo of guard window scores, set by the row's start and
-    // stop search for its guard slides; null: each slide looks it up.
-    OwnModuleScoreMemo* guardScoreMemo = nullptr;
+    // Where the row's start and stop search keeps the thread's memo of guard
+    // window scores for its slides, once the first of them looks it up;
+    // null: each slide looks it up.
+    OwnModuleScoreMemo** guardScoreMemo = nullptr;
 };
 
 }  // namespace kjq

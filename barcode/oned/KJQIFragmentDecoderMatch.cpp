@@ -104,8 +104,12 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const bool ownModule = ownModuleFlags && referenceSum > 0;
     // A guard's are kept: the searches of a row slide the same guards over the same runs.
     OwnModuleScoreMemo* memo = nullptr;
-    if (guard && ownModule && k <= OwnModuleScoreMemo::kElements)
-        memo = info.guardScoreMemo != nullptr ? info.guardScoreMemo : &PerThread<OwnModuleScoreMemo>();
+    if (guard && ownModule && k <= OwnModuleScoreMemo::kElements) {
+        OwnModuleScoreMemo** kept = info.guardScoreMemo;
+        if (kept != nullptr && *kept == nullptr)
+            *kept = &PerThread<OwnModuleScoreMemo>();
+        memo = kept != nullptr ? *kept : &PerThread<OwnModuleScoreMemo>();
+    }
     const std::uint64_t serial =
         memo != nullptr ? memo->SerialOf(OwnModuleScoreMemo::Context::Of(info, reference, k)) : 0;
     // A start's place is its first element, a stop's (searched backwards) its

@@ -10,7 +10,6 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedStartStopPatterns.h"
-#include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
 #include "ostrune/PerThread.h"
 
@@ -26,8 +25,10 @@ struct StartStopLists {
     std::vector<OnedPattern> found;
     std::vector<OnedPattern> mapped;
     std::vector<char> places;
-    // Found with the lists, once a thread, not at each guard slide.
-    OwnModuleScoreMemo* const scoreMemo = &PerThread<OwnModuleScoreMemo>();
+    // The thread's guard score memo, found at the first slide that scores
+    // with it and then not again; a thread whose codes score none never
+    // makes one.
+    OwnModuleScoreMemo* scoreMemo = nullptr;
 };
 
 namespace {
@@ -468,8 +469,8 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     // The matches are read where they are kept, not copied.
     const std::vector<OnedPattern>* matches = &found;
     bool hit = false;
-    OwnModuleScoreMemo* const callerMemo = info.guardScoreMemo;
-    info.guardScoreMemo = lists.scoreMemo;
+    OwnModuleScoreMemo** const callerMemo = info.guardScoreMemo;
+    info.guardScoreMemo = &lists.scoreMemo;
     if (searched != nullptr) {
         matches = &searched->found;
         hit = searched->hit;
