@@ -13,6 +13,8 @@ struct PatternTable;
 struct PatternFormatInfo;
 struct DeblurResultBar;
 struct FragmentMatchLists;
+struct StartStopLists;
+class OwnModuleScoreMemo;
 
 // Units of a row's segment widths (the normalised-length field): rows a
 // KJQOnedDecoderBase builds carry 1/10000 of the row's span, rows of the
@@ -49,6 +51,13 @@ struct DecodeFragmentInfo {
     // The widths indexes a start match may begin at and a stop match end
     // at; null: all of them.
     const std::vector<char>* guardPlaces = nullptr;
+    // The start and stop search's work lists, set by a caller that searches
+    // often; null: the thread's own.
+    StartStopLists* startStopLists = nullptr;
+    // Where the row's start and stop search keeps the thread's memo of guard
+    // window scores for its slides, once the first of them looks it up;
+    // null: each slide looks it up.
+    OwnModuleScoreMemo** guardScoreMemo = nullptr;
 };
 
 }  // namespace kjq

@@ -55,13 +55,14 @@ struct GuardMatchesMemo {
     }
 
     // The search kept for this side when it was made from the same state and
-    // widths; it becomes the side's newer one.
-    const Search* Find(bool isStart, const State& state, const std::vector<int>& widths)
+    // count widths; it becomes the side's newer one.
+    const Search* Find(bool isStart, const State& state, const int* widths, int count)
     {
         const int side = isStart ? 0 : 1;
         for (int k : {newer[side], 1 - newer[side]}) {
             const Search& kept = searches[side][k];
-            if (kept.valid && kept.widths == widths && Same(kept.state, state)) {
+            if (kept.valid && static_cast<int>(kept.widths.size()) == count &&
+                std::equal(widths, widths + count, kept.widths.begin()) && Same(kept.state, state)) {
                 newer[side] = k;
                 return &kept;
             }
@@ -71,13 +72,13 @@ struct GuardMatchesMemo {
 
     // Starts keeping a search of this side in place of its older one; the
     // widths are taken before it runs, as some searches rework them in place.
-    Search& Begin(bool isStart, const State& state, const std::vector<int>& widths)
+    Search& Begin(bool isStart, const State& state, const int* widths, int count)
     {
         const int side = isStart ? 0 : 1;
         newer[side] = 1 - newer[side];
         Search& kept = searches[side][newer[side]];
         kept.state = state;
-        kept.widths = widths;
+        kept.widths.assign(widths, widths + count);
         kept.valid = false;
         return kept;
     }

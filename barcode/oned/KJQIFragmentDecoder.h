@@ -31,6 +31,10 @@ struct FragmentMatchLists {
 // The calling thread's lists.
 FragmentMatchLists& ThreadFragmentMatchLists();
 
+// Work lists of the start and stop search, and the calling thread's.
+struct StartStopLists;
+StartStopLists& ThreadStartStopLists();
+
 class ContinousOnedUnit;
 struct TwoWidthLimits;
 class KJQOnedDecoderBase;

@@ -103,8 +103,13 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     const int referenceSum = ownModuleFlags ? std::accumulate(reference, reference + k, 0) : 0;
     const bool ownModule = ownModuleFlags && referenceSum > 0;
     // A guard's are kept: the searches of a row slide the same guards over the same runs.
-    OwnModuleScoreMemo* memo =
-        guard && ownModule && k <= OwnModuleScoreMemo::kElements ? &PerThread<OwnModuleScoreMemo>() : nullptr;
+    OwnModuleScoreMemo* memo = nullptr;
+    if (guard && ownModule && k <= OwnModuleScoreMemo::kElements) {
+        OwnModuleScoreMemo** kept = info.guardScoreMemo;
+        if (kept != nullptr && *kept == nullptr)
+            *kept = &PerThread<OwnModuleScoreMemo>();
+        memo = kept != nullptr ? *kept : &PerThread<OwnModuleScoreMemo>();
+    }
     const std::uint64_t serial =
         memo != nullptr ? memo->SerialOf(OwnModuleScoreMemo::Context::Of(info, reference, k)) : 0;
     // A start's place is its first element, a stop's (searched backwards) its

@@ -16,6 +16,21 @@
 namespace veltrosan {
 namespace kjq {
 
+// Per-thread work lists of the start and stop search: a warm search
+// allocates nothing.
+struct StartStopLists {
+    std::vector<int> widths;
+    std::vector<int> distance;
+    std::vector<int> barWidths;
+    std::vector<OnedPattern> found;
+    std::vector<OnedPattern> mapped;
+    std::vector<char> places;
+    // The thread's guard score memo, found at the first slide that scores
+    // with it and then not again; a thread whose codes score none never
+    // makes one.
+    OwnModuleScoreMemo* scoreMemo = nullptr;
+};
+
 namespace {
 
 constexpr int kBar = 255;
@@ -50,13 +65,12 @@ constexpr int kLocalWidthRuns = 12;
 // Narrow and wide widths of the kLocalWidthRuns widths at one end of a
 // searched stretch, split by two means; false unless they fall into two
 // widths at least twice apart.
-bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, int& wide)
+bool LocalTwoWidths(const int* widths, int count, bool atStart, int& narrow, int& wide)
 {
-    const int count = static_cast<int>(widths.size());
     const int n = std::min(count, kLocalWidthRuns);
     if (n < 4)
         return false;
-    const int* w = widths.data() + (atStart ? 0 : count - n);
+    const int* w = widths + (atStart ? 0 : count - n);
     const auto [low, high] = std::minmax_element(w, w + n);
     int cut = (*low + *high) / 2;
     long long total = 0;
@@ -90,29 +104,43 @@ bool LocalTwoWidths(const std::vector<int>& widths, bool atStart, int& narrow, i
     return narrow > 0 && wide >= 2 * narrow;
 }
 
-// Per-thread work lists of the start and stop search: a warm search
-// allocates nothing.
-struct StartStopLists {
-    std::vector<int> widths;
-    std::vector<int> distance;
-    std::vector<int> barWidths;
-    std::vector<OnedPattern> found;
-    std::vector<OnedPattern> mapped;
-    std::vector<char> places;
-};
+// The width of run s, a bar's grown and a space's shrunk by spread.
+int SpreadWidth(const VT_BinaryImageProbeLine::SegmentInfo& s, int spread)
+{
+    return s.normalizedLength + (s.color == kBar ? spread : -spread);
+}
+
+// The widths of count runs written to out, and the narrowest of them. The
+// two lists lie apart: the loop then needs no test of their overlap.
+int SpreadWidths(const VT_BinaryImageProbeLine::SegmentInfo* __restrict runs, int count, int spread,
+                 int* __restrict out)
+{
+    int narrowest = std::numeric_limits<int>::max();
+    for (int r = 0; r < count; ++r) {
+        const int w = spread == 0 ? runs[r].normalizedLength : SpreadWidth(runs[r], spread);
+        out[r] = w;
+        narrowest = std::min(narrowest, w);
+    }
+    return narrowest;
+}
+
+// The lists a search works in: the caller's where it holds them.
+StartStopLists& ListsOf(const DecodeFragmentInfo& info)
+{
+    return info.startStopLists != nullptr ? *info.startStopLists : PerThread<StartStopLists>();
+}
 
 // The matches of a search for every guard of a line, made records after.
 struct AllGuardMatches {
     std::vector<OnedPattern> found;
 };
 
-// The guard matches among a row's widths, best first; false for none. Some
-// searches rework the widths in place.
-bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, std::vector<int>& widths,
+// The guard matches among a row's count widths, best first; false for none.
+// Some searches rework the widths in place.
+bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, int* widths, int count,
                       int* barWidths, bool isStart, std::vector<OnedPattern>& found)
 {
     PatternFormatInfo* f = info.formatInfo;
-    const int count = static_cast<int>(widths.size());
     OnedPattern pattern;
     pattern.refPattern = isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0];
     fragment.SetStartOrEndPattern(info, pattern, isStart);
@@ -120,20 +148,20 @@ bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, s
     int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
     int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
     OnedPattern guard = pattern;
-    bool hit = fragment.FindStartOrEndInner(info, widths.data(), barWidths, count, pattern, found,
+    bool hit = fragment.FindStartOrEndInner(info, widths, barWidths, count, pattern, found,
                                             isStart ? 1 : -1, isStart, sizes, rows);
     // A row seen at a slant has a module that changes along it: at its narrow
     // end the row's two widths miss the guard (or find a false one further
     // in), so the runs next to the end judge it as well.
     int narrow = 0, wide = 0;
     if ((info.decoder->mBarcodeFormat & kTwoWidthFormats) != 0 && !f->deblurred &&
-        LocalTwoWidths(widths, isStart, narrow, wide) && 4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
+        LocalTwoWidths(widths, count, isStart, narrow, wide) && 4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
         const int rowNarrow = f->narrowWidth;
         const int rowWide = f->wideWidth;
         const size_t rowMatches = found.size();
         f->narrowWidth = narrow;
         f->wideWidth = wide;
-        fragment.FindStartOrEndInner(info, widths.data(), barWidths, count, guard, found, isStart ? 1 : -1, isStart,
+        fragment.FindStartOrEndInner(info, widths, barWidths, count, guard, found, isStart ? 1 : -1, isStart,
                                      sizes, rows);
         f->narrowWidth = rowNarrow;
         f->wideWidth = rowWide;
@@ -194,6 +222,11 @@ int FirstRunOf(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int c
 }
 
 }  // namespace
+
+StartStopLists& ThreadStartStopLists()
+{
+    return PerThread<StartStopLists>();
+}
 
 long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
                                                          std::uint64_t format, int divisor)
@@ -293,7 +326,7 @@ int KJQIFragmentDecoder::AddGuardUnit(KJQOnedDecoderBase& decoder, const OnedPat
 bool KJQIFragmentDecoder::FindStartOrEnd(DecodeFragmentInfo& info, int first, int last, std::vector<int>& unitsOut,
                                          std::vector<int>&, bool isStart, bool reversed)
 {
-    std::vector<OnedPattern>& matches = PerThread<StartStopLists>().mapped;
+    std::vector<OnedPattern>& matches = ListsOf(info).mapped;
     matches.clear();
     if (!FindStartOrEndMatches(info, first, last, unitsOut, isStart, reversed, matches))
         return false;
@@ -341,7 +374,7 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     }
 
     const int spread = static_cast<int>(f->pixelScale * (isStart ? f->startSpread : f->stopSpread));
-    StartStopLists& lists = PerThread<StartStopLists>();
+    StartStopLists& lists = ListsOf(info);
     std::vector<int>& widths = lists.widths;
     std::vector<int>& distance = lists.distance;
     std::vector<int>& barWidths = lists.barWidths;
@@ -349,25 +382,17 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     found.clear();
     const int total = i - j + 1;
     // Filled through raw pointers: push_back on the per-thread lists reloads
-    // their ends on every run. Grown to the runs from the last search's size,
-    // not cleared first: every entry kept is written below, so only growth
-    // is zero-filled.
+    // their ends on every run. Only grown, never cleared or cut to the
+    // widths kept: those are written below and counted, and nothing past
+    // them is read, so a search seldom fills any growth.
     const size_t room = static_cast<size_t>(std::max(total, 0));
     if (widths.size() < room)
         widths.resize(room);
     int* widthOut = widths.data();
     const VT_BinaryImageProbeLine::SegmentInfo* runData = runs->data();
-    const auto widthOf = [spread](const VT_BinaryImageProbeLine::SegmentInfo& s) {
-        return s.normalizedLength + (s.color == kBar ? spread : -spread);
-    };
     // Each width is first written at its run's own place; the narrowest
     // tells whether every run is kept.
-    int narrowest = std::numeric_limits<int>::max();
-    for (int r = j; r <= i; ++r) {
-        const int w = spread == 0 ? runData[r].normalizedLength : widthOf(runData[r]);
-        widthOut[r - j] = w;
-        narrowest = std::min(narrowest, w);
-    }
+    const int narrowest = SpreadWidths(runData + j, total, spread, widthOut);
     int kept = total;
     // Mostly every run is kept, each width at its run's own place; only
     // where one is left out are the places of the others listed.
@@ -378,19 +403,17 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
         int* distanceOut = distance.data();
         kept = 0;
         for (int r = j; r <= i; ++r) {
-            const int w = widthOf(runData[r]);
+            const int w = SpreadWidth(runData[r], spread);
             widthOut[kept] = w;
             distanceOut[kept] = r - j;
             kept += w >= 1 ? 1 : 0;
         }
-        distance.erase(distance.begin() + kept, distance.end());
     }
-    widths.erase(widths.begin() + kept, widths.end());
     // The run of kept width k.
     const auto runOf = [&](int k) { return j + (everyRunKept ? k : distance[static_cast<size_t>(k)]); };
-    if ((isStart && static_cast<int>(widths.size()) < total) || widths.empty())
+    if ((isStart && kept < total) || kept == 0)
         return false;
-    const int count = static_cast<int>(widths.size());
+    const int count = kept;
 
     if (decoder->mIgnoreStartStop) {
         // The symbology's own table serves for this call only.
@@ -429,22 +452,29 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
     // decoder's score factor, so it always runs.
     const bool reusable = decoder->mGuardMatches.rowsRepeat && !withBars && !f->deblurred &&
                           !info.useCustomPatterns && format != BF_UPC_E;
-    GuardMatchesMemo::State state;
+    // The state is made only for a search that may be kept: most are not.
+    const GuardMatchesMemo::Search* searched = nullptr;
+    GuardMatchesMemo::Search* keeping = nullptr;
     if (reusable) {
+        GuardMatchesMemo::State state;
         state.fragment = this;
         state.decoderFormat = format;
         state.fromVectorData = decoder->mFromVectorData;
         state.areaModule = decoder->mCodeArea != nullptr ? decoder->mCodeArea->moduleSize : -1.0f;
         state.format = *f;
+        searched = decoder->mGuardMatches.Find(isStart, state, widthOut, count);
+        if (searched == nullptr)
+            keeping = &decoder->mGuardMatches.Begin(isStart, state, widthOut, count);
     }
     // The matches are read where they are kept, not copied.
     const std::vector<OnedPattern>* matches = &found;
     bool hit = false;
-    if (const GuardMatchesMemo::Search* kept =
-            reusable ? decoder->mGuardMatches.Find(isStart, state, widths) : nullptr) {
-        matches = &kept->found;
-        hit = kept->hit;
-        *f = kept->formatAfter;
+    OwnModuleScoreMemo** const callerMemo = info.guardScoreMemo;
+    info.guardScoreMemo = &lists.scoreMemo;
+    if (searched != nullptr) {
+        matches = &searched->found;
+        hit = searched->hit;
+        *f = searched->formatAfter;
     } else if (info.guardQuietFloor > 0.0f && !reusable && !withBars && !f->deblurred && !f->exactOnce &&
                (format & kTwoWidthFormats) == 0) {
         // Only the guards that can pass the quiet test are scored; their
@@ -457,21 +487,21 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
                           isStart, info.guardQuietFloor, places);
         const PatternFormatInfo entry = *f;
         info.guardPlaces = &places;
-        hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);
+        hit = FindGuardMatches(*this, info, widthOut, count, nullptr, isStart, found);
         info.guardPlaces = nullptr;
         if (!hit) {
             *f = entry;
             found.clear();
-            hit = FindGuardMatches(*this, info, widths, nullptr, isStart, found);
+            hit = FindGuardMatches(*this, info, widthOut, count, nullptr, isStart, found);
         }
     } else {
-        GuardMatchesMemo::Search* keeping = reusable ? &decoder->mGuardMatches.Begin(isStart, state, widths) : nullptr;
-        hit = FindGuardMatches(*this, info, widths, withBars ? barWidths.data() : nullptr, isStart, found);
+        hit = FindGuardMatches(*this, info, widthOut, count, withBars ? barWidths.data() : nullptr, isStart, found);
         if (keeping != nullptr) {
             GuardMatchesMemo::Finish(*keeping, found, hit, *f);
             matches = &keeping->found;
         }
     }
+    info.guardScoreMemo = callerMemo;
     if (!hit)
         return false;
 

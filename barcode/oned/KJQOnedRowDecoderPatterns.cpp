@@ -167,6 +167,8 @@ struct CandidateLists {
     std::vector<int> startRecords;    // their records, -1 where none is made yet
     std::vector<OnedPattern> stops;   // stop matches not yet made records
     PatternFormatInfo startEntry;     // the start search's format record as it began
+    // Found once with these lists, not at every search.
+    StartStopLists* const startStopLists = &ThreadStartStopLists();
 };
 
 // The middle guard's matches, tried on every row at every half's end.
@@ -440,6 +442,7 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     // The quiet test below refuses a guard of a width vector with a short
     // run outside it: the search leaves those places out.
     info.guardQuietFloor = quietFloor;
+    info.startStopLists = lists.startStopLists;
     for (int pass = 0; pass < 2; ++pass) {
         const bool isStart = pass == 0;
         if (isStart ? !seekStart : !seekEnd)

@@ -1,6 +1,10 @@
 #include "oned/SlideMatches.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
 
 #include "oned/ShortStableSort.h"
 
@@ -9,13 +13,32 @@ namespace kjq {
 
 namespace {
 
+template <std::size_t Count>
+void CopyWidths(std::int8_t* to, const int* from)
+{
+    for (std::size_t e = 0; e < Count; ++e)
+        to[e] = static_cast<std::int8_t>(from[e]);
+}
+
+using WidthsCopy = void (*)(std::int8_t*, const int*);
+
+template <std::size_t... Count>
+constexpr std::array<WidthsCopy, sizeof...(Count)> WidthsCopies(std::index_sequence<Count...>)
+{
+    return {&CopyWidths<Count>...};
+}
+
+// One copy of a fixed count for each count a record holds: a loop over a
+// count known only when it runs tests and branches at every element.
+constexpr std::array<WidthsCopy, OnedPattern::kMaxElements + 1> kWidthsCopies =
+    WidthsCopies(std::make_index_sequence<OnedPattern::kMaxElements + 1>());
+
 // The record every match of pattern's k elements copies.
 OnedPattern MatchRecordOf(const OnedPattern& pattern, int k)
 {
     OnedPattern m;
-    const int copied = std::min(k, OnedPattern::kMaxElements);
-    for (int e = 0; e < copied; ++e)
-        m.widths[e] = static_cast<std::int8_t>(pattern.refPattern[e]);
+    if (k > 0)
+        kWidthsCopies[static_cast<std::size_t>(std::min(k, OnedPattern::kMaxElements))](m.widths, pattern.refPattern);
     m.elementCount = k;
     m.refPattern = pattern.refPattern;
     m.charIdx = pattern.charIdx;

@@ -68,3 +68,30 @@ TEST(SlideMatches, WrittenAsTheStableSortOfTheRecords)
         }
     }
 }
+
+TEST(SlideMatches, RecordsCopyTheirPatternsLeadingWidthsOnly)
+{
+    // Distinct widths, so a copy of the wrong count or from the wrong place shows.
+    static const int reference[OnedPattern::kMaxElements] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    OnedPattern pattern;
+    pattern.refPattern = reference;
+    pattern.charIdx = 2;
+    for (int k = 1; k <= OnedPattern::kMaxElements; ++k) {
+        pattern.elementCount = k;
+        std::vector<OnedPattern> found;
+        SlideMatches matches(found, pattern, k);
+        matches.Add(3, 50, 40);
+        ASSERT_TRUE(matches.Finish()) << "k " << k;
+        ASSERT_EQ(found.size(), 1u) << "k " << k;
+        OnedPattern expected;
+        std::copy(reference, reference + k, expected.widths);
+        expected.elementCount = k;
+        expected.refPattern = reference;
+        expected.charIdx = 2;
+        expected.startIdx = 3;
+        expected.endIdx = 3 + k - 1;
+        expected.matchScore = 50;
+        expected.score = 40;
+        EXPECT_TRUE(SameRecord(found[0], expected)) << "k " << k;
+    }
+}
