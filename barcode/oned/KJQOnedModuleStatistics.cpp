@@ -156,11 +156,14 @@ private:
     }
     BinCounter barBins(bars, weight);
     BinCounter spaceBins(spaces, weight);
-    for (int i = from; i <= to; ++i) {
-        if (runs[i].color == 255)
-            barBins.Count(runs[i].length);
+    // Walked by pointer: an index beside it took the register the bars'
+    // bin count needs.
+    const VT_BinaryImageProbeLine::SegmentInfo* const end = runs + to + 1;
+    for (const VT_BinaryImageProbeLine::SegmentInfo* run = runs + from; run < end; ++run) {
+        if (run->color == 255)
+            barBins.Count(run->length);
         else
-            spaceBins.Count(runs[i].length);
+            spaceBins.Count(run->length);
     }
     barBins.Finish();
     spaceBins.Finish();

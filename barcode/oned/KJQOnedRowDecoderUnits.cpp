@@ -1,7 +1,12 @@
 // A row's unit set and the character sweeps that fill it.
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -32,15 +37,61 @@ void CaptureWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, Forma
     state.format = format;
 }
 
+// True when the n bytes at a and b are the same, n a multiple of 16: the
+// quarters are compared inline, a call to memcmp cost more than the test.
+bool SameBlocks(const void* a, const void* b, std::size_t n)
+{
+#if defined(__SSE2__)
+    const auto* pa = static_cast<const unsigned char*>(a);
+    const auto* pb = static_cast<const unsigned char*>(b);
+    __m128i same = _mm_set1_epi8(-1);
+    for (std::size_t k = 0; k < n; k += 16)
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + k)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + k))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+#else
+    return std::memcmp(a, b, n) == 0;
+#endif
+}
+
 // True when the decoder's statistics are those of the state, read in place.
 bool SameWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, const FormatWidthsMemo::State& state)
 {
+    static_assert(sizeof(state.quarters) % 16 == 0, "the quarters are compared 16 bytes at a time");
     return state.format == format && state.decoderFormat == d.mBarcodeFormat &&
            state.normalizeLength == d.mNormalizeLength && state.moduleStatus == d.mModuleSizeStatus &&
            state.amendNormalized[0] == d.mBarSpaceAmendNormalized[0] &&
            state.amendNormalized[1] == d.mBarSpaceAmendNormalized[1] &&
            std::memcmp(state.amend, d.mBarSpaceAmend, sizeof(state.amend)) == 0 &&
-           std::memcmp(state.quarters, d.mQuarterModuleSizes, sizeof(state.quarters)) == 0;
+           SameBlocks(state.quarters, d.mQuarterModuleSizes, sizeof(state.quarters));
+}
+
+// The widths of the row's pattern-format record worked out from the
+// statistics, kept in the memo when they stay; out of line, as most records
+// find them kept.
+[[gnu::noinline]] void FreshPatternWidths(const KJQOnedRowDecoder& row, std::uint64_t f, float* averModule,
+                                          FormatWidthsMemo::Widths& fresh)
+{
+    KJQOnedDecoderBase* decoder = row.decoder;
+    FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
+    // The lookups below change no quarter: the average is that of the
+    // statistics as they are now.
+    if (averModule != nullptr)
+        *averModule = decoder->GetAverModuleSize(2, -1);
+    fresh.narrow = row.GetNarrowBarLength(2, -1, false);
+    fresh.wide = row.GetWideBarLength(2, -1, false);
+    fresh.moduleSize = static_cast<int>(decoder->GetPatternMatchModuleSize(true, -1, -1));
+    const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
+    fresh.spaceCorrection = amend[0];
+    fresh.barCorrection = amend[1];
+    // The lookups above complete the statistics they read; from there on
+    // they give these widths again and change nothing, except where the
+    // module size still waits for a length taken from the image.
+    if (decoder->mNormalizeLength >= 1) {
+        FormatWidthsMemo::State state;
+        CaptureWidthsState(*decoder, f, state);
+        memo.Keep(state, fresh);
+    }
 }
 
 constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
@@ -245,36 +296,18 @@ void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint
     info.format = f;
     FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
     FormatWidthsMemo::Widths fresh;
-    const FormatWidthsMemo::Widths* w = memo.valid && SameWidthsState(*decoder, f, memo.kept) ? &memo.widths : nullptr;
-    if (averModule != nullptr) {
-        // The lookups below change no quarter: the average is that of the
-        // statistics as they are now, kept with them when they are.
-        if (w == nullptr) {
-            *averModule = decoder->GetAverModuleSize(2, -1);
-        } else {
-            if (!memo.averModuleKnown) {
-                memo.averModule = decoder->GetAverModuleSize(2, -1);
-                memo.averModuleKnown = true;
-            }
-            *averModule = memo.averModule;
-        }
-    }
-    if (w == nullptr) {
-        fresh.narrow = GetNarrowBarLength(2, -1, false);
-        fresh.wide = GetWideBarLength(2, -1, false);
-        fresh.moduleSize = static_cast<int>(decoder->GetPatternMatchModuleSize(true, -1, -1));
-        const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
-        fresh.spaceCorrection = amend[0];
-        fresh.barCorrection = amend[1];
-        // The lookups above complete the statistics they read; from there on
-        // they give these widths again and change nothing, except where the
-        // module size still waits for a length taken from the image.
-        if (decoder->mNormalizeLength >= 1) {
-            FormatWidthsMemo::State state;
-            CaptureWidthsState(*decoder, f, state);
-            memo.Keep(state, fresh);
-        }
+    const FormatWidthsMemo::Widths* w = &memo.widths;
+    if (!memo.valid || !SameWidthsState(*decoder, f, memo.kept)) {
+        FreshPatternWidths(*this, f, averModule, fresh);
         w = &fresh;
+    } else if (averModule != nullptr) {
+        // The average is fixed by the state too: taken when a search first
+        // asks for it under the state.
+        if (!memo.averModuleKnown) {
+            memo.averModule = decoder->GetAverModuleSize(2, -1);
+            memo.averModuleKnown = true;
+        }
+        *averModule = memo.averModule;
     }
     // Scaled to the row as the row's own normalised widths are; -1 stays
     // for a width no quarter measured.

@@ -94,6 +94,8 @@ TEST(OnedFormatWidths, SearchesFollowEveryChangeOfTheStatistics)
     const std::vector<Change> changes = {
         {"quarters wider", [&](KJQOnedDecoder& d) { scaleQuarters(d, 1.6f); }},
         {"quarters narrower", [&](KJQOnedDecoder& d) { scaleQuarters(d, 0.6f); }},
+        // The quarters' record compared in blocks: a change in its last one only.
+        {"last quarter's narrow bars", [](KJQOnedDecoder& d) { d.mQuarterModuleSizes[3][5] *= 1.7f; }},
         {"space correction", [](KJQOnedDecoder& d) { d.mBarSpaceAmendNormalized[0] += 120; }},
         {"bar correction",
          [](KJQOnedDecoder& d) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <memory>
-#include <utility>
 
 namespace veltrosan {
 
@@ -78,21 +77,45 @@ T* PerThreadIfLive()
     return &PerThread<T>();
 }
 
-// A thread's T lent to one scope as `value`: it takes the kept object's
-// storage on entry and gives it back on exit, so a nested scope of the same
-// thread finds an empty one and works in storage of its own.
+namespace perthread_detail {
+
+// The thread's T a loan hands out, and whether a scope holds it now.
+template <typename T>
+struct Lendable {
+    T object;
+    bool lent = false;
+};
+
+}  // namespace perthread_detail
+
+// A thread's T lent to one scope as `value`: the scope works in the kept
+// object itself, so a nested scope of the same thread, finding it lent,
+// works in storage of its own, made empty. The kept object is neither moved
+// in nor out: a loan costs a flag, not the moves of every list it holds.
 template <typename T>
 class PerThreadLoan {
 public:
-    PerThreadLoan() : mKept(PerThread<T>()) { std::swap(value, mKept); }
-    ~PerThreadLoan() { std::swap(value, mKept); }
+    PerThreadLoan() : PerThreadLoan(PerThread<perthread_detail::Lendable<T>>()) {}
+    ~PerThreadLoan()
+    {
+        if (mOwn == nullptr)
+            mKept.lent = false;
+    }
     PerThreadLoan(const PerThreadLoan&) = delete;
     PerThreadLoan& operator=(const PerThreadLoan&) = delete;
 
-    T value;
-
 private:
-    T& mKept;
+    explicit PerThreadLoan(perthread_detail::Lendable<T>& kept)
+        : mKept(kept), mOwn(kept.lent ? std::make_unique<T>() : nullptr), value(mOwn ? *mOwn : kept.object)
+    {
+        kept.lent = true;
+    }
+
+    perthread_detail::Lendable<T>& mKept;
+    const std::unique_ptr<T> mOwn;  // a nested scope's storage
+
+public:
+    T& value;
 };
 
 }  // namespace veltrosan
