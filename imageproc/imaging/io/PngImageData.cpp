@@ -150,14 +150,15 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
     const size_t rowBytes = static_cast<size_t>(width) * channels, stride = rowBytes + 1;
     const size_t batch = std::max<size_t>(1, std::min<size_t>(height, kBatchBytes / stride));
     // Filtered rows as inflated, left unset as inflate fills them, and the
-    // row undone last beside the one undone now, zeros above the first; each
-    // with room for the reads and writes past its end.
+    // row undone last beside the ones undone now, zeros above the first;
+    // each with room for the reads and writes past its end.
     cv::AutoBuffer<unsigned char, 1> filteredRows(batch * stride + 8);
     std::memset(filteredRows.data() + batch * stride, 0, 8);
-    std::vector<unsigned char> undone(3 * (rowBytes + 8));
+    std::vector<unsigned char> undone(5 * (rowBytes + 8));
     unsigned char* prior = undone.data();
-    unsigned char* row = prior + rowBytes + 8;
-    unsigned char* next = row + rowBytes + 8;
+    unsigned char* rows[4];
+    for (size_t r = 0; r < 4; ++r)
+        rows[r] = prior + (r + 1) * (rowBytes + 8);
     DataChunks chunks(s, length);
     Inflater inflater;
     z_stream& z = inflater.z;
@@ -182,26 +183,17 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
                 return false;
         }
         check = Adler32(check, filteredRows.data(), n * stride);
-        // Rows by two where they go faster so, the last one of a batch alone.
+        // Rows by four or two where they go faster so.
         for (size_t k = 0; k < n;) {
-            const unsigned char* filtered = filteredRows.data() + k * stride;
-            int rows = 0;
-            if (k + 1 < n)
-                rows = UnfilterPngRows(filtered[0], filtered[stride], channels, prior, filtered + 1,
-                                       filtered + stride + 1, row, next, rowBytes);
-            else if (UnfilterPngRow(filtered[0], channels, prior, filtered + 1, row, rowBytes))
-                rows = 1;
-            if (rows == 0)
+            const int done = UnfilterPngRows(channels, prior, filteredRows.data() + k * stride, rows,
+                                             static_cast<int>(std::min<size_t>(4, n - k)), rowBytes);
+            if (done == 0)
                 return false;
-            StoreRow(row, channels, width, top + static_cast<std::ptrdiff_t>(y) * step);
-            if (rows == 2) {
-                StoreRow(next, channels, width, top + static_cast<std::ptrdiff_t>(y + 1) * step);
-                std::swap(prior, next);
-            } else {
-                std::swap(prior, row);
-            }
-            k += static_cast<size_t>(rows);
-            y += static_cast<uint32_t>(rows);
+            for (int r = 0; r < done; ++r)
+                StoreRow(rows[r], channels, width, top + static_cast<std::ptrdiff_t>(y + r) * step);
+            std::swap(prior, rows[done - 1]);
+            k += static_cast<size_t>(done);
+            y += static_cast<uint32_t>(done);
         }
     }
     // The rest of the stream may hold no more bytes.

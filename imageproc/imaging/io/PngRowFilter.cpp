@@ -102,6 +102,16 @@ __attribute__((target("avx2"))) __m128i PaethPredictor(__m128i a, __m128i b, __m
     return _mm_blendv_epi8(a, bOrC, _mm_cmpgt_epi16(pa, _mm_min_epi16(pb, pc)));
 }
 
+// The same predictor over four pixels.
+__attribute__((target("avx2"))) __m256i PaethPredictor(__m256i a, __m256i b, __m256i c)
+{
+    const __m256i bc = _mm256_sub_epi16(b, c), ac = _mm256_sub_epi16(a, c);
+    const __m256i pa = _mm256_abs_epi16(bc), pb = _mm256_abs_epi16(ac),
+                  pc = _mm256_abs_epi16(_mm256_add_epi16(ac, bc));
+    const __m256i bOrC = _mm256_blendv_epi8(b, c, _mm256_cmpgt_epi16(pb, pc));
+    return _mm256_blendv_epi8(a, bOrC, _mm256_cmpgt_epi16(pa, _mm256_min_epi16(pb, pc)));
+}
+
 // The pixel above the left one is loaded again rather than carried over.
 template <int bpp>
 __attribute__((target("avx2"))) void PaethPixels(const unsigned char* prior, const unsigned char* x,
@@ -163,6 +173,85 @@ __attribute__((target("avx2"))) void PaethPixelPairs(const unsigned char* prior,
     std::memcpy(next + bpp * (pixels - 1), &done, 4);
 }
 
+// Four rows at once as two are above, each a pixel behind the one above
+// it: row r's pixel in lanes 4r to 4r+3 of a 256-bit chain of steps.
+struct PaethQuadStep {
+    __m256i a, b;  // as in the pairs
+    // `above` the pixel above the top row's, widened; `x` the four rows'
+    // filtered pixels, 4 bytes each. Gives the rows' pixels as bytes, the
+    // top two rows' in the low half, the others in the high one.
+    __attribute__((target("avx2"))) __m256i operator()(__m128i above, __m128i x)
+    {
+        const __m256i c = b;
+        b = _mm256_blend_epi32(_mm256_permute4x64_epi64(a, _MM_SHUFFLE(2, 1, 0, 0)), _mm256_castsi128_si256(above),
+                               0x03);
+        a = _mm256_and_si256(_mm256_add_epi16(PaethPredictor(a, b, c), _mm256_cvtepu8_epi16(x)),
+                             _mm256_set1_epi16(0xFF));
+        return _mm256_packus_epi16(a, a);
+    }
+};
+
+__attribute__((target("avx2"))) __m128i Load4x4(const unsigned char* p0, const unsigned char* p1,
+                                                const unsigned char* p2, const unsigned char* p3)
+{
+    int v1, v2, v3;
+    std::memcpy(&v1, p1, 4);
+    std::memcpy(&v2, p2, 4);
+    std::memcpy(&v3, p3, 4);
+    return _mm_insert_epi32(_mm_insert_epi32(_mm_insert_epi32(Load4(p0), v1, 1), v2, 2), v3, 3);
+}
+
+// A first or last step, where some rows have no pixel: those take zeros,
+// so a row's lanes stay zero until it begins, as left of its first pixel.
+template <int bpp>
+__attribute__((target("avx2"))) void PaethQuadEdge(PaethQuadStep& step, const unsigned char* prior,
+                                                   const unsigned char* const x[4], unsigned char* const rows[4],
+                                                   size_t pixels, size_t i)
+{
+    static const unsigned char zeros[4] = {};
+    const unsigned char* in[4];
+    for (size_t r = 0; r < 4; ++r)
+        in[r] = i >= r && i - r < pixels ? x[r] + bpp * (i - r) : zeros;
+    const __m128i above = i < pixels ? Load8Wide(prior + bpp * i) : _mm_setzero_si128();
+    alignas(32) unsigned char done[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(done), step(above, Load4x4(in[0], in[1], in[2], in[3])));
+    for (size_t r = 0; r < 4; ++r)
+        if (in[r] != zeros)
+            std::memcpy(rows[r] + bpp * (i - r), done + (r >> 1) * 16 + (r & 1) * 4, 4);
+}
+
+template <int bpp>
+__attribute__((target("avx2"))) void PaethPixelQuads(const unsigned char* prior, const unsigned char* const x[4],
+                                                     unsigned char* const rows[4], size_t pixels)
+{
+    PaethQuadStep step;
+    step.a = step.b = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i < 3; ++i)
+        PaethQuadEdge<bpp>(step, prior, x, rows, pixels, i);
+    // The pointers held apart from the arrays, which the stores might reach;
+    // offsets from the bottom row's pixel.
+    const unsigned char *x0 = x[0], *x1 = x[1], *x2 = x[2], *x3 = x[3];
+    unsigned char *row0 = rows[0], *row1 = rows[1], *row2 = rows[2], *row3 = rows[3];
+#pragma GCC unroll 2
+    for (; i < pixels; ++i) {
+        const size_t at = bpp * (i - 3);
+        const __m256i done = step(Load8Wide(prior + at + 3 * bpp),
+                                  Load4x4(x0 + at + 3 * bpp, x1 + at + 2 * bpp, x2 + at + bpp, x3 + at));
+        const __m128i low = _mm256_castsi256_si128(done), high = _mm256_extracti128_si256(done, 1);
+        int v = _mm_cvtsi128_si32(low);
+        std::memcpy(row0 + at + 3 * bpp, &v, 4);
+        v = _mm_extract_epi32(low, 1);
+        std::memcpy(row1 + at + 2 * bpp, &v, 4);
+        v = _mm_cvtsi128_si32(high);
+        std::memcpy(row2 + at + bpp, &v, 4);
+        v = _mm_extract_epi32(high, 1);
+        std::memcpy(row3 + at, &v, 4);
+    }
+    for (; i < pixels + 3; ++i)
+        PaethQuadEdge<bpp>(step, prior, x, rows, pixels, i);
+}
+
 template <int bpp>
 __attribute__((target("avx2"))) void UnfilterPixels(int filter, const unsigned char* prior, const unsigned char* x,
                                                     unsigned char* row, size_t pixels)
@@ -175,11 +264,14 @@ __attribute__((target("avx2"))) void UnfilterPixels(int filter, const unsigned c
         PaethPixels<bpp>(prior, x, row, pixels);
 }
 
-// Whether two Paeth rows of this pixel size go in one chain of steps.
-bool PaethPairs(int filter, int nextFilter, int pixelBytes)
+template <int bpp>
+__attribute__((target("avx2"))) void PaethRows(int count, const unsigned char* prior, const unsigned char* const x[4],
+                                               unsigned char* const rows[4], size_t pixels)
 {
-    return filter == 4 && nextFilter == 4 && (pixelBytes == 3 || pixelBytes == 4) &&
-           cv::checkHardwareSupport(CV_CPU_AVX2);
+    if (count == 4)
+        PaethPixelQuads<bpp>(prior, x, rows, pixels);
+    else
+        PaethPixelPairs<bpp>(prior, x[0], x[1], rows[0], rows[1], pixels);
 }
 #endif
 
@@ -214,24 +306,29 @@ bool UnfilterPngRow(int filter, int pixelBytes, const unsigned char* prior, cons
     return true;
 }
 
-int UnfilterPngRows(int filter, int nextFilter, int pixelBytes, const unsigned char* prior,
-                    const unsigned char* filtered, const unsigned char* nextFiltered, unsigned char* row,
-                    unsigned char* next, size_t bytes)
+int UnfilterPngRows(int pixelBytes, const unsigned char* prior, const unsigned char* filtered,
+                    unsigned char* const rows[4], int most, size_t bytes)
 {
 #if KIT_AVX2_TARGET
-    if (PaethPairs(filter, nextFilter, pixelBytes)) {
+    // Paeth rows go by four or by two, any other row alone.
+    int paeth = 0;
+    while (paeth < most && paeth < 4 && filtered[static_cast<size_t>(paeth) * (bytes + 1)] == 4)
+        ++paeth;
+    if (paeth >= 2 && (pixelBytes == 3 || pixelBytes == 4) && cv::checkHardwareSupport(CV_CPU_AVX2)) {
+        const int count = paeth == 4 ? 4 : 2;
+        const unsigned char* x[4] = {};
+        for (int r = 0; r < count; ++r)
+            x[r] = filtered + static_cast<size_t>(r) * (bytes + 1) + 1;
         if (pixelBytes == 3)
-            PaethPixelPairs<3>(prior, filtered, nextFiltered, row, next, bytes / 3);
+            PaethRows<3>(count, prior, x, rows, bytes / 3);
         else
-            PaethPixelPairs<4>(prior, filtered, nextFiltered, row, next, bytes / 4);
-        return 2;
+            PaethRows<4>(count, prior, x, rows, bytes / 4);
+        return count;
     }
 #else
-    (void)nextFilter;
-    (void)nextFiltered;
-    (void)next;
+    (void)most;
 #endif
-    return UnfilterPngRow(filter, pixelBytes, prior, filtered, row, bytes) ? 1 : 0;
+    return UnfilterPngRow(filtered[0], pixelBytes, prior, filtered + 1, rows[0], bytes) ? 1 : 0;
 }
 
 }  // namespace veltrosan

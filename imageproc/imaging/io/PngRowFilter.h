@@ -12,12 +12,14 @@ namespace veltrosan {
 bool UnfilterPngRow(int filter, int pixelBytes, const unsigned char* prior, const unsigned char* filtered,
                     unsigned char* row, size_t bytes);
 
-// Undoes the row in `filtered` into `row` as UnfilterPngRow does, and the
-// one below it, `nextFiltered`, into `next` too where the two go faster
-// together (two Paeth rows), with the same room needed after each. Gives
-// the rows undone: 2, 1, or 0 when a filter is refused.
-int UnfilterPngRows(int filter, int nextFilter, int pixelBytes, const unsigned char* prior,
-                    const unsigned char* filtered, const unsigned char* nextFiltered, unsigned char* row,
-                    unsigned char* next, size_t bytes);
+// Undoes rows as UnfilterPngRow does, several at once where they go
+// faster so (two or four Paeth rows): `filtered` points at the first row's
+// filter byte, each filtered row following its filter byte and the next
+// row's filter byte following it; row k goes into rows[k], the one above
+// the first being `prior`, with the same room needed after each. Undoes at
+// most `most` rows (at least 1); gives the rows undone, or 0 when the first
+// row's filter is refused.
+int UnfilterPngRows(int pixelBytes, const unsigned char* prior, const unsigned char* filtered,
+                    unsigned char* const rows[4], int most, size_t bytes);
 
 }  // namespace veltrosan
