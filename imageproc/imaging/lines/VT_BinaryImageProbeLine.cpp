@@ -23,20 +23,32 @@ constexpr float kRatioUnset = 1.17549435e-38f;
 constexpr float kNoValue = 3.4028235e38f;
 
 // Bresenham walk from p towards target, step moves per position; calls
-// visit(q, s) for positions s = 1, 2, ... until it returns false or the walk
-// leaves the w x h image.
+// visit(q, s, v) for positions s = 1, 2, ... with v the pixel of image at q,
+// until it returns false or the walk leaves the image.
 template <typename Visit>
-void WalkTowards(const VTPoint_<int>& p, const VTPoint_<int>& target, int step, int w, int h, Visit visit)
+void WalkTowards(const VTPoint_<int>& p, const VTPoint_<int>& target, int step, const VTMatrix& image, Visit visit)
 {
+    const int w = image.cols(), h = image.rows();
+    const cv::Mat& m = image.GetMat();
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(m.step[0]);
+    auto inside = [w, h](const VTPoint_<int>& q) { return q.x >= 0 && q.x < w && q.y >= 0 && q.y < h; };
     VTLineSteps line(p, target);
     step = std::max(1, step);
-    for (int s = 1; s <= line.Steps() / step; ++s) {
-        for (int k = 0; k < step; ++k)
-            line.Advance();
-        const VTPoint_<int>& q = line.Point();
-        if (q.x < 0 || q.x >= w || q.y < 0 || q.y >= h)
+    // The walk stays in the box of its ends: with both inside, no position
+    // needs its bounds tested. One call of visit, so that it inlines.
+    const bool tested = !inside(p) || !inside(target);
+    // An index, not a pointer: the start may lie outside the image.
+    std::ptrdiff_t offset = static_cast<std::ptrdiff_t>(p.y) * stride + p.x;
+    const int positions = line.Steps() / step;
+    for (int s = 1; s <= positions; ++s) {
+        // Lines are mostly walked pixel by pixel: the first move needs no count.
+        line.Advance(offset, stride);
+        for (int k = 1; k < step; ++k)
+            line.Advance(offset, stride);
+        const VTPoint_<int> q = line.Point();
+        if (tested && !inside(q))
             return;
-        if (!visit(q, s))
+        if (!visit(q, s, static_cast<int>(m.data[offset])))
             return;
     }
 }
@@ -475,10 +487,8 @@ void VT_BinaryImageProbeLine::CompleteFirstSegment()
     // The walked pixels go behind the samples, in the buffer the line keeps,
     // and are turned to the front afterwards.
     const size_t n = m_samplePixels.size();
-    WalkTowards(startPoint, border[0], m_step, m_binImg->cols(), m_binImg->rows(),
-                [&](const VTPoint_<int>& q, int) {
-                    bool out = false;
-                    const int v = GetPixelColorSafe(q, out);
+    WalkTowards(startPoint, border[0], m_step, *m_binImg,
+                [&](const VTPoint_<int>& q, int, int v) {
                     if (v != c0 && !LookAcross(q, c0, true))
                         return false;
                     m_samplePixels.push_back(q);
@@ -593,10 +603,8 @@ void VT_BinaryImageProbeLine::ExtendRuns(VTPoint_<int>& target, int count, bool 
         run.endPixel = m_samplePixels[first + static_cast<size_t>(run.endPosition - e - 1)];
         m_segments.push_back(run);
     };
-    WalkTowards(from, target, m_step, m_binImg->cols(), m_binImg->rows(),
-                [&](const VTPoint_<int>& q, int s) {
-                    bool outside = false;
-                    const int v = GetPixelColorSafe(q, outside);
+    WalkTowards(from, target, m_step, *m_binImg,
+                [&](const VTPoint_<int>& q, int s, int v) {
                     m_samplePixels.push_back(q);
                     if (s == 1) {
                         run = OpenRun(static_cast<int>(m_segments.size()), e + 1, q, v);
@@ -654,8 +662,8 @@ void VT_BinaryImageProbeLine::MultiLineProbeForExtend(VTPoint_<int>& target, int
         run.endPixel = m_samplePixels[first + static_cast<size_t>(run.endPosition - e - 1)];
         m_segments.push_back(run);
     };
-    WalkTowards(from, target, m_step, m_binImg->cols(), m_binImg->rows(),
-                [&](const VTPoint_<int>& q, int s) {
+    WalkTowards(from, target, m_step, *m_binImg,
+                [&](const VTPoint_<int>& q, int s, int) {
                     const int v = GetTargetPixColor(q, nullptr);
                     m_samplePixels.push_back(q);
                     if (s == 1 || !open) {
