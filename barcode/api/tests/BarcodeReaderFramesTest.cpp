@@ -136,14 +136,17 @@ TEST(FrameDecodingState, StopWhileAnotherThreadAppends)
             while (reader.AppendFrame(frame.data()) > 0)
                 ++appended;
         });
-        while (appended < 20)
+        // A loaded machine may not run a worker before the stop: the first
+        // round waits for a decoded frame, so that frames are known to flow.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((appended < 20 || decoded == 0) && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::yield();
+        EXPECT_GT(decoded.load(), 0);
         EXPECT_EQ(0, reader.StopFrameDecoding());
         appender.join();
         EXPECT_EQ(-1, reader.AppendFrame(frame.data()));
         EXPECT_EQ(0, reader.GetFrameListLength());
     }
-    EXPECT_GT(decoded.load(), 0);
 }
 
 class FrameDecodingTest : public symboltools::ScratchDirTest {};
