@@ -48,12 +48,12 @@ struct SpareDecoderLists {
     std::vector<unsigned char> olderRowPixels;
 };
 
-// A finished decoder's list, when larger than the one kept and not too
-// large; the stale values stay, as the memo writes before it reads.
+// A finished decoder's list, when longer than the one kept and not too
+// long; the stale values stay, as the memo writes before it reads.
 template <typename T>
 void KeepLarger(std::vector<T>& kept, std::vector<T>& list)
 {
-    if (list.capacity() > kept.capacity() && list.capacity() <= kLargestKeptBounds)
+    if (list.size() > kept.size() && list.size() <= kLargestKeptBounds)
         kept.swap(list);
 }
 
@@ -98,9 +98,7 @@ KJQOnedDecoderBase::~KJQOnedDecoderBase()
     if (spare == nullptr)
         return;
     KeepSparePool(*spare, mUnitPool);
-    std::vector<int>& bounds = mRowRunBounds.bounds;
-    if (bounds.size() > spare->rowBounds.size() && bounds.size() <= kLargestKeptBounds)
-        spare->rowBounds.swap(bounds);
+    KeepLarger(spare->rowBounds, mRowRunBounds.bounds);
     KeepLarger(spare->olderRowBounds, mRowRunBounds.olderBounds);
     KeepLarger(spare->rowPixels, mRowRunBounds.pixels);
     KeepLarger(spare->olderRowPixels, mRowRunBounds.olderPixels);
@@ -113,8 +111,9 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
     SpareDecoderLists& spare = PerThread<SpareDecoderLists>();
     mUnitPool = TakeSparePool(spare);
     mRowRunBounds.bounds.swap(spare.rowBounds);
-    // Taken empty: the memo holds no row until it keeps one.
     mRowRunBounds.olderBounds.swap(spare.olderRowBounds);
+    // The pixel copies are taken empty: the memo holds no row until it
+    // keeps one.
     mRowRunBounds.pixels.swap(spare.rowPixels);
     mRowRunBounds.pixels.clear();
     mRowRunBounds.olderPixels.swap(spare.olderRowPixels);
