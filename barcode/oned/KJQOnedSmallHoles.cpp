@@ -82,6 +82,10 @@ bool CountsShowSmallHoles(const std::vector<int>& counts, int limit)
         largest = std::max(largest, count);
         smallest = smallest < 0 ? count : std::min(smallest, count);
     }
+    // Without most rows over the limit no histogram can show holes: most
+    // zones stop here.
+    if (!(static_cast<float>(over) / static_cast<float>(rows) > 0.6f))
+        return false;
     // The histogram and its smoothed copy side by side in one list, kept by
     // the thread: every zone's rows are judged.
     const size_t bins = static_cast<size_t>(largest) + 1;
@@ -95,8 +99,7 @@ bool CountsShowSmallHoles(const std::vector<int>& counts, int limit)
                                 : std::max(2, MathUtils::round(0.01f * static_cast<float>(largest)));
     VTStatisticalIndicator::EnhanceArray(histogram, smoothed, static_cast<int>(bins), window, false);
     const int highest = *std::max_element(smoothed, smoothed + bins);
-    return static_cast<float>(over) / static_cast<float>(rows) > 0.6f &&
-           static_cast<float>(highest) / static_cast<float>(rows) < 0.7f;
+    return static_cast<float>(highest) / static_cast<float>(rows) < 0.7f;
 }
 
 }  // namespace
