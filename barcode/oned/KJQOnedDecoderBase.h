@@ -38,6 +38,7 @@ namespace kjq {
 class KJQ_CodeArea;
 class KJQIFragmentDecoder;
 struct DeblurResultBar;
+struct StepThreadObjects;
 
 // Unit records a decoder's pool holds before it grows; the zone decodes of
 // the linear benchmarks take up to some 360.
@@ -386,6 +387,9 @@ public:
     GreyRowsAlongBinary mGreyRows;
     // The last start and stop searches, for rows repeating their widths.
     GuardMatchesMemo mGuardMatches;
+    // The thread objects of the extension step asking every row for its
+    // next character; null outside one, where each stretch looks them up.
+    StepThreadObjects* mStepObjects = nullptr;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;
