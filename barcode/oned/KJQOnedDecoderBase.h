@@ -329,6 +329,9 @@ public:
     void AlignSpecialUnit(const std::vector<int>& rowIndexes, int status, std::vector<OnedAlignedPtInfo>& points);
     int GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points);
     bool AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes);
+    // The same at an average module size the caller already has: placing
+    // the units changes no module statistics.
+    bool AddCriticalPtToDecodeResultAtModule(std::vector<int>& unitIndexes, float module);
     bool InsertOnedUnitToDecodeResult(int unitIdx, std::vector<int>& replaced, int tolerance);
     bool NeedToExtendLowScoreUnit();
     // DataBar: votes the rows' characters beyond the two frontiers (through
