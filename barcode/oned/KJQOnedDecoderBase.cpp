@@ -36,6 +36,8 @@ constexpr std::size_t kLargestKeptPool = 4096;
 // list is kept per thread for the next one, its size and stale values kept,
 // as bounds are always written before they are read.
 constexpr std::size_t kLargestKeptBounds = 1 << 16;
+// Held run lists are kept for rows of up to this many runs.
+constexpr std::size_t kLargestKeptRuns = 4096;
 
 struct SpareDecoderLists {
     std::vector<std::vector<OnedUnit>> pools;
@@ -46,14 +48,18 @@ struct SpareDecoderLists {
     std::vector<int> olderRowBounds;
     std::vector<unsigned char> rowPixels;
     std::vector<unsigned char> olderRowPixels;
+    // The memo's two held run lists, taken empty too: a decoder whose rows
+    // repeat holds a copy of a row's runs in each.
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> heldRuns;
+    std::vector<VT_BinaryImageProbeLine::SegmentInfo> olderHeldRuns;
 };
 
 // A finished decoder's list, when longer than the one kept and not too
 // long; the stale values stay, as the memo writes before it reads.
 template <typename T>
-void KeepLarger(std::vector<T>& kept, std::vector<T>& list)
+void KeepLarger(std::vector<T>& kept, std::vector<T>& list, std::size_t most = kLargestKeptBounds)
 {
-    if (list.size() > kept.size() && list.size() <= kLargestKeptBounds)
+    if (list.size() > kept.size() && list.size() <= most)
         kept.swap(list);
 }
 
@@ -102,6 +108,8 @@ KJQOnedDecoderBase::~KJQOnedDecoderBase()
     KeepLarger(spare->olderRowBounds, mRowRunBounds.olderBounds);
     KeepLarger(spare->rowPixels, mRowRunBounds.pixels);
     KeepLarger(spare->olderRowPixels, mRowRunBounds.olderPixels);
+    KeepLarger(spare->heldRuns, mRowRunBounds.normalised.runs, kLargestKeptRuns);
+    KeepLarger(spare->olderHeldRuns, mRowRunBounds.older.runs, kLargestKeptRuns);
 }
 
 void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* params,
@@ -118,6 +126,10 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
     mRowRunBounds.pixels.clear();
     mRowRunBounds.olderPixels.swap(spare.olderRowPixels);
     mRowRunBounds.olderPixels.clear();
+    mRowRunBounds.normalised.runs.swap(spare.heldRuns);
+    mRowRunBounds.normalised.runs.clear();
+    mRowRunBounds.older.runs.swap(spare.olderHeldRuns);
+    mRowRunBounds.older.runs.clear();
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;
     // The run-time parameters carry no format of their own here; the

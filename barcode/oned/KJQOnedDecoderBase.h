@@ -38,6 +38,7 @@ namespace kjq {
 class KJQ_CodeArea;
 class KJQIFragmentDecoder;
 struct DeblurResultBar;
+struct StepThreadObjects;
 
 // Unit records a decoder's pool holds before it grows; the zone decodes of
 // the linear benchmarks take up to some 360.
@@ -328,6 +329,9 @@ public:
     void AlignSpecialUnit(const std::vector<int>& rowIndexes, int status, std::vector<OnedAlignedPtInfo>& points);
     int GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points);
     bool AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes);
+    // The same at an average module size the caller already has: placing
+    // the units changes no module statistics.
+    bool AddCriticalPtToDecodeResultAtModule(std::vector<int>& unitIndexes, float module);
     bool InsertOnedUnitToDecodeResult(int unitIdx, std::vector<int>& replaced, int tolerance);
     bool NeedToExtendLowScoreUnit();
     // DataBar: votes the rows' characters beyond the two frontiers (through
@@ -386,6 +390,9 @@ public:
     GreyRowsAlongBinary mGreyRows;
     // The last start and stop searches, for rows repeating their widths.
     GuardMatchesMemo mGuardMatches;
+    // The thread objects of the extension step asking every row for its
+    // next character; null outside one, where each stretch looks them up.
+    StepThreadObjects* mStepObjects = nullptr;
     int mNormalizeLength = 0;
     bool mFewWideElements = false;
     int mMinQuietZoneWidth = -1;

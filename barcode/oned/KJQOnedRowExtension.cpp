@@ -8,7 +8,9 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
+#include "oned/KeptStretchStep.h"
 #include "oned/SpareUnitList.h"
+#include "oned/StepThreadObjects.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
 
@@ -286,6 +288,7 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
     int lengthSeen = mNormalizeLength;
     int module = NormalisedModule();
     const int elements = ElementsPerStep(&a, &b);
+    const StepThreadObjectsScope<KJQOnedDecoderBase> threadObjects(*this, PerThread<KeptStretchStep>());
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         int outA[2] = {-1, -1};
         int outB[2] = {-1, -1};
@@ -450,7 +453,8 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
                  (seek.number == 3 && mHalfCharCounts[1] < half);
     }
     ContinousOnedUnit run;
-    const SpareUnitList spare(run.units);
+    const SpareUnitList spare =
+        mStepObjects != nullptr ? SpareUnitList(run.units, *mStepObjects->spareUnits) : SpareUnitList(run.units);
     const int direction = seek.direction == 1 ? 1 : -1;
     // A DataBar character's place: an Expanded one by its seek point's
     // phase, an Omnidirectional one beside its finder (outside left, inside

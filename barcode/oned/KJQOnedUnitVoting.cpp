@@ -269,7 +269,7 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             }
             continue;
         }
-        if (!AddCriticalPtToDecodeResult(list))
+        if (!AddCriticalPtToDecodeResultAtModule(list, module))
             return -1;
         ResetAllLastExtendUnitInfoAtGivenCriticalPt(seek);
         if (seek.number >= 0 && seek.number <= 3) {
@@ -289,6 +289,11 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
 
 bool KJQOnedDecoderBase::AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes)
 {
+    return AddCriticalPtToDecodeResultAtModule(unitIndexes, GetAverModuleSize(-1, -1));
+}
+
+bool KJQOnedDecoderBase::AddCriticalPtToDecodeResultAtModule(std::vector<int>& unitIndexes, float module)
+{
     if (mDecodeRows.empty() && unitIndexes.empty())
         return false;
     bool any = false;
@@ -297,7 +302,7 @@ bool KJQOnedDecoderBase::AddCriticalPtToDecodeResult(std::vector<int>& unitIndex
         if (unit.score < kInsertScore || unit.status == OUS_UNDECODED)
             continue;
         std::vector<int> replaced;
-        const int tolerance = UnitTolerance(unit, true);
+        const int tolerance = UnitToleranceAtModule(unit.status, unit.startIdx, unit.endIdx, true, module);
         const bool inserted = InsertOnedUnitToDecodeResult(idx, replaced, tolerance);
         mUnitPool[static_cast<size_t>(idx)].insertOutcome = inserted ? 1 : 2;
         any = any || inserted;

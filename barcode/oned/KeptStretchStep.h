@@ -15,6 +15,7 @@
 #include "oned/OnedUnit.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/PatternTable.h"
+#include "oned/StepThreadObjects.h"
 #include "ostrune/PerThread.h"
 
 namespace veltrosan {
@@ -66,7 +67,7 @@ struct KeptStretchStep {
             info.bars != nullptr || info.table == nullptr || info.formatInfo->exactOnce ||
             info.formatInfo->deblurred || !KeepsSteps(fragment, d->mBarcodeFormat, info.table->elementCount))
             return nullptr;
-        return &PerThread<KeptStretchStep>();
+        return d->mStepObjects != nullptr ? d->mStepObjects->keptStretch : &PerThread<KeptStretchStep>();
     }
 
     // Whether the record kept was read from these.
