@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "api/BarcodeModes.h"
@@ -187,11 +188,26 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
     const size_t stride = m.step[0];
     const unsigned char* p = m.ptr<unsigned char>(top) + x;
     // A probe's run starts only where the colour changes between pixels.
-    // The pixel above stays in a register, and four rows go per turn: a
-    // column is read a row stride apart and gives nothing to vectorise.
+    // The pixel above stays in a register. A column is read a row stride
+    // apart: eight rows are packed into a word, which shifted by a row and
+    // the pixel above gives each row's upper neighbour, and the bytes that
+    // differ are counted at once.
     int changes = 0;
     unsigned char above = *p;
     int y = top;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kOnes = 0x0101010101010101ULL;
+    for (; y + 8 <= bottom; y += 8) {
+        std::uint64_t column = 0;
+        for (int k = 0; k < 8; ++k)
+            column |= static_cast<std::uint64_t>(p[static_cast<size_t>(k + 1) * stride]) << (8 * k);
+        const std::uint64_t differ = column ^ ((column << 8) | above);
+        // A byte's low bit set where the byte is not zero; the product sums
+        // them into the top byte.
+        const std::uint64_t nonZero = ((((differ & kLow7) + kLow7) | differ) >> 7) & kOnes;
+        changes += static_cast<int>((nonZero * kOnes) >> 56);
+        above = static_cast<unsigned char>(column >> 56);
+        p += 8 * stride;
+    }
     for (; y + 4 <= bottom; y += 4) {
         const unsigned char a = p[stride], b = p[2 * stride], c = p[3 * stride], d = p[4 * stride];
         changes += (a != above) + (b != a) + (c != b) + (d != c);
