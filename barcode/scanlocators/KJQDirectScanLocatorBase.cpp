@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "api/BarcodeModes.h"
@@ -187,11 +188,26 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
     const size_t stride = m.step[0];
     const unsigned char* p = m.ptr<unsigned char>(top) + x;
     // A probe's run starts only where the colour changes between pixels.
-    // The pixel above stays in a register, and four rows go per turn: a
-    // column is read a row stride apart and gives nothing to vectorise.
+    // The pixel above stays in a register. A column is read a row stride
+    // apart: eight rows are packed into a word, which shifted by a row and
+    // the pixel above gives each row's upper neighbour, and the bytes that
+    // differ are counted at once.
     int changes = 0;
     unsigned char above = *p;
     int y = top;
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kOnes = 0x0101010101010101ULL;
+    for (; y + 8 <= bottom; y += 8) {
+        std::uint64_t column = 0;
+        for (int k = 0; k < 8; ++k)
+            column |= static_cast<std::uint64_t>(p[static_cast<size_t>(k + 1) * stride]) << (8 * k);
+        const std::uint64_t differ = column ^ ((column << 8) | above);
+        // A byte's low bit set where the byte is not zero; the product sums
+        // them into the top byte.
+        const std::uint64_t nonZero = ((((differ & kLow7) + kLow7) | differ) >> 7) & kOnes;
+        changes += static_cast<int>((nonZero * kOnes) >> 56);
+        above = static_cast<unsigned char>(column >> 56);
+        p += 8 * stride;
+    }
     for (; y + 4 <= bottom; y += 4) {
         const unsigned char a = p[stride], b = p[2 * stride], c = p[3 * stride], d = p[4 * stride];
         changes += (a != above) + (b != a) + (c != b) + (d != c);
@@ -278,19 +294,6 @@ bool KJQDirectScanLocatorBase::DealWithDetectedSuccessCodeArea()
     return true;
 }
 
-float KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start)
-{
-    const float unit = static_cast<float>(total) / 7.0f;
-    // Places in the ring are never negative: a mask finds them.
-    const float middle = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + 2) & 7]), 3.0f * unit);
-    if (middle < 0.74f)
-        return 0.0f;
-    float sum = middle;
-    for (int i : {0, 1, 3, 4})
-        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + i) & 7]), unit);
-    return sum / 5.0f;
-}
-
 int KJQDirectScanLocatorBase::ExtendToFindEqualRatio(const VTMatrix* bin, std::vector<int>& extraRuns, int row,
                                                      int& endX, int refWidth, int tolerance, float& meanDeviation)
 {
@@ -321,23 +324,6 @@ int KJQDirectScanLocatorBase::ExtendToFindEqualRatio(const VTMatrix* bin, std::v
     if (count > 0)
         meanDeviation = static_cast<float>(deviation) / static_cast<float>(count);
     return count;
-}
-
-float KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatio(const int* a, int count, int totalA, int startA,
-                                                                const int* b, int totalB, int startB, bool wrapA,
-                                                                bool wrapB)
-{
-    if (count <= 0 || totalB <= 0)
-        return 0.0f;
-    const float scale = static_cast<float>(totalA) / static_cast<float>(totalB);
-    int ia = startA, ib = startB;
-    float sum = 0.0f;
-    for (int i = 0; i < count; ++i) {
-        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a[ia]), scale * static_cast<float>(b[ib]));
-        ia = (wrapA && ia >= count + 1) ? 0 : ia + 1;
-        ib = (wrapB && ib >= count + 1) ? 0 : ib + 1;
-    }
-    return sum / static_cast<float>(count);
 }
 
 float KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatioByProbeLine(const Segments& a, const Segments& b,

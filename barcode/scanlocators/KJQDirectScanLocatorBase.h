@@ -156,5 +156,37 @@ private:
     mutable VTRef<VTMatrix> turnedGray;
 };
 
+// Inline: the row scan and the probe-row judge call these for most windows
+// they look at, and a call costs as much as the sums.
+inline float KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start)
+{
+    const float unit = static_cast<float>(total) / 7.0f;
+    // Places in the ring are never negative: a mask finds them.
+    const float middle = CalcCloseness(static_cast<float>(runs[(start + 2) & 7]), 3.0f * unit);
+    if (middle < 0.74f)
+        return 0.0f;
+    float sum = middle;
+    for (int i : {0, 1, 3, 4})
+        sum += CalcCloseness(static_cast<float>(runs[(start + i) & 7]), unit);
+    return sum / 5.0f;
+}
+
+inline float KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatio(const int* a, int count, int totalA, int startA,
+                                                                       const int* b, int totalB, int startB, bool wrapA,
+                                                                       bool wrapB)
+{
+    if (count <= 0 || totalB <= 0)
+        return 0.0f;
+    const float scale = static_cast<float>(totalA) / static_cast<float>(totalB);
+    int ia = startA, ib = startB;
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        sum += CalcCloseness(static_cast<float>(a[ia]), scale * static_cast<float>(b[ib]));
+        ia = (wrapA && ia >= count + 1) ? 0 : ia + 1;
+        ib = (wrapB && ib >= count + 1) ? 0 : ib + 1;
+    }
+    return sum / static_cast<float>(count);
+}
+
 }  // namespace kjq
 }  // namespace veltrosan
