@@ -116,7 +116,7 @@ __attribute__((target("avx2"))) void WriteWalkWide(int majorStart, int minorStar
 void WriteSampled(const VTPoint_<int>& start, const VTPoint_<int>& end, int step, VTPoint_<int>* points)
 {
 #if KIT_AVX2_TARGET
-    static const bool wide = __builtin_cpu_supports("avx2");
+    static const bool wide = ProcessorRunsAvx2();
     const int steps = std::max(std::abs(end.x - start.x), std::abs(end.y - start.y));
     const int samples = step > 0 ? steps / step + 1 : 0;
     // Rests, steps and their products stay far inside an int.
