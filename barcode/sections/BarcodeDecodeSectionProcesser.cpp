@@ -117,14 +117,11 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
     if (!skip) {
         const std::string sameCode = zone ? zone->GetSameCodeRegionHashId() : std::string();
         const VTPoint_<int> centre = centreOf(*region);
-        for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
+        skip = cache->GetRegionManager().AnyRegionOfType(ROET_DECODED_BARCODE, [&](VTRegionObject* decoded) {
             if (!decoded || (!sameCode.empty() && decoded->GetRegionHashId() == sameCode))
-                continue;
-            if (duplicatesAt(decoded.get(), *region, centre, nullptr)) {
-                skip = true;
-                break;
-            }
-        }
+                return false;
+            return duplicatesAt(decoded, *region, centre, nullptr);
+        });
     }
     SectionDependencyGraph* graph = sectionGraph(cache);
     if (graph)
@@ -212,11 +209,8 @@ bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecod
         return true;
     auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(m_setting);
     const VTPoint_<int> centre = centreOf(*quad);
-    for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
-        if (duplicatesAt(decoded.get(), *quad, centre, setting))
-            return false;
-    }
-    return true;
+    return !cache->GetRegionManager().AnyRegionOfType(
+        ROET_DECODED_BARCODE, [&](VTRegionObject* decoded) { return duplicatesAt(decoded, *quad, centre, setting); });
 }
 
 void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> region,
