@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
+#include <utility>
 
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/BarcodeFormats.h"
@@ -157,7 +158,7 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
 
     publish(unit.get());
     if (flag)
-        CleanExeCacheData(region, unit->GetElementsVec());
+        CleanExeCacheData(std::move(region), unit->GetElementsVec());
     const int elapsed =
         timing ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::steady_clock::now() - start)
@@ -229,7 +230,7 @@ void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> regi
     graph->RemoveProcessingRegion(m_tree->GetTreeName(), region);
 }
 
-int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> zone,
+int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeObject>& zone,
                                                   VTRef<KJQDecodeResultAndTransformMat>& best, bool flag)
 {
     if (!zone || !m_tree)
@@ -284,17 +285,18 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> 
         // and a new transform there replaces the matrix, not its values.
         VTMatrix* m = process->GetTransformMatToSourceImage();
         VTRef<VTMatrix> toSource = m ? VTRef<VTMatrix>(m) : MakeRef<VTMatrix>();
-        VTRef<KJQDecodeResultAndTransformMat> pair = MakeRef<KJQDecodeResultAndTransformMat>(element, toSource);
         const int confidence = element->GetConfidence();
+        VTRef<KJQDecodeResultAndTransformMat> pair =
+            MakeRef<KJQDecodeResultAndTransformMat>(std::move(element), std::move(toSource));
         if (!fastScan || collected.empty()) {
-            collected.push_back(pair);
+            collected.push_back(std::move(pair));
             const bool stop = fastScan ? (k == 0 && !zone->oneDInfo.decodedRows.empty() && confidence >= 56 &&
                                           zone->GetModuleSize() >= 2)
                                        : confidence > kConfidentResult;
             if (stop)
                 break;
         } else if (confidence + 30 >= collected.front()->result->GetConfidence()) {
-            collected.front() = pair;
+            collected.front() = std::move(pair);
         }
     }
     best = ChooseBestResult(collected, zone->formatContainer);

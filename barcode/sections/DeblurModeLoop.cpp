@@ -396,11 +396,11 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
         VTRef<KJQ_CodeArea> held(&area);
         driver->ScaleUpImage(scaleUp, crop, scaled, cropTransform, DM_BASED_ON_LOC_BIN, held, scale);
         if (scaled)
-            crop = scaled;
+            crop = std::move(scaled);
     }
     if (auxiliary)
         VTTransform::AddPrespectiveMatToOperateMat(auxiliary, cropTransform.get());
-    prepared = crop;
+    prepared = std::move(crop);
     // The grey image stays whole: the few points read there are mapped back
     // through the crop.
     const VTRef<VTMatrix>& gray = m_locBinRecord->grayImage;
