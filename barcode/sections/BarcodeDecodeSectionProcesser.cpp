@@ -146,7 +146,7 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
                 final->SetTargetROIDefName(output->targetROIDefName);
                 output->sectionRegions[m_tree->GetSectionType()].push_back(asRegion);
             }
-            unit->AddElement(asRegion);
+            unit->AddElement(std::move(asRegion));
             if (output && output->taskOutput) {
                 VTRef<VTRegionObject> reference = output->taskOutput->GetReferenceRegion();
                 final->SetReferenceRegion(reference);

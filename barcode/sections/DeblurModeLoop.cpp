@@ -499,8 +499,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             if (!m_locBinRecord || !m_locBinArea)
                 continue;
             // The attempt moves the area into its crop: a later mode reads
-            // it as it was, and a shared record keeps its own.
-            area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? m_locBinArea : m_locBinArea->Clone();
+            // it as it was, and a shared record keeps its own. An own area no
+            // later mode reads is handed over.
+            area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? std::move(m_locBinArea) : m_locBinArea->Clone();
             image = m_locBinRecord->image;
             auxiliary = copyOf(m_locBinTransform);
         } else {
