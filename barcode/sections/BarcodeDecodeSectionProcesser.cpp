@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
+#include <utility>
 
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
 #include "falvex/BarcodeFormats.h"
@@ -117,14 +118,11 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
     if (!skip) {
         const std::string sameCode = zone ? zone->GetSameCodeRegionHashId() : std::string();
         const VTPoint_<int> centre = centreOf(*region);
-        for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
+        skip = cache->GetRegionManager().AnyRegionOfType(ROET_DECODED_BARCODE, [&](VTRegionObject* decoded) {
             if (!decoded || (!sameCode.empty() && decoded->GetRegionHashId() == sameCode))
-                continue;
-            if (duplicatesAt(decoded.get(), *region, centre, nullptr)) {
-                skip = true;
-                break;
-            }
-        }
+                return false;
+            return duplicatesAt(decoded, *region, centre, nullptr);
+        });
     }
     SectionDependencyGraph* graph = sectionGraph(cache);
     if (graph)
@@ -148,7 +146,7 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
                 final->SetTargetROIDefName(output->targetROIDefName);
                 output->sectionRegions[m_tree->GetSectionType()].push_back(asRegion);
             }
-            unit->AddElement(asRegion);
+            unit->AddElement(std::move(asRegion));
             if (output && output->taskOutput) {
                 VTRef<VTRegionObject> reference = output->taskOutput->GetReferenceRegion();
                 final->SetReferenceRegion(reference);
@@ -160,7 +158,7 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
 
     publish(unit.get());
     if (flag)
-        CleanExeCacheData(region, unit->GetElementsVec());
+        CleanExeCacheData(std::move(region), unit->GetElementsVec());
     const int elapsed =
         timing ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                       std::chrono::steady_clock::now() - start)
@@ -212,11 +210,8 @@ bool BarcodeDecodeSectionProcesser::IsCodeAreaPostionValidAccordingToSucessDecod
         return true;
     auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(m_setting);
     const VTPoint_<int> centre = centreOf(*quad);
-    for (VTRef<VTRegionObject>& decoded : cache->GetRegionManager().GetCertainTypeRegions(ROET_DECODED_BARCODE)) {
-        if (duplicatesAt(decoded.get(), *quad, centre, setting))
-            return false;
-    }
-    return true;
+    return !cache->GetRegionManager().AnyRegionOfType(
+        ROET_DECODED_BARCODE, [&](VTRegionObject* decoded) { return duplicatesAt(decoded, *quad, centre, setting); });
 }
 
 void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> region,
@@ -235,7 +230,7 @@ void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> regi
     graph->RemoveProcessingRegion(m_tree->GetTreeName(), region);
 }
 
-int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> zone,
+int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeObject>& zone,
                                                   VTRef<KJQDecodeResultAndTransformMat>& best, bool flag)
 {
     if (!zone || !m_tree)
@@ -290,17 +285,18 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(VTRef<LocalizedBarcodeObject> 
         // and a new transform there replaces the matrix, not its values.
         VTMatrix* m = process->GetTransformMatToSourceImage();
         VTRef<VTMatrix> toSource = m ? VTRef<VTMatrix>(m) : MakeRef<VTMatrix>();
-        VTRef<KJQDecodeResultAndTransformMat> pair = MakeRef<KJQDecodeResultAndTransformMat>(element, toSource);
         const int confidence = element->GetConfidence();
+        VTRef<KJQDecodeResultAndTransformMat> pair =
+            MakeRef<KJQDecodeResultAndTransformMat>(std::move(element), std::move(toSource));
         if (!fastScan || collected.empty()) {
-            collected.push_back(pair);
+            collected.push_back(std::move(pair));
             const bool stop = fastScan ? (k == 0 && !zone->oneDInfo.decodedRows.empty() && confidence >= 56 &&
                                           zone->GetModuleSize() >= 2)
                                        : confidence > kConfidentResult;
             if (stop)
                 break;
         } else if (confidence + 30 >= collected.front()->result->GetConfidence()) {
-            collected.front() = pair;
+            collected.front() = std::move(pair);
         }
     }
     best = ChooseBestResult(collected, zone->formatContainer);

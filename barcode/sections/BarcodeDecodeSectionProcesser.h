@@ -40,7 +40,8 @@ public:
                                           KJQ_BarcodeReaderTaskSetting* setting = nullptr);
     // The deblur-mode nodes on zone; best receives the chosen candidate.
     // 0, or EC_TIMEOUT when the image timed out.
-    int DecodeCodeArea(VTRef<LocalizedBarcodeObject> zone, VTRef<KJQDecodeResultAndTransformMat>& best, bool flag);
+    int DecodeCodeArea(const VTRef<LocalizedBarcodeObject>& zone, VTRef<KJQDecodeResultAndTransformMat>& best,
+                       bool flag);
     // The best of the candidates (null for none); the list is reordered,
     // pruned and its first entry may be joined with its add-on.
     static VTRef<KJQDecodeResultAndTransformMat> ChooseBestResult(

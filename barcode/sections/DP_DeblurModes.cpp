@@ -1,5 +1,7 @@
 #include "sections/DP_DeblurModes.h"
 
+#include <utility>
+
 namespace veltrosan {
 namespace kjq {
 
@@ -18,8 +20,8 @@ DP_DeblurModes::DP_DeblurModes(int deblurLevel, const std::vector<DeblurModeStru
 
 void DP_DeblurModes::SetCodeAreaInLocBin(VTRef<KJQCodeAreaInfo> record, VTRef<VTMatrix> transform)
 {
-    m_locBinRecord = record;
-    m_locBinTransform = transform;
+    m_locBinRecord = std::move(record);
+    m_locBinTransform = std::move(transform);
 }
 
 void DP_DeblurModes::CalcEntityData()

@@ -1,5 +1,7 @@
 #include "sections/DW_DeblurModes.h"
 
+#include <utility>
+
 #include "falvex/WrapperLogScope.h"
 #include "ostrune/IntermediateResultReceiver.h"
 
@@ -18,7 +20,7 @@ DW_DeblurModes::DW_DeblurModes(const std::string& dataId, PN_ScaleUpBarcodeImage
       m_specifications(specifications),
       m_formats(formats),
       m_maxThreads(maxThreads),
-      m_zone(zone),
+      m_zone(std::move(zone)),
       m_returnZoneClarity(returnZoneClarity)
 {
 }
@@ -51,8 +53,9 @@ void DW_DeblurModes::StageReceiverCallback(CIntermediateResultReceiver* receiver
 void DW_DeblurModes::SetCodeAreaInLocBin(VTRef<VTMatrix> image, VTRef<KJQ_CodeArea> area, VTRef<VTMatrix> transform,
                                          VTRef<VTMatrix> gray)
 {
-    m_locBinRecord = MakeRef<KJQCodeAreaInfo>(image, area, gray, VTRef<KJQ_CodeArea>(), VTRef<VTMatrix>());
-    m_locBinTransform = transform;
+    m_locBinRecord = MakeRef<KJQCodeAreaInfo>(std::move(image), std::move(area), std::move(gray),
+                                              VTRef<KJQ_CodeArea>(), VTRef<VTMatrix>());
+    m_locBinTransform = std::move(transform);
 }
 
 void DW_DeblurModes::CreateData()

@@ -396,11 +396,11 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
         VTRef<KJQ_CodeArea> held(&area);
         driver->ScaleUpImage(scaleUp, crop, scaled, cropTransform, DM_BASED_ON_LOC_BIN, held, scale);
         if (scaled)
-            crop = scaled;
+            crop = std::move(scaled);
     }
     if (auxiliary)
         VTTransform::AddPrespectiveMatToOperateMat(auxiliary, cropTransform.get());
-    prepared = crop;
+    prepared = std::move(crop);
     // The grey image stays whole: the few points read there are mapped back
     // through the crop.
     const VTRef<VTMatrix>& gray = m_locBinRecord->grayImage;
@@ -499,8 +499,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             if (!m_locBinRecord || !m_locBinArea)
                 continue;
             // The attempt moves the area into its crop: a later mode reads
-            // it as it was, and a shared record keeps its own.
-            area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? m_locBinArea : m_locBinArea->Clone();
+            // it as it was, and a shared record keeps its own. An own area no
+            // later mode reads is handed over.
+            area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? std::move(m_locBinArea) : m_locBinArea->Clone();
             image = m_locBinRecord->image;
             auxiliary = copyOf(m_locBinTransform);
         } else {

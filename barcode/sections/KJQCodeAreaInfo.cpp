@@ -1,15 +1,17 @@
 #include "sections/KJQCodeAreaInfo.h"
 
+#include <utility>
+
 namespace veltrosan {
 namespace kjq {
 
 KJQCodeAreaInfo::KJQCodeAreaInfo(VTRef<VTMatrix> image_, VTRef<KJQ_CodeArea> codeArea_, VTRef<VTMatrix> grayImage_,
                                  VTRef<KJQ_CodeArea> originalCodeArea_, VTRef<VTMatrix> transformMatrix_)
-    : image(image_),
-      codeArea(codeArea_),
-      grayImage(grayImage_),
-      originalCodeArea(originalCodeArea_),
-      transformMatrix(transformMatrix_)
+    : image(std::move(image_)),
+      codeArea(std::move(codeArea_)),
+      grayImage(std::move(grayImage_)),
+      originalCodeArea(std::move(originalCodeArea_)),
+      transformMatrix(std::move(transformMatrix_))
 {
 }
 

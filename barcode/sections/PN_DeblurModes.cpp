@@ -25,10 +25,11 @@ VTRef<DW_Base> PN_DeblurModes::CalcData(const std::string& dataHashId, VTRegionO
     if (!parent)
         return VTRef<DW_Base>();
     VTSourceImageObject* source = region ? region->GetSourceImageObject().get() : nullptr;
-    VTRef<LocalizedBarcodeObject> zone(dynamic_cast<LocalizedBarcodeObject*>(region));
-    VTRef<DW_DeblurModes> unit =
-        MakeRef<DW_DeblurModes>(dataHashId, parent, source ? source->GetImage() : nullptr, m_deblurLevel, &m_modes,
-                                m_specifications, m_formats, m_maxThreads, zone, m_returnZoneClarity);
+    // The caller holds the region: the unit takes the one reference it keeps.
+    LocalizedBarcodeObject* zone = dynamic_cast<LocalizedBarcodeObject*>(region);
+    VTRef<DW_DeblurModes> unit = MakeRef<DW_DeblurModes>(
+        dataHashId, parent, source ? source->GetImage() : nullptr, m_deblurLevel, &m_modes, m_specifications,
+        m_formats, m_maxThreads, VTRef<LocalizedBarcodeObject>(zone), m_returnZoneClarity);
     // The zone's area in its local image is built when the loop runs.
     if (zone)
         unit->SetCodeAreaInLocBin(zone->GetLocalBinImage(), VTRef<KJQ_CodeArea>(), zone->GetTransMatFromSrcImage(),

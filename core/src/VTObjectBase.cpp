@@ -21,8 +21,9 @@ VTObjectBase::VTObjectBase(const VTObjectBase& other)
 
 VTObjectBase& VTObjectBase::operator=(const VTObjectBase& other)
 {
-    // The copy is a new object as far as references go.
-    m_count.store(0, std::memory_order_seq_cst);
+    // The copy is a new object as far as references go. A plain store: a
+    // fenced one costs every copied region, quad and edge a full barrier.
+    m_count.store(0, std::memory_order_relaxed);
     if (other.m_hasHashId) {
         m_hasHashId = true;
         m_hashId = other.m_hashId;

@@ -234,4 +234,42 @@ TEST(RegionObjectManager, GroupsByElementType)
     EXPECT_TRUE(manager->GetCertainTypeRegions(ROET_NORMALIZED_IMAGE).empty());
 }
 
+TEST(RegionObjectManager, AnyRegionOfTypeAsksInOrderUpToTheFirstFound)
+{
+    VTRef<PixelImage> image(new PixelImage(10, 10, 0));
+    VTRef<VTRegionObjectManager> manager(new VTRegionObjectManager());
+    VTRef<VTRegionObject> a(new VTRegionObject(ROET_DECODED_BARCODE, image.get()));
+    VTRef<VTRegionObject> b(new VTRegionObject(ROET_DETECTED_QUAD, image.get()));
+    VTRef<VTRegionObject> c(new VTRegionObject(ROET_DECODED_BARCODE, image.get()));
+    VTRef<VTRegionObject> d(new VTRegionObject(ROET_DECODED_BARCODE, image.get()));
+    for (VTRegionObject* region : {a.get(), b.get(), c.get(), d.get()})
+        manager->AddRegionObject(region);
+    // Each case: the region found (null: none); the regions asked.
+    const struct {
+        VTRegionObject* wanted;
+        std::vector<VTRegionObject*> asked;
+        bool found;
+    } cases[] = {
+        {a.get(), {a.get()}, true},
+        {c.get(), {a.get(), c.get()}, true},
+        {d.get(), {a.get(), c.get(), d.get()}, true},
+        {b.get(), {a.get(), c.get(), d.get()}, false},
+        {nullptr, {a.get(), c.get(), d.get()}, false},
+    };
+    for (const auto& one : cases) {
+        std::vector<VTRegionObject*> asked;
+        const bool found = manager->AnyRegionOfType(ROET_DECODED_BARCODE, [&](VTRegionObject* region) {
+            asked.push_back(region);
+            return region == one.wanted;
+        });
+        EXPECT_EQ(found, one.found);
+        EXPECT_EQ(asked, one.asked);
+    }
+    // Nothing copied out: the counts are the manager's and the test's.
+    EXPECT_EQ(a->GetReferenceCount(), 2);
+    bool askedAny = false;
+    EXPECT_FALSE(manager->AnyRegionOfType(ROET_NORMALIZED_IMAGE, [&](VTRegionObject*) { return askedAny = true; }));
+    EXPECT_FALSE(askedAny);
+}
+
 }  // namespace
