@@ -991,16 +991,18 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
         EXPECT_EQ(cv::countNonZero(rotation.GetMat() != wholeRotation.GetMat()), 0) << degrees;
     };
     // Noise of an odd and an even width, where a pixel read from the next
-    // row or column shows.
+    // row or column shows; each turn again after the others, and of other
+    // noise of its size, as a thread's kept turns serve them.
     cv::RNG rng(7);
-    for (int width : {201, 240}) {
-        cv::Mat noise(173, width, CV_8UC1);
-        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
-        for (double degrees : {60.0, -60.0}) {
-            VTMatrix whole;
-            wholeTurn(VTMatrix(noise), degrees, whole);
+    for (int round = 0; round < 2; ++round)
+        for (int width : {201, 240, 201}) {
+            cv::Mat noise(173, width, CV_8UC1);
+            rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+            for (double degrees : {60.0, -60.0, 60.0}) {
+                VTMatrix whole;
+                wholeTurn(VTMatrix(noise), round == 0 ? degrees : -degrees, whole);
+            }
         }
-    }
     for (double degrees : {60.0, -60.0, 37.0, -8.0}) {
         VTMatrix whole;
         wholeTurn(*s.image.grey, degrees, whole);
