@@ -14,6 +14,7 @@
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLineSteps.h"
 #include "falvex/Avx2Usable.h"
@@ -411,6 +412,51 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     }
     return layout;
 }
+
+// What a tilt search works out from sizes alone, before it reads a pixel:
+// the layout of a width, and the spans of the image turned either way. A
+// sampler measures the tilt of one zone's images again and again, of a size
+// or two: each thread keeps its last two layouts and its last spans of each
+// turn.
+struct TiltGeometry {
+    struct KeptLayout {
+        int width = -1;
+        int m = -1;
+        DiffLayout layout;
+    };
+    struct KeptSpans {
+        int width = -1;  // of the image before the turn
+        int height = -1;
+        std::vector<int> left;
+        std::vector<int> right;
+    };
+    KeptLayout layouts[2];
+    int newest = 0;
+    KeptSpans spans[2];  // turned by 60 and by -60 degrees
+
+    // The layout of rows of this width, as calSegmentInfo and diffLayout
+    // make it.
+    const DiffLayout& layout(int width, int m)
+    {
+        for (int k = 0; k < 2; ++k)
+            if (layouts[k].width == width && layouts[k].m == m) {
+                newest = k;
+                return layouts[k].layout;
+            }
+        // The layout used longer ago gives way.
+        newest = 1 - newest;
+        KeptLayout& kept = layouts[newest];
+        kept.width = -1;
+        std::vector<MXSampler::SegNode> nodes;
+        int half[6];
+        int steps[6];
+        MXSampler::calSegmentInfo(nodes, half, steps, width, m);
+        kept.layout = diffLayout(nodes, width, m);
+        kept.width = width;
+        kept.m = m;
+        return kept.layout;
+    }
+};
 
 #if KIT_AVX2_TARGET
 // The first of the greatest of the sixteen values in low and high, and the
@@ -1034,14 +1080,15 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
     int sides[3][2] = {{0, 0}, {0, 0}, {0, 0}};
     const int w = grey.cols();
     const int h = grey.rows();
-    DiffLayout layout;
-    int layoutWidth = -1;
+    TiltGeometry& geometry = PerThread<TiltGeometry>();
+    // The upright image is read in whole rows.
+    const std::vector<int> whole;
     for (int pass = 0; pass < 3; ++pass) {
         const VTMatrix* img = &grey;
         VTMatrix turned;
         VTPoint_<int> c = centre;
-        std::vector<int> leftSpan;
-        std::vector<int> rightSpan;
+        const std::vector<int>* leftSpan = &whole;
+        const std::vector<int>* rightSpan = &whole;
         if (pass > 0) {
             const double degrees = pass == 1 ? 60.0 : -60.0;
             // The turned centre and size first: they place the two bands.
@@ -1058,34 +1105,36 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
                 diffBand(mode, c.y, g, th, start, count);
                 bands.emplace_back(start, start + count);
             }
-            VTPoint_<float> p[4] = {{0.0f, 0.0f},
-                                    {static_cast<float>(w - 1), 0.0f},
-                                    {static_cast<float>(w - 1), static_cast<float>(h - 1)},
-                                    {0.0f, static_cast<float>(h - 1)}};
-            for (auto& q : p)
-                VTTransform::CalRotatePt(q, q, forward.get());
-            getImgArea(leftSpan, rightSpan, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, th);
+            // The spans depend on the turn and the image size alone.
+            TiltGeometry::KeptSpans& spans = geometry.spans[pass - 1];
+            if (spans.width != w || spans.height != h) {
+                spans.width = -1;
+                VTPoint_<float> p[4] = {{0.0f, 0.0f},
+                                        {static_cast<float>(w - 1), 0.0f},
+                                        {static_cast<float>(w - 1), static_cast<float>(h - 1)},
+                                        {0.0f, static_cast<float>(h - 1)}};
+                for (auto& q : p)
+                    VTTransform::CalRotatePt(q, q, forward.get());
+                getImgArea(spans.left, spans.right, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, th);
+                spans.width = w;
+                spans.height = h;
+            }
+            leftSpan = &spans.left;
+            rightSpan = &spans.right;
             VTMatrix rotation;
-            if (!TurnedBands(grey, degrees, bands, leftSpan, rightSpan, turned, rotation) || turned.empty() ||
+            if (!TurnedBands(grey, degrees, bands, *leftSpan, *rightSpan, turned, rotation) || turned.empty() ||
                 rotation.empty())
                 continue;
             img = &turned;
         }
         // The two turns give images of one width, which share a layout.
-        if (layoutWidth != img->cols()) {
-            std::vector<SegNode> nodes;
-            int half[6];
-            int steps[6];
-            calSegmentInfo(nodes, half, steps, img->cols(), m);
-            layout = diffLayout(nodes, img->cols(), m);
-            layoutWidth = img->cols();
-        }
+        const DiffLayout& layout = geometry.layout(img->cols(), m);
         const float spacing = pass == 0 ? rowPitch : g;
         for (int side = 0; side < 2; ++side) {
             const int mode = pass == 0 ? (side == 0 ? 3 : 4) : (side == 0 ? 1 : 2);
             EdgeSlots strengths;
             EdgeSlots rows;
-            diffLines(layout, *img, c.y, spacing, leftSpan, rightSpan, strengths, rows, m, mode);
+            diffLines(layout, *img, c.y, spacing, *leftSpan, *rightSpan, strengths, rows, m, mode);
             sides[pass][side] = chooseTilt(strengths, m);
         }
     }

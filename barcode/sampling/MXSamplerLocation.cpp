@@ -12,6 +12,7 @@
 
 #include "falvex/VTDataPriorIterater.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "falvex/Avx2Usable.h"
 #include "sampling/MXPerspectiveMap.h"
@@ -285,25 +286,40 @@ std::vector<int> distinctModules(const MXSampler::ModuleList& list, int a, int b
     return kept;
 }
 
-// The list ordered by score, best first, equal scores in list order. The
-// scores are sorted with their places and the candidates moved once: a
-// stable sort of the candidates themselves moves each many times.
-void byScoreDescending(MXSampler::ModuleList& list)
-{
+// The room the ordering of candidate lists works in, kept by each thread:
+// a location orders six lists for each of its turns.
+struct SortRoom {
     struct Key {
         int score;
         int index;
     };
-    std::vector<Key> keys(list.size());
+    std::vector<Key> keys;
+    MXSampler::ModuleList unsorted;
+};
+
+// The list ordered by score, best first, equal scores in list order. The
+// scores are sorted with their places and the candidates moved once: a
+// stable sort of the candidates themselves moves each many times.
+void byScoreDescending(MXSampler::ModuleList& list, SortRoom& room)
+{
+    std::vector<SortRoom::Key>& keys = room.keys;
+    keys.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
         keys[i] = {list[i].score, static_cast<int>(i)};
-    std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    std::sort(keys.begin(), keys.end(), [](const SortRoom::Key& a, const SortRoom::Key& b) {
         return a.score > b.score || (a.score == b.score && a.index < b.index);
     });
-    const MXSampler::ModuleList unsorted = list;
+    room.unsorted.assign(list.begin(), list.end());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        list[i] = unsorted[static_cast<std::size_t>(keys[i].index)];
+        list[i] = room.unsorted[static_cast<std::size_t>(keys[i].index)];
 }
+
+// The candidate lists of one location, kept by each thread: a location
+// fills its six lists once for every turn, and lists made afresh for each
+// location grow again from nothing.
+struct LocationLists {
+    MXSampler::ModuleList lists[6];
+};
 
 }  // namespace
 
@@ -640,12 +656,14 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
 {
     int n = 0;
     for (int i = 0; i < 6; ++i) {
-        byScoreDescending(lists[i]);
         found[i] = false;
         n += lists[i].empty() ? 0 : 1;
     }
     if (n < 4)
         return 0;
+    SortRoom& room = PerThread<SortRoom>();
+    for (int i = 0; i < 6; ++i)
+        byScoreDescending(lists[i], room);
     int ranked[6];
     int count = 0;
     for (int i = 0; i < 6; ++i)
@@ -1031,7 +1049,8 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const bool wasMirrored = mirrored;
     // One set of candidate lists for every turn: cleared, they keep their
     // storage.
-    ModuleList lists[6];
+    PerThreadLoan<LocationLists> loan;
+    ModuleList* const lists = loan.value.lists;
     for (int pass = 0; pass < 2; ++pass) {
         if (!passes[pass])
             continue;

@@ -11,6 +11,7 @@
 
 #include "falvex/VTTransform.h"
 #include "falvex/Avx2Usable.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -205,6 +206,117 @@ __attribute__((target("avx2"))) int halfStepRunAvx2(const unsigned char* base, s
 }
 #endif
 
+// What a turn works out from the image size and the angle alone: the
+// forward map and the inverse one, the column parts of every output
+// pixel's source position, and whether they move by half steps.
+struct TurnGeometry {
+    int sourceWidth = -1;
+    int sourceHeight = -1;
+    double degrees = 0.0;
+    int w = 0;
+    int h = 0;
+    cv::Mat forward;
+    double m[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+    std::vector<int> dx;
+    std::vector<int> dy;
+    int halfSteps = 0;
+    // The row parts of the even pixels, then those of the odd ones.
+    std::vector<int> evenOddDy;
+    std::size_t evens = 0;
+
+    // Made for an image of width x height turned by degrees; false when the
+    // turn gives no image.
+    bool make(int width, int height, double turn)
+    {
+        sourceWidth = -1;
+        VTRef<VTMatrix> t = VTTransform::CalRotateTransformMat(width, height, turn, &w, &h);
+        if (!t || t->empty() || w <= 0 || h <= 0)
+            return false;
+        // The inverse map, derived from the forward one as the warp derives it.
+        forward = t->GetMat().clone();
+        const cv::Mat& f = forward;
+        m[0] = f.at<double>(0, 0), m[1] = f.at<double>(0, 1), m[2] = f.at<double>(0, 2);
+        m[3] = f.at<double>(1, 0), m[4] = f.at<double>(1, 1), m[5] = f.at<double>(1, 2);
+        double d = m[0] * m[4] - m[1] * m[3];
+        d = d != 0 ? 1.0 / d : 0.0;
+        const double a11 = m[4] * d;
+        const double a22 = m[0] * d;
+        m[0] = a11;
+        m[1] *= -d;
+        m[3] *= -d;
+        m[4] = a22;
+        const double b1 = -m[0] * m[2] - m[1] * m[5];
+        const double b2 = -m[3] * m[2] - m[4] * m[5];
+        m[2] = b1;
+        m[5] = b2;
+        dx.resize(static_cast<std::size_t>(w));
+        dy.resize(static_cast<std::size_t>(w));
+        for (int x = 0; x < w; ++x) {
+            dx[static_cast<std::size_t>(x)] = static_cast<int>(roundToLong(m[0] * x * 1024.0));
+            dy[static_cast<std::size_t>(x)] = static_cast<int>(roundToLong(m[3] * x * 1024.0));
+        }
+        halfSteps = 0;
+        evens = 0;
+        evenOddDy.clear();
+#if KIT_AVX2_TARGET
+        // At +-60 degrees the source column moves by exactly half a pixel a
+        // pixel and the row by less than one, always the same way (1 down, -1
+        // up): two pixels share a column pair, and their rows are the same or
+        // one apart. Their positions in 1/32 pixel then fit 16 bits when the
+        // image has fewer than 1024 rows. The row parts of the positions also
+        // lie as those of the even pixels and those of the odd ones, in order.
+        if (Avx2Usable() && w >= 2 && height < 1024) {
+            int other = 0;
+            int least = dy[1] - dy[0];
+            int most = least;
+            for (int x = 0; x < w; ++x)
+                other |= dx[static_cast<std::size_t>(x)] - 512 * x;
+            for (std::size_t x = 1; x < dy.size(); ++x) {
+                least = std::min(least, dy[x] - dy[x - 1]);
+                most = std::max(most, dy[x] - dy[x - 1]);
+            }
+            halfSteps = other != 0 ? 0 : least >= 0 && most < 1024 ? 1 : most <= 0 && least > -1024 ? -1 : 0;
+            if (halfSteps != 0) {
+                evens = (dy.size() + 1) / 2;
+                evenOddDy.resize(dy.size());
+                for (std::size_t i = 0; i < evens; ++i)
+                    evenOddDy[i] = dy[2 * i];
+                for (std::size_t i = 0; 2 * i + 1 < dy.size(); ++i)
+                    evenOddDy[evens + i] = dy[2 * i + 1];
+            }
+        }
+#endif
+        sourceWidth = width;
+        sourceHeight = height;
+        degrees = turn;
+        return true;
+    }
+
+    bool isFor(int width, int height, double turn) const
+    {
+        return sourceWidth == width && sourceHeight == height && degrees == turn;
+    }
+};
+
+// A sampler turns one zone's grey image by the same two angles again and
+// again: each thread keeps its last two turns.
+struct KeptTurns {
+    TurnGeometry turns[2];
+    int newest = 0;
+
+    const TurnGeometry* find(int width, int height, double degrees)
+    {
+        for (int k = 0; k < 2; ++k)
+            if (turns[k].isFor(width, height, degrees)) {
+                newest = k;
+                return &turns[k];
+            }
+        // The turn used longer ago gives way.
+        newest = 1 - newest;
+        return turns[newest].make(width, height, degrees) ? &turns[newest] : nullptr;
+    }
+};
+
 }  // namespace
 
 bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
@@ -212,33 +324,20 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                  VTMatrix& rotation)
 {
     const cv::Mat& src = grey.GetMat();
-    int w = 0;
-    int h = 0;
-    VTRef<VTMatrix> t = VTTransform::CalRotateTransformMat(&grey, degrees, &w, &h);
-    if (!t || t->empty() || w <= 0 || h <= 0 || src.type() != CV_8UC1)
+    if (src.cols < 1 || src.rows < 1 || src.type() != CV_8UC1)
         return false;
-    // The inverse map, derived from the forward one as the warp derives it.
-    const cv::Mat& f = t->GetMat();
-    double m[6] = {f.at<double>(0, 0), f.at<double>(0, 1), f.at<double>(0, 2),
-                   f.at<double>(1, 0), f.at<double>(1, 1), f.at<double>(1, 2)};
-    double d = m[0] * m[4] - m[1] * m[3];
-    d = d != 0 ? 1.0 / d : 0.0;
-    const double a11 = m[4] * d;
-    const double a22 = m[0] * d;
-    m[0] = a11;
-    m[1] *= -d;
-    m[3] *= -d;
-    m[4] = a22;
-    const double b1 = -m[0] * m[2] - m[1] * m[5];
-    const double b2 = -m[3] * m[2] - m[4] * m[5];
-    m[2] = b1;
-    m[5] = b2;
-    std::vector<int> dx(static_cast<std::size_t>(w));
-    std::vector<int> dy(static_cast<std::size_t>(w));
-    for (int x = 0; x < w; ++x) {
-        dx[static_cast<std::size_t>(x)] = static_cast<int>(roundToLong(m[0] * x * 1024.0));
-        dy[static_cast<std::size_t>(x)] = static_cast<int>(roundToLong(m[3] * x * 1024.0));
-    }
+    const TurnGeometry* turn = PerThread<KeptTurns>().find(src.cols, src.rows, degrees);
+    if (!turn)
+        return false;
+    const int w = turn->w;
+    const int h = turn->h;
+    // A kept turn has a size; told so, the compiler sees the row fills end
+    // in the row.
+    if (w <= 0 || h <= 0)
+        return false;
+    const double* m = turn->m;
+    const std::vector<int>& dx = turn->dx;
+    const std::vector<int>& dy = turn->dy;
     const int sw = src.cols;
     const int sh = src.rows;
     const auto pixel = [&](int x, int y) -> int {
@@ -248,38 +347,9 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
-    // At +-60 degrees the source column moves by exactly half a pixel a
-    // pixel and the row by less than one, always the same way (1 down, -1
-    // up): two pixels share a column pair, and their rows are the same or
-    // one apart. Their positions in 1/32 pixel then fit 16 bits when the
-    // image has fewer than 1024 rows. The row parts of the positions also
-    // lie as those of the even pixels and those of the odd ones, in order.
-    int halfSteps = 0;
-    std::vector<int> evenOddDy;
-    const int* evenDy = nullptr;
-    const int* oddDy = nullptr;
-    if (avx2 && w >= 2 && sh < 1024) {
-        int other = 0;
-        int least = dy[1] - dy[0];
-        int most = least;
-        for (int x = 0; x < w; ++x)
-            other |= dx[static_cast<std::size_t>(x)] - 512 * x;
-        for (std::size_t x = 1; x < dy.size(); ++x) {
-            least = std::min(least, dy[x] - dy[x - 1]);
-            most = std::max(most, dy[x] - dy[x - 1]);
-        }
-        halfSteps = other != 0 ? 0 : least >= 0 && most < 1024 ? 1 : most <= 0 && least > -1024 ? -1 : 0;
-        if (halfSteps != 0) {
-            const std::size_t evens = (dy.size() + 1) / 2;
-            evenOddDy.resize(dy.size());
-            for (std::size_t i = 0; i < evens; ++i)
-                evenOddDy[i] = dy[2 * i];
-            for (std::size_t i = 0; 2 * i + 1 < dy.size(); ++i)
-                evenOddDy[evens + i] = dy[2 * i + 1];
-            evenDy = evenOddDy.data();
-            oddDy = evenDy + evens;
-        }
-    }
+    const int halfSteps = turn->halfSteps;
+    const int* evenDy = halfSteps != 0 ? turn->evenOddDy.data() : nullptr;
+    const int* oddDy = halfSteps != 0 ? evenDy + turn->evens : nullptr;
 #endif
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);
@@ -458,7 +528,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
         }
     }
     turned.SetMat(out);
-    rotation.SetMat(f.clone());
+    rotation.SetMat(turn->forward.clone());
     return true;
 }
 

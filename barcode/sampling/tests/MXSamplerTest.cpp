@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -507,6 +508,52 @@ TEST(MXSampler, UprightSymbolsMeasureNoTilt)
     EXPECT_EQ(MXSampler::chooseTilt(blank, 5), 0);
 }
 
+TEST(MXSampler, TiltSearchesOfSizesInTurnEqualFreshOnes)
+{
+    const Symbol s = MakeSymbol(kText, "--mode=4", 8);
+    ASSERT_TRUE(s.image.ok());
+    const Sampled got = Sample(s);
+    ASSERT_GE(got.value, 0);
+    const MXSampler& m = *got.sampler;
+    const MaxiCodeInfo& maxi = s.area.maxiCodeInfo;
+    const cv::Mat& grey = s.image.grey->GetMat();
+    // The symbol upright and turned a few degrees about its centre, all of
+    // one size; and cut to keep only its width or only its height.
+    std::vector<cv::Mat> images;
+    const cv::Point2f centre(static_cast<float>(maxi.point1.x), static_cast<float>(maxi.point1.y));
+    for (double degrees : {0.0, 3.0, -4.0}) {
+        cv::Mat turned;
+        cv::warpAffine(grey, turned, cv::getRotationMatrix2D(centre, degrees, 1.0), grey.size(), cv::INTER_LINEAR,
+                       cv::BORDER_CONSTANT, cv::Scalar::all(255));
+        images.push_back(turned);
+    }
+    // Noise where every pixel of a band counts, of the symbol's size and of
+    // its width or height alone.
+    cv::RNG rng(11);
+    for (const cv::Size& size : {grey.size(), cv::Size(grey.cols, grey.rows + 9), cv::Size(grey.cols - 7, grey.rows)}) {
+        cv::Mat noise(size, CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+        images.push_back(noise);
+    }
+    using Tilts = std::array<int, 4>;
+    const auto tilts = [&](const cv::Mat& image) {
+        Tilts t{};
+        m.checkAngle(VTMatrix(image), maxi.point1, m.colPitch, m.rowPitch, t[0], t[1], t[2], t[3], 5);
+        return t;
+    };
+    // Each on a thread of its own, which has kept nothing of other searches.
+    std::vector<Tilts> fresh(images.size());
+    for (std::size_t i = 0; i < images.size(); ++i)
+        std::thread([&, i] { fresh[i] = tilts(images[i]); }).join();
+    // The turns measure tilts: equal tilts are not all zeros.
+    EXPECT_NE(fresh[1], fresh[0]);
+    EXPECT_NE(fresh[2], fresh[0]);
+    // On one thread in turn: each image after one of its size, of its width
+    // or height alone, and of another size.
+    for (std::size_t i : {0, 1, 2, 0, 3, 4, 3, 5, 0, 4, 1, 5, 4, 2, 3, 5, 5})
+        EXPECT_EQ(tilts(images[i]), fresh[i]) << i;
+}
+
 TEST(MXSampler, BorderLinesStopJustOutsideTheDarkModules)
 {
     for (int pixels : {6, 8, 11}) {
@@ -944,16 +991,18 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
         EXPECT_EQ(cv::countNonZero(rotation.GetMat() != wholeRotation.GetMat()), 0) << degrees;
     };
     // Noise of an odd and an even width, where a pixel read from the next
-    // row or column shows.
+    // row or column shows; each turn again after the others, and of other
+    // noise of its size, as a thread's kept turns serve them.
     cv::RNG rng(7);
-    for (int width : {201, 240}) {
-        cv::Mat noise(173, width, CV_8UC1);
-        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
-        for (double degrees : {60.0, -60.0}) {
-            VTMatrix whole;
-            wholeTurn(VTMatrix(noise), degrees, whole);
+    for (int round = 0; round < 2; ++round)
+        for (int width : {201, 240, 201}) {
+            cv::Mat noise(173, width, CV_8UC1);
+            rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+            for (double degrees : {60.0, -60.0, 60.0}) {
+                VTMatrix whole;
+                wholeTurn(VTMatrix(noise), round == 0 ? degrees : -degrees, whole);
+            }
         }
-    }
     for (double degrees : {60.0, -60.0, 37.0, -8.0}) {
         VTMatrix whole;
         wholeTurn(*s.image.grey, degrees, whole);
