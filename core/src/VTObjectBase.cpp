@@ -44,11 +44,16 @@ VTObjectBase* VTObjectBase::retain()
 
 void VTObjectBase::release()
 {
-    if (m_count.load(std::memory_order_relaxed) == 0)
+    const int count = m_count.load(std::memory_order_acquire);
+    if (count == 0)
         throw kReleaseUnheldObject;
-    if (m_count.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    // Where the caller holds the one reference left, no other thread can take
+    // one any more: the last goes without a locked write. The acquire load
+    // orders the other holders' earlier releases before the object goes.
+    if (count != 1 && m_count.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
-    m_count.store(kReleasedCountMarker, std::memory_order_seq_cst);
+    // Only a marker for a release of a freed object to trip on.
+    m_count.store(kReleasedCountMarker, std::memory_order_relaxed);
     VTReleaseFunction function = m_releaseFunction;
     if (function)
         function(this);
