@@ -209,7 +209,7 @@ TEST(LoadTimeTables, TablesFilledByTheirBuilders)
 {
     // QR versions 1 to 54 (Model 1 from 41 on), and the four Micro QR sizes.
     std::multiset<int> numbers;
-    for (const auto& version : QRVersion::VERSIONS)
+    for (const auto& version : QRVersion::versions())
         numbers.insert(version->getVersionNumber());
     for (int n = 1; n <= 54; ++n)
         EXPECT_EQ(numbers.count(n), 1u) << n;
@@ -222,7 +222,8 @@ TEST(LoadTimeTables, TablesFilledByTheirBuilders)
     EXPECT_TRUE(zxing::qrcode::DataMask::DATA_MASKS[1]->isMasked(0, 1));
     EXPECT_FALSE(zxing::qrcode::DataMask::DATA_MASKS[1]->isMasked(1, 0));
     EXPECT_GT(zxing::datamatrix::N_VERSIONS, 0);
-    EXPECT_EQ(static_cast<std::size_t>(zxing::datamatrix::N_VERSIONS), zxing::datamatrix::VERSIONS.size());
+    EXPECT_EQ(static_cast<std::size_t>(zxing::datamatrix::N_VERSIONS),
+              zxing::datamatrix::DMVersion::getVersions().size());
     EXPECT_TRUE(zxing::pdf417::PDF417CodewordDecoder::ratiosTableInited);
     const zxing::common::CharacterSetECI* utf8 = zxing::common::CharacterSetECI::getCharacterSetECIByValue(26);
     ASSERT_NE(utf8, nullptr);

@@ -1,5 +1,6 @@
 #include "twod/datamatrix/DMVersion.h"
 
+#include <iterator>
 #include <utility>
 
 namespace zxing {
@@ -14,9 +15,6 @@ const int DATAMATRIX_DATAREGIONNUMBER[49] = {
     1, 2, 1, 2, 2, 2,
     2, 4, 4, 4, 6, 6, 4, 4, 4, 2, 2, 4, 2, 2, 4, 2, 2, 4,
 };
-
-std::vector<VTRef<DMVersion>> VERSIONS;
-int N_VERSIONS = DMVersion::buildVersions();
 
 DMVersion::DMVersion(int versionNumber, int symbolSizeRows, int symbolSizeColumns, int dataRegionSizeRows,
                      int dataRegionSizeColumns, VTRef<ECBlocks> ecBlocks)
@@ -103,17 +101,19 @@ VTRef<DMVersion> makeVersion(int number, const SizeRow& row)
 
 }  // namespace
 
-int DMVersion::buildVersions()
-{
-    int number = 1;
-    for (const SizeRow& row : kSizes)
-        VERSIONS.push_back(makeVersion(number++, row));
-    return static_cast<int>(VERSIONS.size());
-}
+const int N_VERSIONS = static_cast<int>(std::size(kSizes));
 
 std::vector<VTRef<DMVersion>> DMVersion::getVersions()
 {
-    return VERSIONS;
+    static const std::vector<VTRef<DMVersion>> versions = [] {
+        std::vector<VTRef<DMVersion>> all;
+        all.reserve(std::size(kSizes));
+        int number = 1;
+        for (const SizeRow& row : kSizes)
+            all.push_back(makeVersion(number++, row));
+        return all;
+    }();
+    return versions;
 }
 
 VTRef<DMVersion> DMVersion::getVersionForDimensions(int rows, int columns)

@@ -27,11 +27,11 @@ public:
     ECBlocks* getECBlocks() const { return m_ecBlocks.get(); }
     int getDataRegionNumber() const { return DATAMATRIX_DATAREGIONNUMBER[m_versionNumber]; }
 
+    // Every size in table order, built on first use.
     static std::vector<veltrosan::VTRef<DMVersion>> getVersions();
     // A private copy of the matching table entry, or null; transposed
     // rectangles and odd dimensions never match.
     static veltrosan::VTRef<DMVersion> getVersionForDimensions(int rows, int columns);
-    static int buildVersions();
 
 private:
     int m_versionNumber;
@@ -43,8 +43,8 @@ private:
     int m_totalCodewords;
 };
 
-extern std::vector<veltrosan::VTRef<DMVersion>> VERSIONS;
-extern int N_VERSIONS;
+// The number of sizes.
+extern const int N_VERSIONS;
 
 }  // namespace datamatrix
 }  // namespace zxing

@@ -12,8 +12,6 @@ namespace qrcode {
 using veltrosan::MakeRef;
 using veltrosan::VTRef;
 
-std::vector<VTRef<QRVersion>> QRVersion::VERSIONS;
-
 namespace {
 
 // Per level: check codewords per block, then up to two (count, data) groups.
@@ -132,10 +130,41 @@ unsigned int versionWord(unsigned int version)
     return (version << 12) | value;
 }
 
-struct VersionTableBuilder {
-    VersionTableBuilder() { QRVersion::buildVersions(); }
-};
-const VersionTableBuilder kBuildAtLoad;
+// Each vector is sized once and handed on rather than copied.
+std::vector<VTRef<QRVersion>> buildVersions()
+{
+    std::vector<VTRef<QRVersion>> versions;
+    versions.reserve(4 + 40 + 14);
+    for (int m = 0; m < 4; ++m) {
+        std::vector<VTRef<ECBlocks>> blocks(4);
+        for (int k = 0; k < 3; ++k)
+            if (kMicro[m][k][0] > 0)
+                blocks[static_cast<std::size_t>(k)] = makeBlocks(kMicro[m][k][0], 1, kMicro[m][k][1], 0, 0);
+        versions.push_back(MakeRef<QRVersion>(-(m + 1), std::vector<int>(), std::move(blocks), true));
+    }
+    for (int v = 1; v <= 40; ++v) {
+        std::vector<int> centers;
+        if (v >= 2) {
+            const int* row = kAlignmentCenters[v - 2];
+            centers.assign(row, std::find(row, row + 7, 0));
+        }
+        std::vector<VTRef<ECBlocks>> blocks;
+        blocks.reserve(4);
+        for (const LevelRow& r : kModel2[v - 1].levels)
+            blocks.push_back(makeBlocks(r.ec, r.count1, r.data1, r.count2, r.data2));
+        versions.push_back(MakeRef<QRVersion>(v, std::move(centers), std::move(blocks), false));
+    }
+    for (int v = 1; v <= 14; ++v) {
+        std::vector<VTRef<ECBlocks>> blocks;
+        blocks.reserve(4);
+        // The table holds a level's check codewords for all its blocks;
+        // they divide evenly among them.
+        for (const auto& r : kModel1[v - 1])
+            blocks.push_back(makeBlocks(r[0] / r[1], r[1], r[2], 0, 0));
+        versions.push_back(MakeRef<QRVersion>(40 + v, std::vector<int>(), std::move(blocks), false));
+    }
+    return versions;
+}
 
 }  // namespace
 
@@ -177,9 +206,10 @@ QRVersion* QRVersion::getVersionForNumber(int number, bool isMicro, bool isModel
     if (number < 1 || number > (isMicro ? 4 : 40) || (number > 14 && isModel1 && !isMicro))
         return nullptr;
     int position = isMicro ? number - 1 : (isModel1 ? number + 43 : number + 3);
-    if (position < 0 || position >= static_cast<int>(VERSIONS.size()))
+    const std::vector<VTRef<QRVersion>>& all = versions();
+    if (position < 0 || position >= static_cast<int>(all.size()))
         return nullptr;
-    return VERSIONS[static_cast<std::size_t>(position)].get();
+    return all[static_cast<std::size_t>(position)].get();
 }
 
 QRVersion* QRVersion::getProvisionalVersionForDimension(int dimension)
@@ -266,40 +296,10 @@ const BitMatrix* QRVersion::functionPattern() const
     return m_functionPattern.get();
 }
 
-// Runs at every load of the library, so each vector is sized once and
-// handed on rather than copied.
-void QRVersion::buildVersions()
+const std::vector<VTRef<QRVersion>>& QRVersion::versions()
 {
-    VERSIONS.clear();
-    VERSIONS.reserve(4 + 40 + 14);
-    for (int m = 0; m < 4; ++m) {
-        std::vector<VTRef<ECBlocks>> blocks(4);
-        for (int k = 0; k < 3; ++k)
-            if (kMicro[m][k][0] > 0)
-                blocks[static_cast<std::size_t>(k)] = makeBlocks(kMicro[m][k][0], 1, kMicro[m][k][1], 0, 0);
-        VERSIONS.push_back(MakeRef<QRVersion>(-(m + 1), std::vector<int>(), std::move(blocks), true));
-    }
-    for (int v = 1; v <= 40; ++v) {
-        std::vector<int> centers;
-        if (v >= 2) {
-            const int* row = kAlignmentCenters[v - 2];
-            centers.assign(row, std::find(row, row + 7, 0));
-        }
-        std::vector<VTRef<ECBlocks>> blocks;
-        blocks.reserve(4);
-        for (const LevelRow& r : kModel2[v - 1].levels)
-            blocks.push_back(makeBlocks(r.ec, r.count1, r.data1, r.count2, r.data2));
-        VERSIONS.push_back(MakeRef<QRVersion>(v, std::move(centers), std::move(blocks), false));
-    }
-    for (int v = 1; v <= 14; ++v) {
-        std::vector<VTRef<ECBlocks>> blocks;
-        blocks.reserve(4);
-        // The table holds a level's check codewords for all its blocks;
-        // they divide evenly among them.
-        for (const auto& r : kModel1[v - 1])
-            blocks.push_back(makeBlocks(r[0] / r[1], r[1], r[2], 0, 0));
-        VERSIONS.push_back(MakeRef<QRVersion>(40 + v, std::vector<int>(), std::move(blocks), false));
-    }
+    static const std::vector<VTRef<QRVersion>> all = buildVersions();
+    return all;
 }
 
 }  // namespace qrcode

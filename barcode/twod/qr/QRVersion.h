@@ -43,8 +43,9 @@ public:
     static const std::vector<unsigned int>& versionDecodeInfo();
     static const int N_VERSION_DECODE_INFOS = 34;
 
-    static void buildVersions();
-    static std::vector<veltrosan::VTRef<QRVersion>> VERSIONS;
+    // Micro M1..M4, Model 2 versions 1..40, then Model 1 versions 1..14;
+    // built on first use, so a process that reads no QR code never pays for it.
+    static const std::vector<veltrosan::VTRef<QRVersion>>& versions();
 
 private:
     int m_versionNumber;

@@ -56,7 +56,7 @@ TEST(DataMatrixTablesTest, SizeLookup)
     EXPECT_EQ(largest->getTotalCodewords(), 2178);
     EXPECT_EQ(largest->getECBlocks()->getECBlocks().size(), 2u);
     // A private copy, not the shared table entry.
-    EXPECT_NE(largest.get(), VERSIONS[23].get());
+    EXPECT_NE(largest.get(), DMVersion::getVersions()[23].get());
 
     EXPECT_EQ(DMVersion::getVersionForDimensions(8, 18)->getVersionNumber(), 25);
     EXPECT_EQ(DMVersion::getVersionForDimensions(26, 64)->getVersionNumber(), 48);
@@ -66,7 +66,7 @@ TEST(DataMatrixTablesTest, SizeLookup)
 
     const int regions[][2] = {{10, 4}, {16, 16}, {22, 36}, {26, 2}, {35, 6}};
     for (const auto& r : regions)
-        EXPECT_EQ(VERSIONS[static_cast<std::size_t>(r[0] - 1)]->getDataRegionNumber(), r[1]) << r[0];
+        EXPECT_EQ(DMVersion::getVersions()[static_cast<std::size_t>(r[0] - 1)]->getDataRegionNumber(), r[1]) << r[0];
 
     // Every row's regions tile the symbol and its codewords fill the regions.
     for (const auto& v : DMVersion::getVersions()) {

@@ -176,12 +176,12 @@ TEST(QRVersionTest, FunctionPatterns)
     std::vector<std::thread> readers;
     for (int t = 0; t < 4; ++t)
         readers.emplace_back([] {
-            for (const VTRef<QRVersion>& v : QRVersion::VERSIONS)
+            for (const VTRef<QRVersion>& v : QRVersion::versions())
                 v->functionPattern();
         });
     for (std::thread& t : readers)
         t.join();
-    for (const VTRef<QRVersion>& v : QRVersion::VERSIONS) {
+    for (const VTRef<QRVersion>& v : QRVersion::versions()) {
         SCOPED_TRACE(v->getVersionNumber());
         const VTRef<BitMatrix> built = v->buildFunctionPattern();
         const BitMatrix* shared = v->functionPattern();
