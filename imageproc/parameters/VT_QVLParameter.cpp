@@ -37,8 +37,34 @@ struct ReaderSettings {
 // Parses with comments allowed and nothing but blanks after the value; the
 // reader's messages go to errors. The reader throws on nesting deeper than
 // its limit, which counts as a failed parse.
+// Nothing but "{}" and blanks, as in the shipped presets.
+bool isEmptyObjectText(const char* text)
+{
+    auto skipBlanks = [&text] {
+        while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+            ++text;
+    };
+    skipBlanks();
+    if (*text != '{')
+        return false;
+    ++text;
+    skipBlanks();
+    if (*text != '}')
+        return false;
+    ++text;
+    skipBlanks();
+    return *text == '\0';
+}
+
 bool parseJson(const char* content, Json::Value& value, std::string& errors)
 {
+    // An empty object needs no reader; setting one up costs more than every
+    // other step of loading the presets.
+    if (isEmptyObjectText(content)) {
+        value = Json::Value(Json::objectValue);
+        errors.clear();
+        return true;
+    }
     static const ReaderSettings settings;
     std::unique_ptr<Json::CharReader> reader(settings.builder.newCharReader());
     const std::string text(content);

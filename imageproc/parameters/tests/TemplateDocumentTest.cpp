@@ -83,7 +83,9 @@ std::string DeeplyNested()
 TEST(TemplateDocument, UnreadableTextsFailAsParseErrors)
 {
     const std::string deep = DeeplyNested();
-    for (const std::string& json : {deep, std::string(R"({}{"LumivexTemplates": 3})"), std::string("{} x")}) {
+    for (const std::string& json : {deep, std::string(R"({}{"LumivexTemplates": 3})"), std::string("{} x"),
+                                     std::string("{}}"), std::string("{ ]"), std::string(" {\n}\n,"),
+                                     std::string("{{}")}) {
         Parsed p = Parse(json);
         EXPECT_EQ(-10030, p.code) << json.substr(0, 40);
         EXPECT_EQ(0u, p.text.find("Json parse failed.:")) << p.text;
@@ -424,6 +426,15 @@ TEST(TemplateDocument, AppendedEmptyTextOnlyMakesTheRootAnObject)
     ASSERT_TRUE(doc->GetRoot().isNull());
     ASSERT_EQ(0, doc->AppendParameterContent(" {} "));
     EXPECT_EQ(Json::Value(Json::objectValue), doc->GetRoot());
+    for (const char* blank : {"{}", "\t{\r\n}\n", "{ /* none */ }", "{} // none"}) {
+        VTRef<VT_QVLParameter> other = MakeRef<VT_QVLParameter>();
+        ASSERT_EQ(-10030, other->InitParameterFromString("{", text));
+        ASSERT_EQ(0, other->AppendParameterContent(blank)) << blank;
+        EXPECT_EQ(Json::Value(Json::objectValue), other->GetRoot()) << blank;
+        ASSERT_EQ(0, other->InitParameterFromString(blank, text)) << blank;
+        EXPECT_EQ(Json::Value(Json::objectValue), other->GetRoot()) << blank;
+        EXPECT_EQ(OQ_GetErrorString(0), text) << blank;
+    }
     ASSERT_EQ(0, doc->InitParameterFromString(nullptr, text)) << text;
     EXPECT_TRUE(doc->GetParameter<VT_LumivexSetting>("Default"));
 
