@@ -34,9 +34,6 @@ struct ReaderSettings {
     Json::CharReaderBuilder builder;
 };
 
-// Parses with comments allowed and nothing but blanks after the value; the
-// reader's messages go to errors. The reader throws on nesting deeper than
-// its limit, which counts as a failed parse.
 // Nothing but "{}" and blanks, as in the shipped presets.
 bool isEmptyObjectText(const char* text)
 {
@@ -56,6 +53,9 @@ bool isEmptyObjectText(const char* text)
     return *text == '\0';
 }
 
+// Parses with comments allowed and nothing but blanks after the value; the
+// reader's messages go to errors. The reader throws on nesting deeper than
+// its limit, which counts as a failed parse.
 bool parseJson(const char* content, Json::Value& value, std::string& errors)
 {
     // An empty object needs no reader; setting one up costs more than every
