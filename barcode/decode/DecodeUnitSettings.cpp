@@ -3,11 +3,7 @@
 namespace veltrosan {
 namespace kjq {
 
-DecodeUnitSettings::DecodeUnitSettings()
-{
-    // An attempt records the scale-up it was made under; none until told.
-    scaleUpMode.mode = SUM_SKIP;
-}
+DecodeUnitSettings::DecodeUnitSettings() = default;
 
 DecodeUnitSettings::DecodeUnitSettings(const DecodeUnitSettings& other)
     : barcodeFormat(other.barcodeFormat),
@@ -43,6 +39,16 @@ DecodeUnitSettings& DecodeUnitSettings::operator=(const DecodeUnitSettings& othe
 }
 
 DecodeUnitSettings::~DecodeUnitSettings() = default;
+
+const VTLX_ScaleUpModeStruct& DecodeUnitSettings::scaleUp() const
+{
+    static const VTLX_ScaleUpModeStruct none = [] {
+        VTLX_ScaleUpModeStruct mode;
+        mode.mode = SUM_SKIP;
+        return mode;
+    }();
+    return scaleUpMode ? *scaleUpMode : none;
+}
 
 }  // namespace kjq
 }  // namespace veltrosan

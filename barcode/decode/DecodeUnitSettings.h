@@ -28,7 +28,11 @@ struct VT_API DecodeUnitSettings {
     // confident; long loops poll it (StopRequested) and return early.
     std::atomic<bool> needToStop{false};
     bool isDeformationResisted = false;
-    VTLX_ScaleUpModeStruct scaleUpMode;
+    // The scale-up the attempt was made under, borrowed from its maker (a
+    // deblur node or a zone's decode unit, which outlive the attempt); null:
+    // none, as scaleUp() tells. A copy per attempt and per copy of one would
+    // copy the record's strings and take its lock each time.
+    const VTLX_ScaleUpModeStruct* scaleUpMode = nullptr;
     float scaleRatio = 1.0f;  // attempt image over zone image
     const KJQ_BarcodeFormatSpecification* formatSpecification = nullptr;
     const std::vector<KJQ_BarcodeFormatSpecification*>* formatSpecifications = nullptr;
@@ -52,6 +56,8 @@ struct VT_API DecodeUnitSettings {
     std::atomic<bool>& exitFlag = needToStop;
 
     bool shouldStop() const { return needToStop.load(std::memory_order_relaxed); }
+    // The attempt's scale-up; SUM_SKIP when it was made under none.
+    const VTLX_ScaleUpModeStruct& scaleUp() const;
 };
 
 inline bool StopRequested(const DecodeUnitSettings* settings)

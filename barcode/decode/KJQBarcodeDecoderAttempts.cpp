@@ -3,6 +3,7 @@
 // each attempt reads.
 #include <algorithm>
 #include <bitset>
+#include <utility>
 
 #include "decode/CodeAreaDecodeUnit.h"
 #include "decode/DeblurModeNames.h"
@@ -269,7 +270,7 @@ void KJQBarcodeDecoder::CreateDecodeUnit(std::vector<MultiThreadUnit>& units, De
         MultiThreadUnit unit(zone, false, 0, true, mode);
         unit.grayImage = image.get();
         unit.settings.barcodeFormat = mask;
-        units.push_back(unit);
+        units.push_back(std::move(unit));
         return;
     }
 
@@ -326,7 +327,7 @@ void KJQBarcodeDecoder::CreateDecodeUnit(std::vector<MultiThreadUnit>& units, De
             unit.settings.barcodeFormat &= allowedFormats;
         if (unit.barcodeFormat == 0)
             continue;
-        units.push_back(unit);
+        units.push_back(std::move(unit));
         if (postal)
             return;
     }

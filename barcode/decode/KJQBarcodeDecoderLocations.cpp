@@ -415,7 +415,7 @@ bool KJQBarcodeDecoder::RunDeblurMode(DeblurMode mode, int modeIndex, std::size_
             attempt.pdf417DecodeInfos = &unit.pdf417DecodeInfos;
             attempt.dataMatrixDecodeInfos = &unit.dataMatrixDecodeInfos;
             attempt.settings.isDeformationResisted = unit.deformationResisted;
-            attempt.settings.scaleUpMode = unit.scaleUpMode;
+            attempt.settings.scaleUpMode = &unit.scaleUpMode;
             attempt.settings.scaleRatio = unit.scaleUpRatio;
             attempt.settings.contourImg = VTRef<VTObjectBase>(m_contourImg);
             SetBinairizeImg(mode, attempt);

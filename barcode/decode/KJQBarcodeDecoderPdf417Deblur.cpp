@@ -201,7 +201,7 @@ VTRef<zxing::Result> KJQBarcodeDecoder::deblurPdf417(const VTMatrix* grayImage, 
     const auto scaled = [&]() {
         if (!settings || !binaryImage || std::fabs(settings->scaleRatio - 1.0f) < 1e-6f)
             return binaryImage;
-        VTLX_ScaleUpModeStruct mode = settings->scaleUpMode;
+        VTLX_ScaleUpModeStruct mode = settings->scaleUp();
         VTRef<VTMatrix> larger = MakeRef<VTMatrix>();
         VT_ImageProcess::ScaleUpImg(&mode, binaryImage, larger, settings->scaleRatio, settings->scaleRatio,
                                     cv::INTER_NEAREST);

@@ -598,7 +598,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                 unit.zoneRectified = area->isRectified;
                 if (driver && binarize)
                     driver->SetBinairizeImg(mode, unit, thresholdInfo, binImages, rowInfos);
-                unit.settings.scaleUpMode = scaleUp;
+                unit.settings.scaleUpMode = &scaleUp;
                 unit.settings.formatSpecification = GetBarcodeFormatSpecification(unit.barcodeFormat);
                 unit.settings.formatSpecifications = m_specifications;
                 unit.unitId = static_cast<int>(k) + 256 * static_cast<int>(i);

@@ -57,7 +57,6 @@ void DP_CandidateBarcodeZones::LocatePatchCode()
 
     const KJQ_BarcodeFormatSpecification* spec = patchCodeSpecification(readerSetting());
     DecodeUnitSettings settings;
-    settings.scaleUpMode.mode = SUM_SKIP;
     settings.formatSpecification = spec;
 
     KJQPatchCodeDecoder decoder(nullptr, nullptr);

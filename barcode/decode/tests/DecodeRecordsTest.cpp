@@ -32,8 +32,27 @@ TEST(DecodeRecords, DefaultAttemptIsForTheDefaultFormats)
     EXPECT_TRUE(unit.tryDeblurDecode);
     EXPECT_EQ(DM_SMOOTHING, unit.deblurMode);
     EXPECT_EQ(nullptr, unit.bestConfidence);
-    EXPECT_EQ(SUM_SKIP, unit.settings.scaleUpMode.mode);
+    EXPECT_EQ(SUM_SKIP, unit.settings.scaleUp().mode);
     EXPECT_FLOAT_EQ(1.0f, unit.settings.scaleRatio);
+}
+
+TEST(DecodeRecords, SettingsCopiesReadTheScaleUpTheAttemptWasMadeUnder)
+{
+    VTLX_ScaleUpModeStruct made(SUM_LINEAR_INTERPOLATION, 10, 3, 6, 0);
+    DecodeUnitSettings settings;
+    settings.scaleUpMode = &made;
+    DecodeUnitSettings copy(settings);
+    DecodeUnitSettings assigned;
+    EXPECT_EQ(SUM_SKIP, assigned.scaleUp().mode);
+    assigned = settings;
+    for (const DecodeUnitSettings* read : {&settings, &copy, &assigned}) {
+        EXPECT_EQ(SUM_LINEAR_INTERPOLATION, read->scaleUp().mode);
+        EXPECT_EQ(6, read->scaleUp().targetModuleSize);
+    }
+    // The record is borrowed: a change to the node's record is what the
+    // attempts read.
+    made.targetModuleSize = 8;
+    EXPECT_EQ(8, copy.scaleUp().targetModuleSize);
 }
 
 TEST(DecodeRecords, SettingsCopiesShareTheContourImageAndTakeTheStopFlag)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "sections/DecodeChainDriver.h"
@@ -114,7 +115,7 @@ public:
             unit.onedMaxRowScore = i < attemptScores.size() ? attemptScores[i] : 0;
             unit.binParam = i < attemptBinParams.size() ? attemptBinParams[i] : 0;
             unit.binIndex = binIndex;
-            units.push_back(unit);
+            units.push_back(std::move(unit));
         }
     }
 
