@@ -49,6 +49,15 @@ float CharacterWidth(const int* widths, const OnedPattern& p)
     return static_cast<float>(sum);
 }
 
+// The table's rows of key (their count first), or null where it has none.
+const int* KeyRows(const PatternTable* table, int key)
+{
+    if (table == nullptr || table->posHash == nullptr || table->hash == nullptr || key < 0 || key >= kUpcEanKeyCount)
+        return nullptr;
+    const int bucket = table->posHash[key];
+    return bucket < 0 ? nullptr : table->hash + bucket * kUpcEanBucketInts;
+}
+
 // Slots 0..2 of a table match, each row once (the better score kept).
 void Collect(const OnedUnit& trial, std::vector<OnedPattern>& collected)
 {
@@ -195,9 +204,14 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
 bool KJQEanUpcFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* widths, int key,
                                           int borderline, OnedUnit& unit)
 {
-    // One key: the table match ranks the unit's slots itself.
-    if (borderline < 0)
+    // One key: the table match ranks the unit's slots itself, or, as most
+    // digits go, the key's rows scored in place do.
+    if (borderline < 0) {
+        const int* rows = KeyRows(info.table, key);
+        if (rows != nullptr && MatchRowsInPlace(info, widths, kUpcEanElements, rows + 1, rows[0], unit))
+            return true;
         return PatternTableMatch(info, barWidths, widths, kUpcEanElements, unit, nullptr, key);
+    }
     thread_local std::vector<OnedPattern> collected;
     collected.clear();
     for (int k : {key, key | (1 << borderline)}) {
@@ -220,13 +234,9 @@ bool KJQEanUpcFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::ve
                                                int* barWidths, int count, int*, int key, bool* fullSearch)
 {
     const PatternTable* table = info.table;
-    if (table == nullptr || table->posHash == nullptr || table->hash == nullptr || key < 0 ||
-        key >= kUpcEanKeyCount)
+    const int* rows = KeyRows(table, key);
+    if (rows == nullptr)
         return false;
-    const int bucket = table->posHash[key];
-    if (bucket < 0)
-        return false;
-    const int* rows = table->hash + bucket * kUpcEanBucketInts;
     for (int e = 1; e <= rows[0]; ++e)
         AppendTableRowMatch(info, widths, barWidths, count, table->patterns + rows[e] * table->elementCount,
                             table->elementCount, rows[e], scratch, candidates);

@@ -102,6 +102,10 @@ public:
     // scan when the pre-selection asks for one).
     bool PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count, OnedUnit& unit,
                            int* order, int key);
+    // PatternTableMatch of the n table rows listed (three at most) where they
+    // all score in place, the matches ranked straight into unit's slots;
+    // false where they do not or none matches (unit then is as it was).
+    bool MatchRowsInPlace(DecodeFragmentInfo& info, int* widths, int count, const int* rows, int n, OnedUnit& unit);
     // Slide pattern's reference row over widths from start by step.
     bool PatternMatch(DecodeFragmentInfo& info, int* widths, int count, int start, OnedPattern* pattern,
                       std::vector<OnedPattern>& found, int step);

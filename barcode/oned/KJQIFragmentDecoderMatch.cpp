@@ -441,6 +441,37 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     return true;
 }
 
+bool KJQIFragmentDecoder::MatchRowsInPlace(DecodeFragmentInfo& info, int* widths, int count, const int* rows, int n,
+                                           OnedUnit& unit)
+{
+    constexpr int kSlots = 3;
+    const PatternTable* table = info.table;
+    if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0 || n <= 0 || n > kSlots)
+        return false;
+    const int k = table->elementCount;
+    if (!ScoresInPlace(info, widths, count, table->patterns, k))
+        return false;
+    // Each match goes after the ones scoring as well, as the stable sort
+    // of the table match places it.
+    int matched = 0;
+    for (int r = 0; r < n; ++r) {
+        const int* row = table->patterns + rows[r] * k;
+        const int s = ScoreInPlace(info, widths, row, k);
+        if (s <= 0)
+            continue;
+        int slot = matched++;
+        for (; slot > 0 && unit.candidates[slot - 1].score < s; --slot)
+            unit.candidates[slot] = unit.candidates[slot - 1];
+        unit.candidates[slot] = OnedPattern();
+        FillRowMatch(unit.candidates[slot], row, k, rows[r], s);
+    }
+    if (matched == 0)
+        return false;
+    unit.status = OUS_CHARACTER;
+    unit.score = unit.candidates[0].score;
+    return true;
+}
+
 bool KJQIFragmentDecoder::ScoresInPlace(const DecodeFragmentInfo& info, const int* widths, int count,
                                         const int* reference, int elements)
 {

@@ -432,6 +432,74 @@ TEST(OnedPatternTableMatch, FullScanScoresEachRowAsItsVariance)
     }
 }
 
+TEST(OnedPatternTableMatch, RowsScoredInPlaceRankAsTheTableMatch)
+{
+    // The same widths and formats as the full scan, ties included (rows of
+    // equal widths), against the scan's ranking of the same rows; slots past
+    // the matches keep what they held.
+    struct Format {
+        bool estimateModule;
+        int moduleSize;
+        bool allowOneOutlier;
+    };
+    const Format formats[] = {{true, 0, false}, {true, 0, true}, {true, 10, false}, {true, 40, false},
+                              {false, 30, false}, {false, 30, true}};
+    const int tables[][8] = {{1, 1, 2, 2, 1, 2, 3, 1}, {1, 1, 2, 2, 1, 1, 2, 2}, {2, 2, 1, 1, 1, 1, 2, 2}};
+    const int widthCases[][4] = {{30, 30, 60, 60}, {30, 60, 90, 30}, {31, 29, 62, 57}, {30, 45, 90, 30},
+                                 {10, 10, 20, 20}, {90, 90, 30, 30}, {34, 30, 60, 60}};
+    for (const auto& t : tables) {
+        for (const Format& fc : formats) {
+            for (const auto& w : widthCases) {
+                ScriptedRow row;
+                std::copy(t, t + 8, row.fragment.rows);
+                row.format.estimateModule = fc.estimateModule;
+                row.format.moduleSize = fc.moduleSize;
+                row.format.allowOneOutlier = fc.allowOneOutlier;
+                row.format.pixelScale = 10;
+                int widths[4];
+                std::copy(w, w + 4, widths);
+                int order[4];
+                KJQIFragmentDecoder::SortedBarAndSpaceIdx(widths, 2, 2, order);
+                OnedUnit scanned;
+                const bool matched = row.fragment.PatternTableMatch(row.info, nullptr, widths, 4, scanned, order, 0);
+                OnedUnit unit;
+                for (int s = 0; s < 3; ++s) {
+                    unit.candidates[s].charIdx = 90 + s;
+                    unit.candidates[s].score = 1;
+                }
+                const int rows[2] = {0, 1};
+                const std::string what = "table " + std::to_string(&t - tables) + " widths " +
+                                         std::to_string(w[0]) + " " + std::to_string(w[1]) + " " +
+                                         std::to_string(w[2]) + " " + std::to_string(w[3]) + " module " +
+                                         std::to_string(fc.moduleSize);
+                ASSERT_EQ(row.fragment.MatchRowsInPlace(row.info, widths, 4, rows, 2, unit), matched) << what;
+                int count = 0;
+                for (int s = 0; s < 2 && matched && scanned.candidates[s].score > 0; ++s, ++count) {
+                    EXPECT_EQ(unit.candidates[s].charIdx, scanned.candidates[s].charIdx) << what;
+                    EXPECT_EQ(unit.candidates[s].score, scanned.candidates[s].score) << what;
+                    EXPECT_EQ(unit.candidates[s].matchScore, scanned.candidates[s].matchScore) << what;
+                    EXPECT_EQ(unit.candidates[s].refPattern, scanned.candidates[s].refPattern) << what;
+                }
+                for (int s = count; s < 3; ++s)
+                    EXPECT_EQ(unit.candidates[s].charIdx, 90 + s) << what;
+                if (matched) {
+                    EXPECT_EQ(unit.score, scanned.score) << what;
+                    EXPECT_EQ(unit.status, scanned.status) << what;
+                }
+            }
+        }
+    }
+    // Deblurred widths are not scored in place: the unit stays as it was.
+    ScriptedRow row;
+    row.format.deblurred = true;
+    int widths[4] = {30, 30, 60, 60};
+    const int rows[2] = {0, 1};
+    OnedUnit unit;
+    EXPECT_FALSE(row.fragment.MatchRowsInPlace(row.info, widths, 4, rows, 2, unit));
+    EXPECT_EQ(unit.candidates[0].score, 0);
+    EXPECT_EQ(unit.status, OUS_UNDECODED);
+}
+
 TEST(OnedResultAssembly, NeedsCharactersThatScore)
 {
     ScriptedRow row;
