@@ -204,19 +204,20 @@ bool KJQEanUpcFragmentDecoder::DecodeFragmentInner(DecodeFragmentInfo& info, int
 bool KJQEanUpcFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidths, int* widths, int key,
                                           int borderline, OnedUnit& unit)
 {
-    // One key: the table match ranks the unit's slots itself, or, as most
-    // digits go, the key's rows scored in place do.
-    if (borderline < 0) {
-        const int* rows = KeyRows(info.table, key);
-        if (rows != nullptr && MatchRowsInPlace(info, widths, kUpcEanElements, rows + 1, rows[0], unit))
-            return true;
-        return PatternTableMatch(info, barWidths, widths, kUpcEanElements, unit, nullptr, key);
-    }
+    // A key's rows scored in place, as most digits' are, or else the table
+    // match rank the slots of into.
+    const auto matchKey = [&](int k, OnedUnit& into) {
+        const int* rows = KeyRows(info.table, k);
+        return (rows != nullptr && MatchRowsInPlace(info, widths, kUpcEanElements, rows + 1, rows[0], into)) ||
+               PatternTableMatch(info, barWidths, widths, kUpcEanElements, into, nullptr, k);
+    };
+    if (borderline < 0)
+        return matchKey(key, unit);
     thread_local std::vector<OnedPattern> collected;
     collected.clear();
     for (int k : {key, key | (1 << borderline)}) {
         OnedUnit trial;
-        if (PatternTableMatch(info, barWidths, widths, kUpcEanElements, trial, nullptr, k))
+        if (matchKey(k, trial))
             Collect(trial, collected);
     }
     if (collected.empty())
