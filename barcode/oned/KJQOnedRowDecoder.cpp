@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "api/KJQ_CodeArea.h"
@@ -564,12 +567,22 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
     if (kept != nullptr && kept->row != nullptr && kept->row->segments.size() == segments.size() &&
         kept->inputs == inputs) {
         if (kept->renormalised) {
+            // The three fields lie side by side: two moves a run instead of
+            // three. The bounds and storage are read once: the stores would
+            // have them read again at every run.
+            static_assert(offsetof(SegmentInfo, startPosition) == offsetof(SegmentInfo, normalizedLength) + 4 &&
+                              offsetof(SegmentInfo, normalizedStart) == offsetof(SegmentInfo, normalizedLength) + 8,
+                          "the renormalised fields are contiguous");
             const SegmentInfo* from = kept->row->segments.data();
-            for (int i = kept->from; i <= kept->to; ++i) {
-                SegmentInfo& s = segments[static_cast<size_t>(i)];
-                s.startPosition = from[i].startPosition;
-                s.normalizedStart = from[i].normalizedStart;
-                s.normalizedLength = from[i].normalizedLength;
+            SegmentInfo* runs = segments.data();
+            const int first = kept->from, last = kept->to;
+            for (int i = first; i <= last; ++i) {
+                // Both read before the writes: the kept row may be this one.
+                std::uint64_t lengthAndStart;
+                std::memcpy(&lengthAndStart, &from[i].normalizedLength, sizeof lengthAndStart);
+                const int normalizedStart = from[i].normalizedStart;
+                std::memcpy(&runs[i].normalizedLength, &lengthAndStart, sizeof lengthAndStart);
+                runs[i].normalizedStart = normalizedStart;
             }
             firstSeg = kept->from;
             lastSeg = kept->to;
