@@ -192,6 +192,9 @@ public:
     int AddOnedUnit(const OnedUnit& unit);
     // The same for a copy of pool record from, which may be any record.
     int AddOnedUnit(int from);
+    // AddOnedUnit(k) for k = from..end-1 in turn, records handed out before;
+    // in one pass of copies where the pool has room for them all.
+    void AddOnedUnits(int from, int end);
     void ResetAllUnitInfoAtGivenCrticalPt(SeekUnitStartPt& seekPt);
     void ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitStartPt& seekPt);
 

@@ -753,6 +753,28 @@ int KJQOnedDecoderBase::AddOnedUnit(int from)
     return index;
 }
 
+void KJQOnedDecoderBase::AddOnedUnits(int from, int end)
+{
+    if (from >= end)
+        return;
+    if (mUnitPool.capacity() < kOnedUnitPoolReserve)
+        mUnitPool.reserve(kOnedUnitPoolReserve);
+    const size_t count = static_cast<size_t>(end - from);
+    const size_t size = mUnitPool.size();
+    // Only records appended to a pool with room for them all are copied
+    // in one pass: no growth moves the records read.
+    if (static_cast<size_t>(mUsedUnitCount) != size || size + count > mUnitPool.capacity() ||
+        static_cast<size_t>(end) > size) {
+        for (int k = from; k < end; ++k)
+            AddOnedUnit(k);
+        return;
+    }
+    for (int k = from; k < end; ++k) {
+        mUnitPool.push_back(mUnitPool[static_cast<size_t>(k)]);
+        mUnitPool.back().poolIndex = mUsedUnitCount++;
+    }
+}
+
 bool KJQOnedDecoderBase::FreeOnedUnit()
 {
     // Nothing to free at 0: the record below the first does not exist.

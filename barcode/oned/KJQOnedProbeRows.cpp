@@ -79,8 +79,7 @@ public:
         if (!(GapOf(decoder.mUnitPool[static_cast<size_t>(gap)]) == gapBefore_))
             return false;
         const int shift = decoder.mUsedUnitCount - first_;
-        for (int k = first_; k < end_; ++k)
-            decoder.AddOnedUnit(k);
+        decoder.AddOnedUnits(first_, end_);
         gapAfter_.WriteTo(decoder.mUnitPool[static_cast<size_t>(gap)]);
         const auto moved = [&](int index) { return index == gap_ ? gap : index < 0 ? index : index + shift; };
         row.unitSet.clear();

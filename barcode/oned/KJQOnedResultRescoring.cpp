@@ -258,10 +258,11 @@ bool KJQOnedDecoder::GetUnitByLessRows()
                         continue;
                 }
             }
-            OnedUnit copy = mUnitPool[static_cast<size_t>(u)];
-            copy.startIdx = range.first;
-            copy.endIdx = range.second;
-            copies[copyCount++] = AddOnedUnit(copy);
+            // Copied in the pool: one record write instead of two.
+            const int copy = AddOnedUnit(u);
+            mUnitPool[static_cast<size_t>(copy)].startIdx = range.first;
+            mUnitPool[static_cast<size_t>(copy)].endIdx = range.second;
+            copies[copyCount++] = copy;
         }
     }
     bool any = false;

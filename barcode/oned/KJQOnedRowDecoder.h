@@ -79,7 +79,7 @@ public:
     static bool InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* owner, std::vector<int>& set, int pos,
                                                     int unitIdx);
     static int GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int pos, bool backward, std::vector<int>& set,
-                                         OnedUnit& unit, int tolerance);
+                                         const OnedUnit& unit, int tolerance);
     // Characters decoded from the seek point's unit (work1: normalised stop
     // position, work2: characters decoded before the unit; negative ignores).
     int SeekContinousUnits(SeekUnitStartPt& pt, bool insert);

@@ -274,7 +274,7 @@ bool KJQOnedRowDecoder::InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* 
 }
 
 int KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int pos, bool backward,
-                                                 std::vector<int>& set, OnedUnit& unit, int tolerance)
+                                                 std::vector<int>& set, const OnedUnit& unit, int tolerance)
 {
     const int n = static_cast<int>(set.size());
     const int step = backward ? -1 : 1;

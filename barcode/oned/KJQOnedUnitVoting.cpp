@@ -420,15 +420,14 @@ bool KJQOnedDecoderBase::InsertOnedUnitToDecodeResult(int unitIdx, std::vector<i
     if ((e.status == OUS_UNDECODED && !dataBar) || e.score >= u.score)
         return false;
     size_t from = pos, to = pos;
-    OnedUnit probe = u;
     // Within a of e's edge u only touches the neighbour there (rows round
     // their normalised positions apart); it must not swallow it.
     if (u.startIdx < e.startIdx - a)
         from = static_cast<size_t>(KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(this, static_cast<int>(pos), true,
-                                                                                 result, probe, a));
+                                                                                 result, u, a));
     if (u.endIdx > e.endIdx + a)
         to = static_cast<size_t>(KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(this, static_cast<int>(pos), false,
-                                                                               result, probe, a));
+                                                                               result, u, a));
     if (mBarcodeFormat == BF_ITF) {
         if (unitAt(from).status == OUS_ITF_SPACE_DIGIT && from > 0)
             --from;

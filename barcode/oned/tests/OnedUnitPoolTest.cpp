@@ -136,6 +136,61 @@ TEST(OnedUnitPool, CopyOfARecordOfThePool)
     }
 }
 
+// Copies of a run of pool records taken at once are those taken one by
+// one: with room for them all, where the pool must grow on the way and
+// where the copies fill freed records first.
+TEST(OnedUnitPool, CopiesOfARunOfRecords)
+{
+    enum class Next { Room, Growth, Freed };
+    for (Next next : {Next::Room, Next::Growth, Next::Freed}) {
+        const auto fill = [next](KJQOnedDecoder& decoder) {
+            const size_t taken = next == Next::Growth ? kOnedUnitPoolReserve - 2 : 9;
+            while (decoder.mUnitPool.size() < taken) {
+                int index = -1;
+                OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+                unit->status = index % 3 == 0 ? OUS_UNDECODED : OUS_CHARACTER;
+                unit->score = 50 + index % 50;
+                unit->startIdx = 2 * index;
+                unit->endIdx = 2 * index + 1;
+                unit->rowNumber = index % 7;
+                unit->candidates[index % OnedUnit::kCandidateSlots].charIdx = index % 10;
+            }
+            if (next == Next::Freed) {
+                ASSERT_TRUE(decoder.FreeOnedUnit());
+                ASSERT_TRUE(decoder.FreeOnedUnit());
+            }
+        };
+        KJQOnedDecoder together(nullptr, nullptr), oneByOne(nullptr, nullptr);
+        fill(together);
+        fill(oneByOne);
+        const int from = 1, end = next == Next::Freed ? 6 : 5;
+        together.AddOnedUnits(from, end);
+        for (int k = from; k < end; ++k)
+            oneByOne.AddOnedUnit(k);
+        if (next == Next::Growth) {
+            EXPECT_GT(together.mUnitPool.capacity(), kOnedUnitPoolReserve);
+        }
+        ASSERT_EQ(together.mUnitPool.size(), oneByOne.mUnitPool.size());
+        EXPECT_EQ(together.mUsedUnitCount, oneByOne.mUsedUnitCount);
+        for (size_t i = 0; i < together.mUnitPool.size(); ++i) {
+            const OnedUnit& a = together.mUnitPool[i];
+            const OnedUnit& b = oneByOne.mUnitPool[i];
+            EXPECT_EQ(a.poolIndex, b.poolIndex) << i;
+            EXPECT_EQ(a.status, b.status) << i;
+            EXPECT_EQ(a.score, b.score) << i;
+            EXPECT_EQ(a.startIdx, b.startIdx) << i;
+            EXPECT_EQ(a.endIdx, b.endIdx) << i;
+            EXPECT_EQ(a.rowNumber, b.rowNumber) << i;
+            for (int k = 0; k < OnedUnit::kCandidateSlots; ++k)
+                EXPECT_EQ(a.candidates[k].charIdx, b.candidates[k].charIdx) << i << " " << k;
+        }
+    }
+    // An empty run takes nothing.
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    decoder.AddOnedUnits(0, 0);
+    EXPECT_EQ(decoder.mUsedUnitCount, 0);
+}
+
 // A decoder may start on the storage a finished one left behind: it must
 // see none of that decoder's records, however many it took, and its own
 // records must not show through to the next one.
