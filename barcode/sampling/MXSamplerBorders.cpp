@@ -675,9 +675,11 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
 
 #if KIT_AVX2_TARGET
 // addRunSums four rows a vector, the last one to three rows masked.
-__attribute__((target("avx2"))) void addRunSumsAvx2(const StepSum* __restrict first, const StepSum* __restrict last,
-                                                   StepSum* __restrict cells, StepSum* __restrict mirrorCells,
-                                                   int offset, int z0, int z1)
+__attribute__((target("avx2"), always_inline)) inline void addRunSumsAvx2(const StepSum* __restrict first,
+                                                                          const StepSum* __restrict last,
+                                                                          StepSum* __restrict cells,
+                                                                          StepSum* __restrict mirrorCells, int offset,
+                                                                          int z0, int z1)
 {
     int z = z0;
     for (; z + 4 <= z1; z += 4) {
@@ -761,6 +763,70 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
     const __m256i sums = _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32));
     for (; i < pieces; ++i)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride), sums);
+}
+#endif
+
+// Adds every run of the layout to the cells of its angle, acc holding bins
+// cells an angle. A run at offset o adds pixel row z to cell row z + o;
+// angle indices k and 2m - k slant alike the other way and share the runs
+// with opposite offsets. Rows that both reach read their sums once for the
+// two. Inlined into the driver of each kernel: a band adds a few hundred
+// short runs.
+template <class Add>
+__attribute__((always_inline)) inline void addLayoutRuns(const std::vector<std::vector<PieceRun>>& pieceRuns,
+                                                         const StepSum* sums, std::size_t stride, StepSum* acc,
+                                                         int bins, int m, Add add)
+{
+    const auto cell = [&](int k) { return acc + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
+    for (int k = 0; k <= m; ++k) {
+        const int mirror = 2 * m - k;
+        for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
+            const StepSum* first = sums + static_cast<std::size_t>(run.first) * stride;
+            const StepSum* last = sums + static_cast<std::size_t>(run.last) * stride;
+            const int o = run.offset;
+            if (mirror == k || 2 * std::abs(o) >= bins) {
+                add(first, last, cell(k), nullptr, o, std::max(0, -o), std::min(bins, bins - o));
+                if (mirror != k)
+                    add(first, last, cell(mirror), nullptr, -o, std::max(0, o), std::min(bins, bins + o));
+                continue;
+            }
+            // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
+            const int a = std::abs(o);
+            add(first, last, cell(k), cell(mirror), o, a, bins - a);
+            if (o > 0) {
+                add(first, last, cell(k), nullptr, o, 0, a);
+                add(first, last, cell(mirror), nullptr, -o, bins - a, bins);
+            } else if (o < 0) {
+                add(first, last, cell(k), nullptr, o, bins - a, bins);
+                add(first, last, cell(mirror), nullptr, -o, 0, a);
+            }
+        }
+    }
+}
+
+struct AddRunSums {
+    void operator()(const StepSum* first, const StepSum* last, StepSum* cells, StepSum* mirrorCells, int offset,
+                    int z0, int z1) const
+    {
+        addRunSums(first, last, cells, mirrorCells, offset, z0, z1);
+    }
+};
+
+#if KIT_AVX2_TARGET
+struct AddRunSumsAvx2 {
+    __attribute__((target("avx2"))) void operator()(const StepSum* first, const StepSum* last, StepSum* cells,
+                                                    StepSum* mirrorCells, int offset, int z0, int z1) const
+    {
+        addRunSumsAvx2(first, last, cells, mirrorCells, offset, z0, z1);
+    }
+};
+
+// addLayoutRuns with the AVX2 kernel inlined.
+__attribute__((target("avx2"))) void addLayoutRunsAvx2(const std::vector<std::vector<PieceRun>>& pieceRuns,
+                                                       const StepSum* sums, std::size_t stride, StepSum* acc,
+                                                       int bins, int m)
+{
+    addLayoutRuns(pieceRuns, sums, stride, acc, bins, m, AddRunSumsAvx2());
 }
 #endif
 
@@ -884,46 +950,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             high.put(column + i * stride + 2);
         }
     }
-    // A run at offset o adds pixel row z to cell row z + o; angle indices k
-    // and 2m - k slant alike the other way and share the runs with opposite
-    // offsets. Rows that both reach read their sums once for the two.
-    const auto addRuns = [&](const StepSum* first, const StepSum* last, StepSum* cells, StepSum* mirrorCells,
-                             int offset, int z0, int z1) {
 #if KIT_AVX2_TARGET
-        if (avx2) {
-            addRunSumsAvx2(first, last, cells, mirrorCells, offset, z0, z1);
-            return;
-        }
+    if (avx2)
+        addLayoutRunsAvx2(pieceRuns, sums.data(), stride, acc.data(), bins, m);
+    else
 #endif
-        addRunSums(first, last, cells, mirrorCells, offset, z0, z1);
-    };
-    const auto addRun = [&](int k, int offset, int z0, int z1, const StepSum* first, const StepSum* last) {
-        addRuns(first, last, cell(k), nullptr, offset, z0, z1);
-    };
-    for (int k = 0; k <= m; ++k) {
-        const int mirror = 2 * m - k;
-        for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
-            const StepSum* first = sums.data() + static_cast<std::size_t>(run.first) * stride;
-            const StepSum* last = sums.data() + static_cast<std::size_t>(run.last) * stride;
-            const int o = run.offset;
-            if (mirror == k || 2 * std::abs(o) >= bins) {
-                addRun(k, o, std::max(0, -o), std::min(bins, bins - o), first, last);
-                if (mirror != k)
-                    addRun(mirror, -o, std::max(0, o), std::min(bins, bins + o), first, last);
-                continue;
-            }
-            // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
-            const int a = std::abs(o);
-            addRuns(first, last, cell(k), cell(mirror), o, a, bins - a);
-            if (o > 0) {
-                addRun(k, o, 0, a, first, last);
-                addRun(mirror, -o, bins - a, bins, first, last);
-            } else if (o < 0) {
-                addRun(k, o, bins - a, bins, first, last);
-                addRun(mirror, -o, 0, a, first, last);
-            }
-        }
-    }
+        addLayoutRuns(pieceRuns, sums.data(), stride, acc.data(), bins, m, AddRunSums());
     // Per angle and polarity the five strongest rows more than half a
     // spacing apart, strongest first (the earlier row on a tie); slots not
     // filled repeat the strongest.
