@@ -721,15 +721,11 @@ __attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* fro
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// Of a group of four pixel rows, the sums of the falling and rising steps
-// at the cuts [i, inTo) from x0 on, and at the cuts from inTo to pieces the
-// sums up to x1, as the group's two StepRuns give them, with the four rows
-// side by side in one register. Row r's falling steps lie at
-// bytes + r * rowBytes and its rising ones four rows of bytes after them,
-// each readable seven bytes past the start of every span.
-__attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, std::size_t rowBytes, const int* cuts,
-                                                  std::size_t i, std::size_t inTo, std::size_t pieces, int x0, int x1,
-                                                  StepSum* column, std::size_t stride)
+// Adds the falling and rising steps of columns [at, b), b <= at + 8, of
+// four rows of steps to their sums, those from b on masked off.
+__attribute__((target("avx2"), always_inline)) inline void addFourRows(const unsigned char* fallsAt,
+                                                                      const unsigned char* risesAt, std::ptrdiff_t s,
+                                                                      int at, int b, __m256i& falls, __m256i& rises)
 {
     // The low n bytes of eight, n = 0..8.
     static const long long kFirst[9] = {0,
@@ -741,25 +737,39 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
                                         0xFFFFFFFFFFFFll,
                                         0xFFFFFFFFFFFFFFll,
                                         -1ll};
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i first = _mm256_set1_epi64x(kFirst[b - at]);
+    falls = _mm256_add_epi64(falls, _mm256_sad_epu8(_mm256_and_si256(fourRows(fallsAt + at, s), first), zero));
+    rises = _mm256_add_epi64(rises, _mm256_sad_epu8(_mm256_and_si256(fourRows(risesAt + at, s), first), zero));
+}
+
+// Of a group of four pixel rows, the sums of the falling and rising steps:
+// zero at the cuts before i, from x0 on at the cuts [i, inTo), and up to x1
+// at the cuts from inTo to pieces, as the group's two StepRuns give them,
+// with the four rows side by side in one register. Row r's falling steps
+// lie at bytes + r * rowBytes and its rising ones four rows of bytes after
+// them, each readable seven bytes past the start of every span.
+__attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, std::size_t rowBytes, const int* cuts,
+                                                  std::size_t i, std::size_t inTo, std::size_t pieces, int x0, int x1,
+                                                  StepSum* column, std::size_t stride)
+{
     const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(rowBytes);
     const unsigned char* risesAt = bytes + 4 * s;
     const __m256i zero = _mm256_setzero_si256();
+    for (std::size_t k = 0; k < i; ++k)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + k * stride), zero);
     __m256i falls = zero;
     __m256i rises = zero;
-    for (int at = x0;; ++i) {
-        // Columns [at, b), b <= at + 8: those from b on are masked off.
-        const int b = i < inTo ? cuts[i] : x1;
-        const __m256i first = _mm256_set1_epi64x(kFirst[b - at]);
-        falls = _mm256_add_epi64(falls, _mm256_sad_epu8(_mm256_and_si256(fourRows(bytes + at, s), first), zero));
-        rises = _mm256_add_epi64(rises, _mm256_sad_epu8(_mm256_and_si256(fourRows(risesAt + at, s), first), zero));
-        if (i >= inTo)
-            break;
+    int at = x0;
+    for (; i < inTo; ++i) {
+        addFourRows(bytes, risesAt, s, at, cuts[i], falls, rises);
         // Row r's sums are the low half of lane r of each: the rising ones
         // move up beside the falling ones, four cells in order.
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride),
                             _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32)));
-        at = b;
+        at = cuts[i];
     }
+    addFourRows(bytes, risesAt, s, at, x1, falls, rises);
     const __m256i sums = _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32));
     for (; i < pieces; ++i)
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride), sums);
@@ -924,15 +934,15 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin());
         const std::size_t inTo =
             static_cast<std::size_t>(std::lower_bound(cuts.begin() + inFrom, cuts.end(), x1) - cuts.begin());
-        std::size_t i = 0;
-        for (; i < inFrom; ++i)
-            std::fill(column + i * stride, column + i * stride + group, none);
 #if KIT_AVX2_TARGET
         if (avx2) {
-            groupSumsAvx2(bytes.data(), rowBytes, cuts.data(), i, inTo, pieces, x0, x1, column, stride);
+            groupSumsAvx2(bytes.data(), rowBytes, cuts.data(), inFrom, inTo, pieces, x0, x1, column, stride);
             continue;
         }
 #endif
+        std::size_t i = 0;
+        for (; i < inFrom; ++i)
+            std::fill(column + i * stride, column + i * stride + group, none);
         StepRun low(falls(0), rises(0), falls(1), rises(1));
         StepRun high(falls(2), rises(2), falls(3), rises(3));
         int at = x0;
