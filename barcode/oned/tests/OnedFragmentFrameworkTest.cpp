@@ -383,20 +383,22 @@ TEST(OnedPatternTableMatch, EqualScoresKeepInsertionOrder)
     EXPECT_GT(scanned.candidates[0].score, scanned.candidates[1].score);
 }
 
+// Formats and widths both table-match tests score rows under.
+struct TableMatchFormat {
+    bool estimateModule;
+    int moduleSize;
+    bool allowOneOutlier;
+};
+const TableMatchFormat kTableMatchFormats[] = {{true, 0, false},  {true, 0, true},    {true, 10, false},
+                                               {true, 40, false}, {false, 30, false}, {false, 30, true}};
+const int kTableMatchWidths[][4] = {{30, 30, 60, 60}, {30, 60, 90, 30}, {31, 29, 62, 57}, {30, 45, 90, 30},
+                                    {10, 10, 20, 20}, {90, 90, 30, 30}, {34, 30, 60, 60}};
+
 TEST(OnedPatternTableMatch, FullScanScoresEachRowAsItsVariance)
 {
     // Rows of 6 and 7 modules; the full scan shares the widths' sum between them.
-    struct Format {
-        bool estimateModule;
-        int moduleSize;
-        bool allowOneOutlier;
-    };
-    const Format formats[] = {{true, 0, false}, {true, 0, true}, {true, 10, false}, {true, 40, false},
-                              {false, 30, false}, {false, 30, true}};
-    const int widthCases[][4] = {{30, 30, 60, 60}, {30, 60, 90, 30}, {31, 29, 62, 57}, {30, 45, 90, 30},
-                                 {10, 10, 20, 20}, {90, 90, 30, 30}, {34, 30, 60, 60}};
-    for (const Format& fc : formats) {
-        for (const auto& w : widthCases) {
+    for (const TableMatchFormat& fc : kTableMatchFormats) {
+        for (const auto& w : kTableMatchWidths) {
             ScriptedRow row;
             const int rows[8] = {1, 1, 2, 2, 1, 2, 3, 1};
             std::copy(rows, rows + 8, row.fragment.rows);
@@ -437,19 +439,10 @@ TEST(OnedPatternTableMatch, RowsScoredInPlaceRankAsTheTableMatch)
     // The same widths and formats as the full scan, ties included (rows of
     // equal widths), against the scan's ranking of the same rows; slots past
     // the matches keep what they held.
-    struct Format {
-        bool estimateModule;
-        int moduleSize;
-        bool allowOneOutlier;
-    };
-    const Format formats[] = {{true, 0, false}, {true, 0, true}, {true, 10, false}, {true, 40, false},
-                              {false, 30, false}, {false, 30, true}};
     const int tables[][8] = {{1, 1, 2, 2, 1, 2, 3, 1}, {1, 1, 2, 2, 1, 1, 2, 2}, {2, 2, 1, 1, 1, 1, 2, 2}};
-    const int widthCases[][4] = {{30, 30, 60, 60}, {30, 60, 90, 30}, {31, 29, 62, 57}, {30, 45, 90, 30},
-                                 {10, 10, 20, 20}, {90, 90, 30, 30}, {34, 30, 60, 60}};
     for (const auto& t : tables) {
-        for (const Format& fc : formats) {
-            for (const auto& w : widthCases) {
+        for (const TableMatchFormat& fc : kTableMatchFormats) {
+            for (const auto& w : kTableMatchWidths) {
                 ScriptedRow row;
                 std::copy(t, t + 8, row.fragment.rows);
                 row.format.estimateModule = fc.estimateModule;
