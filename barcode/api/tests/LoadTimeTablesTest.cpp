@@ -123,12 +123,13 @@ TEST(LoadTimeTables, GaloisAndPrimeFields)
 
     EXPECT_EQ(OrderModulo(3, 929), 928);
     EXPECT_EQ(OrderModulo(3, 113), 112);
-    for (const auto* prime : {&zxing::pdf417::ModulusGF::PDF417_GF, &zxing::pdf417::ModulusGF::DotCode_GF}) {
+    using zxing::pdf417::ModulusGF;
+    for (const auto* prime : {&ModulusGF::PDF417Field(), &ModulusGF::DotCodeField()}) {
         EXPECT_EQ(prime->exp(1), 3);
         EXPECT_TRUE(PowersArePermutation(prime->getSize(), &PrimePower, prime));
     }
-    EXPECT_EQ(zxing::pdf417::ModulusGF::PDF417_GF.getSize(), 929);
-    EXPECT_EQ(zxing::pdf417::ModulusGF::DotCode_GF.getSize(), 113);
+    EXPECT_EQ(ModulusGF::PDF417Field().getSize(), 929);
+    EXPECT_EQ(ModulusGF::DotCodeField().getSize(), 113);
 }
 
 TEST(LoadTimeTables, QrLevelsAndModes)

@@ -10,7 +10,10 @@ namespace pdf417 {
 using Coefficients = ModulusPoly::Coefficients;
 using veltrosan::MakeRef;
 
-ErrorCorrection::ErrorCorrection(bool isPDF417) : m_field(isPDF417 ? &ModulusGF::PDF417_GF : &ModulusGF::DotCode_GF) {}
+ErrorCorrection::ErrorCorrection(bool isPDF417)
+    : m_field(isPDF417 ? &ModulusGF::PDF417Field() : &ModulusGF::DotCodeField())
+{
+}
 
 bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int numECCodewords,
                              const std::vector<int>& erasures, int& errorsCorrected)
@@ -46,7 +49,7 @@ bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int num
 
     ModulusPoly::Ref locator;
     ModulusPoly::Ref evaluator;
-    if (m_field == &ModulusGF::PDF417_GF) {
+    if (m_field == &ModulusGF::PDF417Field()) {
         const int nErasures = static_cast<int>(erasures.size());
         if (nErasures > numECCodewords)
             return false;
@@ -165,7 +168,7 @@ bool ErrorCorrection::decode(std::vector<std::pair<int, int>>& received, int num
     }
     errorsCorrected = static_cast<int>(locations.size());
 
-    if (m_field == &ModulusGF::PDF417_GF) {
+    if (m_field == &ModulusGF::PDF417Field()) {
         ModulusPoly::Ref corrected = MakeRef<ModulusPoly>(m_field, received);
         std::vector<int> left;
         corrected->evaluateAtEach(powers, left);

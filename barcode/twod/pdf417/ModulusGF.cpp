@@ -5,8 +5,17 @@
 namespace zxing {
 namespace pdf417 {
 
-ModulusGF ModulusGF::PDF417_GF(929, 3);
-ModulusGF ModulusGF::DotCode_GF(113, 3);
+ModulusGF& ModulusGF::PDF417Field()
+{
+    static ModulusGF field(929, 3);
+    return field;
+}
+
+ModulusGF& ModulusGF::DotCodeField()
+{
+    static ModulusGF field(113, 3);
+    return field;
+}
 
 ModulusGF::ModulusGF(int modulus, int generator)
     : m_exp(static_cast<std::size_t>(modulus), 0), m_log(static_cast<std::size_t>(modulus), 0), m_size(modulus)

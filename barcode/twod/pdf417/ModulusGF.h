@@ -16,8 +16,10 @@ class ModulusGF : public veltrosan::VTObjectBase {
 public:
     ModulusGF(int modulus, int generator);
 
-    static ModulusGF PDF417_GF;
-    static ModulusGF DotCode_GF;
+    // Built on first use: a process that reads no PDF417 or DotCode code
+    // does not pay for the tables at load.
+    static ModulusGF& PDF417Field();
+    static ModulusGF& DotCodeField();
 
     int add(int a, int b) const { return (a + b) % m_size; }
     int subtract(int a, int b) const { return (m_size + a - b) % m_size; }

@@ -17,7 +17,7 @@ using Codewords = std::vector<std::pair<int, int>>;
 // Appends numEC check codewords so that the sequence vanishes at 3^1..3^numEC.
 Codewords encode(const std::vector<int>& data, int numEC, int modulus)
 {
-    ModulusGF& field = modulus == 929 ? ModulusGF::PDF417_GF : ModulusGF::DotCode_GF;
+    ModulusGF& field = modulus == 929 ? ModulusGF::PDF417Field() : ModulusGF::DotCodeField();
     std::vector<int> generator{1};
     for (int i = 1; i <= numEC; ++i) {
         std::vector<int> next(generator.size() + 1, 0);
@@ -166,8 +166,8 @@ TEST(PrimeFieldCorrectionEdges, CodewordsAndLimits)
     ASSERT_TRUE(ec.decode(copy, 8, {}, corrected));
     EXPECT_EQ(clean[2].first, copy[2].first);
     EXPECT_EQ(0, copy[2].second);
-    EXPECT_EQ(0, ModulusGF::PDF417_GF.multiply(-3, 5));
-    EXPECT_EQ(0, ModulusGF::PDF417_GF.divide(5, 0));
+    EXPECT_EQ(0, ModulusGF::PDF417Field().multiply(-3, 5));
+    EXPECT_EQ(0, ModulusGF::PDF417Field().divide(5, 0));
 }
 
 // Blocks and check sequences longer than the field's powers reach are
@@ -246,7 +246,7 @@ TEST(ModulusPolyEvaluation, EveryPointAtOnceMatchesThePowerSum)
         {113, {0}},
     };
     for (const Case& c : cases) {
-        ModulusGF& field = c.modulus == 929 ? ModulusGF::PDF417_GF : ModulusGF::DotCode_GF;
+        ModulusGF& field = c.modulus == 929 ? ModulusGF::PDF417Field() : ModulusGF::DotCodeField();
         ModulusPoly::Coefficients coefficients;
         for (int v : c.coefficients)
             coefficients.push_back({v, 0});
@@ -286,7 +286,7 @@ TEST(ModulusPolyEvaluation, CoefficientsOutsideTheFieldMatchOnePointAtATime)
             ModulusPoly::Coefficients coefficients;
             for (int v : values)
                 coefficients.push_back({v, 0});
-            const ModulusPoly poly(&ModulusGF::PDF417_GF, coefficients);
+            const ModulusPoly poly(&ModulusGF::PDF417Field(), coefficients);
             std::vector<int> points;
             for (int a = 2; a < 929; a += 37)
                 points.push_back(a);
