@@ -1,5 +1,8 @@
 #include "sections/DecodeBarcodeObject.h"
 
+#include <utility>
+#include <vector>
+
 #include "api/BarcodeFormatNames.h"
 #include "sections/BarcodeResultClarity.h"
 
@@ -28,8 +31,10 @@ DecodeBarcodeObject::DecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTR
         if (calcClarity != 0)
             standard->SetClarity(CalcBarcodeResultClarity(*result));
     }
-    m_extendedResults.push_back(standard);
-    for (const VTRef<zxing::Result>& candidate : result->getCandidateResults()) {
+    const std::vector<VTRef<zxing::Result>>& candidates = result->getCandidateResults();
+    m_extendedResults.reserve(1 + candidates.size());
+    m_extendedResults.push_back(std::move(standard));
+    for (const VTRef<zxing::Result>& candidate : candidates) {
         if (HasLocation(candidate.get()))
             m_extendedResults.push_back(MakeRef<ExtendedDecodeBarcodeObject>(image, candidate, EBRT_CANDIDATE_RESULT));
     }

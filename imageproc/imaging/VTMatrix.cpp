@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "VTOpenCvGuard.h"
 #include "falvex/VTMatrixDIB.h"
@@ -137,6 +138,17 @@ VTRef<VTMatrix> VTMatrix::CloneRef() const
 VTRef<VTMatrix> VTMatrix::CloneRefOrNone(const VTMatrix* m)
 {
     return m != nullptr && !m->empty() ? m->CloneRef() : VTRef<VTMatrix>();
+}
+
+VTMatrix* VTMatrix::Of(VTImageData* image)
+{
+    if (!image)
+        return nullptr;
+    // Nearly every image is a plain matrix: its exact type is matched before
+    // the general cast walks the hierarchy.
+    if (typeid(*image) == typeid(VTMatrix))
+        return static_cast<VTMatrix*>(image);
+    return dynamic_cast<VTMatrix*>(image);
 }
 
 void VTMatrix::CopyTo(VTMatrix* dst) const

@@ -41,7 +41,7 @@ VTRef<VTMatrix> ShiftInverse(const VTMatrix& shift)
 
 int ChannelsOf(VTSourceImageObject* sourceImage)
 {
-    const VTMatrix* matrix = sourceImage ? dynamic_cast<const VTMatrix*>(sourceImage->GetImage()) : nullptr;
+    const VTMatrix* matrix = sourceImage ? VTMatrix::Of(sourceImage->GetImage()) : nullptr;
     return matrix ? matrix->channels() : 3;
 }
 

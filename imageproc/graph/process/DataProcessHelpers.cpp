@@ -9,7 +9,7 @@ VTRef<VTMatrix> GetSourceImageObjectMatrix(VTRef<VTSourceImageObject>& sourceIma
 {
     if (!sourceImage)
         return nullptr;
-    return VTRef<VTMatrix>(dynamic_cast<VTMatrix*>(sourceImage->GetImage()));
+    return VTRef<VTMatrix>(VTMatrix::Of(sourceImage->GetImage()));
 }
 
 void CopyIntermediateResultUnit(const intermediate_results::CIntermediateResultUnit* from, intermediate_results::CIntermediateResultUnit* to)

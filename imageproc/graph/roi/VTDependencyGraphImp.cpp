@@ -51,7 +51,7 @@ VTRef<VT_TargetROIDef> FindTargetROIDefByName(const std::vector<VTRef<VT_TargetR
 
 void ProcessSourceImageRotation(VTSourceImageObject* sourceImage)
 {
-    auto* image = sourceImage ? dynamic_cast<VTMatrix*>(sourceImage->GetImage()) : nullptr;
+    VTMatrix* image = sourceImage ? VTMatrix::Of(sourceImage->GetImage()) : nullptr;
     if (!image)
         return;
     VTLog::m_instance.WriteTextLog(9, "ProcessSourceImageRotation before: orientation %d, width %d, height %d",

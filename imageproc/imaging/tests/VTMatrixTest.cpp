@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "TestImages.h"
@@ -20,6 +21,18 @@ cv::Mat Ramp(int rows, int cols)
             m.at<unsigned char>(y, x) = static_cast<unsigned char>(y * cols + x);
     return m;
 }
+
+// Kinds of image the matrix view must tell apart from a plain matrix.
+class MarkedMatrix : public VTMatrix {
+public:
+    int mark = 7;
+};
+
+class PlainPixels : public VTImageData {
+public:
+    PlainPixels() : VTImageData(4, std::vector<unsigned char>(4, 9).data(), 2, 2, 2, IPF_GRAYSCALE) {}
+    void CalcHashID() override {}
+};
 
 bool SameMat(const cv::Mat& a, const cv::Mat& b)
 {
@@ -50,6 +63,23 @@ TEST(VTMatrix, FieldsDescribeThePixels)
     VTMatrix transform(2, 3, CV_64FC1, 0, true);
     EXPECT_EQ(transform.GetBytesLength(), 48);
     EXPECT_EQ(transform.GetImagePixelFormat(), IPF_GRAYSCALE);
+}
+
+TEST(VTMatrix, OfFindsTheMatrixTheGeneralCastFinds)
+{
+    VTMatrix plain;
+    plain.CreateMat(2, 3, CV_8UC1);
+    MarkedMatrix derived;
+    PlainPixels pixels;
+    VTImageData* images[] = {&plain, &derived, &pixels};
+    for (VTImageData* image : images) {
+        SCOPED_TRACE(typeid(*image).name());
+        EXPECT_EQ(VTMatrix::Of(image), dynamic_cast<VTMatrix*>(image));
+    }
+    EXPECT_EQ(VTMatrix::Of(&plain), &plain);
+    EXPECT_EQ(VTMatrix::Of(&derived), static_cast<VTMatrix*>(&derived));
+    EXPECT_EQ(VTMatrix::Of(&pixels), nullptr);
+    EXPECT_EQ(VTMatrix::Of(nullptr), nullptr);
 }
 
 TEST(VTMatrix, SubRectanglesClipShareOrCopy)

@@ -43,6 +43,8 @@ public:
     VTRef<VTMatrix> CloneRef() const;
     // m's clone, or none for a missing or empty matrix.
     static VTRef<VTMatrix> CloneRefOrNone(const VTMatrix* m);
+    // The image as a matrix; none for a missing image or another kind.
+    static VTMatrix* Of(VTImageData* image);
     void CopyTo(VTMatrix* dst) const;
 
     void SetMat(const cv::Mat& m);
