@@ -125,11 +125,15 @@ public:
         VTLineSteps walk(moved.startPoint, moved.endPoint);
         if (walk.Steps() == 0)
             return 0;
+        // The walk keeps the pixel's offset from the first row: no row
+        // address is worked out per pixel.
         const cv::Mat& m = m_binary.GetMat();
+        const unsigned char* data = m.ptr<unsigned char>(0);
+        const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(m.step[0]);
+        std::ptrdiff_t pixel = static_cast<std::ptrdiff_t>(moved.startPoint.y) * stride + moved.startPoint.x;
         int sum = 0;
-        for (int k = 0; k <= walk.Steps() && sum <= limit; ++k, walk.Advance()) {
-            const VTPoint_<int> p = walk.Point();
-            const int v = m.ptr<unsigned char>(p.y)[p.x];
+        for (int k = 0; k <= walk.Steps() && sum <= limit; ++k, walk.Advance(pixel, stride)) {
+            const int v = data[pixel];
             sum += v > 100 ? v : 0;
         }
         return sum;
