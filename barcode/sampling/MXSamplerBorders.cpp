@@ -1226,7 +1226,9 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     MovedLines probes(binary, line, side);
     // The few offsets read so far and their values. A value is only
     // compared with the threshold: it is summed until it passes it.
+    // Room for the offsets of a usual search, so the list is not regrown.
     std::vector<std::pair<int, int>> values;
+    values.reserve(16);
     const auto valueAt = [&](int offset) {
         for (const auto& known : values)
             if (known.first == offset)
