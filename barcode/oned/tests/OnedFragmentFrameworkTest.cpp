@@ -394,6 +394,16 @@ const TableMatchFormat kTableMatchFormats[] = {{true, 0, false},  {true, 0, true
 const int kTableMatchWidths[][4] = {{30, 30, 60, 60}, {30, 60, 90, 30}, {31, 29, 62, 57}, {30, 45, 90, 30},
                                     {10, 10, 20, 20}, {90, 90, 30, 30}, {34, 30, 60, 60}};
 
+// Gives the row the two table rows of 4 elements and the format to score under.
+void ScoreTableRowsUnder(ScriptedRow& row, const int (&table)[8], const TableMatchFormat& fc)
+{
+    std::copy(table, table + 8, row.fragment.rows);
+    row.format.estimateModule = fc.estimateModule;
+    row.format.moduleSize = fc.moduleSize;
+    row.format.allowOneOutlier = fc.allowOneOutlier;
+    row.format.pixelScale = 10;
+}
+
 TEST(OnedPatternTableMatch, FullScanScoresEachRowAsItsVariance)
 {
     // Rows of 6 and 7 modules; the full scan shares the widths' sum between them.
@@ -401,11 +411,7 @@ TEST(OnedPatternTableMatch, FullScanScoresEachRowAsItsVariance)
         for (const auto& w : kTableMatchWidths) {
             ScriptedRow row;
             const int rows[8] = {1, 1, 2, 2, 1, 2, 3, 1};
-            std::copy(rows, rows + 8, row.fragment.rows);
-            row.format.estimateModule = fc.estimateModule;
-            row.format.moduleSize = fc.moduleSize;
-            row.format.allowOneOutlier = fc.allowOneOutlier;
-            row.format.pixelScale = 10;
+            ScoreTableRowsUnder(row, rows, fc);
             int widths[4];
             std::copy(w, w + 4, widths);
             std::vector<std::pair<int, int>> expected;  // score, row
@@ -444,11 +450,7 @@ TEST(OnedPatternTableMatch, RowsScoredInPlaceRankAsTheTableMatch)
         for (const TableMatchFormat& fc : kTableMatchFormats) {
             for (const auto& w : kTableMatchWidths) {
                 ScriptedRow row;
-                std::copy(t, t + 8, row.fragment.rows);
-                row.format.estimateModule = fc.estimateModule;
-                row.format.moduleSize = fc.moduleSize;
-                row.format.allowOneOutlier = fc.allowOneOutlier;
-                row.format.pixelScale = 10;
+                ScoreTableRowsUnder(row, t, fc);
                 int widths[4];
                 std::copy(w, w + 4, widths);
                 int order[4];
