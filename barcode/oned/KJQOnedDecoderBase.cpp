@@ -38,6 +38,8 @@ constexpr std::size_t kLargestKeptPool = 4096;
 constexpr std::size_t kLargestKeptBounds = 1 << 16;
 // Held run lists are kept for rows of up to this many runs.
 constexpr std::size_t kLargestKeptRuns = 4096;
+// The guard memo's match lists are kept for up to this many matches.
+constexpr std::size_t kLargestKeptMatches = 1024;
 
 struct SpareDecoderLists {
     std::vector<std::vector<OnedUnit>> pools;
@@ -52,6 +54,18 @@ struct SpareDecoderLists {
     // repeat holds a copy of a row's runs in each.
     std::vector<VT_BinaryImageProbeLine::SegmentInfo> heldRuns;
     std::vector<VT_BinaryImageProbeLine::SegmentInfo> olderHeldRuns;
+    // The row lists and row numbers every decoder fills for its probe rows,
+    // and the lists its guard memo copies widths and matches into: taken
+    // empty, each would be allocated and grown again by the next decoder.
+    std::vector<VTRef<KJQOnedRowDecoder>> probeRows;
+    std::vector<VTRef<KJQOnedRowDecoder>> rowsByRowNo;
+    std::vector<VTRef<KJQOnedRowDecoder>> decodeRows;
+    std::vector<int> resultUnitIndexes;
+    std::vector<int> probeLineRowNos;
+    std::vector<int> probeLinePositions;
+    std::vector<int> guardWidths[2][2];
+    std::vector<OnedPattern> guardFound[2][2];
+    std::vector<int> middleWidths;
 };
 
 // A finished decoder's list, when longer than the one kept and not too
@@ -61,6 +75,25 @@ void KeepLarger(std::vector<T>& kept, std::vector<T>& list, std::size_t most = k
 {
     if (list.size() > kept.size() && list.size() <= most)
         kept.swap(list);
+}
+
+// A kept list taken empty.
+template <typename T>
+void TakeEmpty(std::vector<T>& list, std::vector<T>& kept)
+{
+    list.swap(kept);
+    list.clear();
+}
+
+// A finished decoder's list, emptied, when it holds more room than the one
+// kept and not too much.
+template <typename T>
+void KeepEmptied(std::vector<T>& kept, std::vector<T>& list, std::size_t most = kLargestKeptRuns)
+{
+    if (list.capacity() > kept.capacity() && list.capacity() <= most) {
+        list.clear();
+        kept.swap(list);
+    }
 }
 
 std::vector<OnedUnit> TakeSparePool(SpareDecoderLists& spare)
@@ -110,6 +143,19 @@ KJQOnedDecoderBase::~KJQOnedDecoderBase()
     KeepLarger(spare->olderRowPixels, mRowRunBounds.olderPixels);
     KeepLarger(spare->heldRuns, mRowRunBounds.normalised.runs, kLargestKeptRuns);
     KeepLarger(spare->olderHeldRuns, mRowRunBounds.older.runs, kLargestKeptRuns);
+    KeepEmptied(spare->probeRows, mProbeRows);
+    KeepEmptied(spare->rowsByRowNo, mRowsByRowNo);
+    KeepEmptied(spare->decodeRows, mDecodeRows);
+    KeepEmptied(spare->resultUnitIndexes, mDecodeResultUnitIndexes);
+    KeepEmptied(spare->probeLineRowNos, mProbeLineRowNos);
+    KeepEmptied(spare->probeLinePositions, mProbeLinePositions);
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 2; ++k) {
+            GuardMatchesMemo::Search& search = mGuardMatches.searches[side][k];
+            KeepEmptied(spare->guardWidths[side][k], search.widths);
+            KeepEmptied(spare->guardFound[side][k], search.found, kLargestKeptMatches);
+        }
+    KeepEmptied(spare->middleWidths, mGuardMatches.middle.widths);
 }
 
 void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* params,
@@ -130,6 +176,19 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
     mRowRunBounds.normalised.runs.clear();
     mRowRunBounds.older.runs.swap(spare.olderHeldRuns);
     mRowRunBounds.older.runs.clear();
+    TakeEmpty(mProbeRows, spare.probeRows);
+    TakeEmpty(mRowsByRowNo, spare.rowsByRowNo);
+    TakeEmpty(mDecodeRows, spare.decodeRows);
+    TakeEmpty(mDecodeResultUnitIndexes, spare.resultUnitIndexes);
+    TakeEmpty(mProbeLineRowNos, spare.probeLineRowNos);
+    TakeEmpty(mProbeLinePositions, spare.probeLinePositions);
+    for (int side = 0; side < 2; ++side)
+        for (int k = 0; k < 2; ++k) {
+            GuardMatchesMemo::Search& search = mGuardMatches.searches[side][k];
+            TakeEmpty(search.widths, spare.guardWidths[side][k]);
+            TakeEmpty(search.found, spare.guardFound[side][k]);
+        }
+    TakeEmpty(mGuardMatches.middle.widths, spare.middleWidths);
     for (int i = 0; i < 4; ++i)
         mSeekPts[static_cast<size_t>(i)].number = i;
     // The run-time parameters carry no format of their own here; the
