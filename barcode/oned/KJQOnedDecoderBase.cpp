@@ -63,6 +63,7 @@ struct SpareDecoderLists {
     std::vector<int> resultUnitIndexes;
     std::vector<int> probeLineRowNos;
     std::vector<int> probeLinePositions;
+    std::vector<int> ambiguousUnitPositions;
     std::vector<int> guardWidths[2][2];
     std::vector<OnedPattern> guardFound[2][2];
     std::vector<int> middleWidths;
@@ -149,6 +150,7 @@ KJQOnedDecoderBase::~KJQOnedDecoderBase()
     KeepEmptied(spare->resultUnitIndexes, mDecodeResultUnitIndexes);
     KeepEmptied(spare->probeLineRowNos, mProbeLineRowNos);
     KeepEmptied(spare->probeLinePositions, mProbeLinePositions);
+    KeepEmptied(spare->ambiguousUnitPositions, mAmbiguousUnitPositions);
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 2; ++k) {
             GuardMatchesMemo::Search& search = mGuardMatches.searches[side][k];
@@ -182,6 +184,7 @@ void KJQOnedDecoderBase::Init(const KJQ_CodeArea* area, const CImageParameters* 
     TakeEmpty(mDecodeResultUnitIndexes, spare.resultUnitIndexes);
     TakeEmpty(mProbeLineRowNos, spare.probeLineRowNos);
     TakeEmpty(mProbeLinePositions, spare.probeLinePositions);
+    TakeEmpty(mAmbiguousUnitPositions, spare.ambiguousUnitPositions);
     for (int side = 0; side < 2; ++side)
         for (int k = 0; k < 2; ++k) {
             GuardMatchesMemo::Search& search = mGuardMatches.searches[side][k];

@@ -34,6 +34,16 @@ const std::vector<DeblurResultBar> kNoDeblurBars;
 // holds of them moved along.
 class KeptRowSeek {
 public:
+    // Back to the state of a new one, the unit list's storage kept.
+    void Restart()
+    {
+        std::vector<int> units;
+        units.swap(unitSet_);
+        *this = KeptRowSeek();
+        unitSet_.swap(units);
+        unitSet_.clear();
+    }
+
     // Whether the search may be kept for the row, about to be searched.
     void Begin(const KJQOnedDecoderBase& decoder, const KJQOnedRowDecoder& row)
     {
@@ -150,6 +160,20 @@ struct RunsChain {
     const KJQOnedRowDecoder* last = nullptr;
     KeptRowSeek seek;
     KeptRunsAnchoring anchoring;
+
+    void Restart()
+    {
+        last = nullptr;
+        seek.Restart();
+        anchoring = KeptRunsAnchoring();
+    }
+};
+
+// The chains of a probe loop, kept per thread: each chain's kept search
+// holds a unit list, made for every zone otherwise.
+struct ProbeChains {
+    RunsChain chains[2];
+    RunsChain unkept;
 };
 
 // The probe rows a thread laid out last: they follow from the zone's height
@@ -288,8 +312,12 @@ void KJQOnedDecoderBase::StatisticProbeLineStartEndPattern(bool reversed, bool s
     // row made of the same keeping of runs as one before it screens as the
     // last of those. Rows of two keepings are followed, as the rows across a
     // symbol and those of its quiet border come in turns.
-    RunsChain chains[2];
-    RunsChain unkept;
+    PerThreadLoan<ProbeChains> loan;
+    RunsChain* const chains = loan.value.chains;
+    RunsChain& unkept = loan.value.unkept;
+    for (RunsChain& c : loan.value.chains)
+        c.Restart();
+    unkept.Restart();
     size_t recent = 0;
     for (auto& row : mProbeRows) {
         if (GiveUpDecode())

@@ -2,6 +2,10 @@
 // upright and turned, binarised as the decode unit hands them over.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "falvex/BarcodeFormats.h"
 #include "oned/tests/LinearResultFixtures.h"
 #include "testsupport/ScratchDirTest.h"
@@ -44,6 +48,80 @@ TEST_F(OnedLinearResult, UprightSymbolsReadWithTextFormatAndModuleRow)
             ExpectCornersNear(*result, bars, static_cast<float>(ppm + 1));
         }
     }
+}
+
+namespace {
+
+// What a read gives, compared between reads of one zone.
+struct ZoneRead {
+    bool read = false;
+    std::string text;
+    int score = 0;
+    std::vector<int> widths;
+    std::vector<float> corners;  // x and y of each
+};
+
+bool operator==(const ZoneRead& a, const ZoneRead& b)
+{
+    return a.read == b.read && a.text == b.text && a.score == b.score && a.widths == b.widths &&
+           a.corners == b.corners;
+}
+
+}  // namespace
+
+// A decoder takes the row, row-number and guard-match lists the thread's
+// finished decoders gave back, holding what those decoders left in them.
+// Zones read one after another, each over the lists of zones of other
+// formats and sizes, must read as each does on a new thread, with nothing
+// kept.
+TEST_F(OnedLinearResult, ZonesReadOverListsOthersLeftReadAsOnANewThread)
+{
+    struct Zone {
+        const LinearCase* c;
+        float ppm;
+        onedtest::LinearSymbol symbol;
+        std::vector<VTPoint_<int>> bars;
+    };
+    std::vector<Zone> zones;
+    for (const LinearCase& s : LinearCases()) {
+        if (s.addOn)
+            continue;
+        for (int ppm : {2, 3}) {
+            Zone z{&s, static_cast<float>(ppm), onedtest::RenderLinear(m_dir, s.type, s.data, ppm), {}};
+            ASSERT_TRUE(z.symbol.binary) << s.data;
+            z.bars = BarBox(*z.symbol.binary);
+            zones.push_back(std::move(z));
+        }
+    }
+    const auto readZone = [](const Zone& z) {
+        ScanZone zone = ZoneOver(z.symbol, DecoderFormat(*z.c), z.ppm, z.bars.data());
+        DecodeUnitSettings settings;
+        settings.barcodeFormat = z.c->format;
+        zone.decoder->mDecodeUnitSettings = &settings;
+        const VTRef<zxing::Result> result = DecodeZone(zone);
+        ZoneRead r;
+        r.read = static_cast<bool>(result);
+        if (!result)
+            return r;
+        r.text = result->getText();
+        r.score = result->getConfScore();
+        r.widths = result->getOneDElementWidths();
+        for (const auto& point : result->getResultPoints()) {
+            r.corners.push_back(point->getX());
+            r.corners.push_back(point->getY());
+        }
+        return r;
+    };
+    std::vector<ZoneRead> fresh(zones.size());
+    for (size_t k = 0; k < zones.size(); ++k)
+        std::thread([&, k] { fresh[k] = readZone(zones[k]); }).join();
+    // Both ways round: each zone follows a different one each time.
+    for (bool backwards : {true, false})
+        for (size_t i = 0; i < zones.size(); ++i) {
+            const size_t k = backwards ? zones.size() - 1 - i : i;
+            EXPECT_TRUE(fresh[k].read) << zones[k].c->data << " at " << zones[k].ppm;
+            EXPECT_TRUE(readZone(zones[k]) == fresh[k]) << zones[k].c->data << " at " << zones[k].ppm;
+        }
 }
 
 namespace {
