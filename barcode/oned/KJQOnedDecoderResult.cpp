@@ -8,6 +8,7 @@
 #include "oned/KJQOnedDecoder.h"
 #include "oned/OnedResultDetails.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -16,6 +17,13 @@ namespace {
 
 constexpr std::uint64_t kTextBytesMask = BF_CODABAR | BF_ITF | BF_INDUSTRIAL_25 | BF_GS1_DATABAR;
 constexpr std::uint64_t kAreaModuleMask = 0x3FA00ULL;  // Industrial 2 of 5 and the DataBar formats
+
+// The widths and corners of a result being made, kept per thread: the
+// result takes copies of both.
+struct ResultLists {
+    std::vector<int> widths;
+    zxing::Result::Points points;
+};
 
 int Distance(const VTPoint_<int>& a, const VTPoint_<int>& b)
 {
@@ -61,7 +69,9 @@ VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
     if (!IsValidDecodeResult() && !mIgnoreStartStop)
         return {};
     std::string text, secondText;
-    std::vector<int> widths;
+    PerThreadLoan<ResultLists> lists;
+    std::vector<int>& widths = lists.value.widths;
+    widths.clear();
     int score = 100;
     bool isComposite = false;
     zxing::Result::Bytes rawBytes;
@@ -89,7 +99,8 @@ VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
     }
     int width = 0, height = 0;
     CornerSpan(corners, width, height);
-    zxing::Result::Points points;
+    zxing::Result::Points& points = lists.value.points;
+    points.clear();
     points.reserve(4);
     for (const VTPoint_<int>& c : corners)
         points.push_back(MakeRef<zxing::ResultPoint>(c.x, c.y));
@@ -110,6 +121,7 @@ VTRef<zxing::Result> KJQOnedDecoder::GetResult(bool reverse)
 
     VTRef<zxing::Result> result(new zxing::Result(text, rawBytes, zxing::Result::Bytes(), points, mBarcodeFormat,
                                                   MathUtils::round(moduleSize), width, height, angle));
+    points.clear();
     CompleteResult(*result, score, widths, reverse, isComposite, mBarcodeFormat);
     return result;
 }

@@ -12,6 +12,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQMSICodeFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -24,6 +25,21 @@ constexpr int kMaxCombinations = 16;
 // Candidates whose scores together fall short of the best by no more than
 // this are as likely a reading as it.
 constexpr int kEvenRivalMargin = 6;
+
+// The ambiguous units of a result being assembled: made for every result,
+// kept per thread instead.
+struct AmbiguityLists {
+    std::vector<AmbiguousIndexValuesInfo> infos;
+    std::vector<int> lastCandidates;
+};
+// The search over the ambiguous units' choices: the ordinal of each result
+// unit's record, and the choices and widths of the reading tried and of the
+// rival readings looked for beside it.
+struct ChoiceSearchLists {
+    std::vector<int> ordinals;
+    std::vector<int> tryChoices, tryWidths;
+    std::vector<int> rivalChoices, rivalWidths;
+};
 
 // A single check digit catches any one wrong digit, so one doubtful unit
 // can be settled by it; two or more wrong digits pass it by luck one time in
@@ -273,9 +289,9 @@ bool KJQOnedDecoderBase::GetFinalResult(std::string& text, std::string& secondTe
     if (mFragmentDecoder == nullptr || !mFragmentDecoder->JudgeDecodeResultsLength(this))
         return false;
     int maxCandidates = 0;
-    std::vector<AmbiguousIndexValuesInfo> infos;
-    std::vector<int> lastCandidates;
-    GetAmbiguousIndexValuesInfo(maxCandidates, infos, lastCandidates);
+    PerThreadLoan<AmbiguityLists> loan;
+    std::vector<AmbiguousIndexValuesInfo>& infos = loan.value.infos;
+    GetAmbiguousIndexValuesInfo(maxCandidates, infos, loan.value.lastCandidates);
     return TryAmbiguousIndexDecode(infos, text, secondText, widths, deblurBars, flag, maxCandidates, score,
                                    isComposite, checkWithBars, barSegments);
 }
@@ -350,7 +366,10 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         return false;
 
     // The iterator's words are indexed by the records' ordinals.
-    std::vector<int> ordinalOf(mDecodeResultUnitIndexes.size(), -1);
+    PerThreadLoan<ChoiceSearchLists> searchLoan;
+    ChoiceSearchLists& lists = searchLoan.value;
+    std::vector<int>& ordinalOf = lists.ordinals;
+    ordinalOf.assign(mDecodeResultUnitIndexes.size(), -1);
     for (size_t r = 0; r < mAmbiguousUnitPositions.size(); ++r) {
         const size_t k = static_cast<size_t>(mAmbiguousUnitPositions[r]);
         if (k < ordinalOf.size())
@@ -448,7 +467,8 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     // even readings gives a wrong text half the time. Ends the search.
     const auto evenRival = [&](int tried, const std::string& found) {
         // Lists kept over the combinations, emptied before each reading.
-        std::vector<int> choices, w;
+        std::vector<int>& choices = lists.rivalChoices;
+        std::vector<int>& w = lists.rivalWidths;
         std::string t, t2;
         // Read again after every reading, which may change the units.
         ChoiceScores scores;
@@ -485,7 +505,8 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     std::string bestText, bestSecond;
     std::vector<int> bestWidths;
     bool bestComposite = false;
-    std::vector<int> tryChoices, tryWidths;
+    std::vector<int>& tryChoices = lists.tryChoices;
+    std::vector<int>& tryWidths = lists.tryWidths;
     const int combinations = infos.size() > AlternativeUnitLimit(mBarcodeFormat) ? 1 : kMaxCombinations;
     const std::size_t changedLimit = ChangedUnitLimit(mBarcodeFormat, infos.size());
     for (int combination = 0; combination < combinations; ++combination) {

@@ -43,6 +43,10 @@ struct OtherRow {
 struct OtherRowList {
     std::vector<OtherRow> others;
 };
+// The groups one side's rows align in.
+struct SideGroupList {
+    std::vector<Group> groups;
+};
 // The groups the best one accepts.
 struct AcceptedGroupList {
     std::vector<size_t> groups;
@@ -112,7 +116,14 @@ void KJQOnedDecoderBase::AlignProbeRowsStartEndPatten(bool reversed)
 
 void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
 {
-    std::vector<Group> groups;
+    PerThreadLoan<SideGroupList> loan;
+    std::vector<Group>& groups = loan.value.groups;
+    groups.clear();
+    // Emptied on every way out: the groups hold the rows.
+    struct Release {
+        std::vector<Group>& groups;
+        ~Release() { groups.clear(); }
+    } release{groups};
     if (!AlignRowsByPeakPos(side, reversed, groups))
         AlignRowsNormalizedPosBySimilarity(side, reversed, groups);
     if (groups.empty())
