@@ -300,9 +300,11 @@ void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::ve
                                                      std::vector<int>& lastCandidates)
 {
     maxCandidates = 0;
-    infos.clear();
     lastCandidates.clear();
     mAmbiguousUnitPositions.clear();
+    // The records a list held before are written over, their candidate
+    // lists keeping their storage; those left over are dropped at the end.
+    std::size_t used = 0;
     // At most one record per result unit: sized once, not grown unit by unit.
     infos.reserve(mDecodeResultUnitIndexes.size());
     mAmbiguousUnitPositions.reserve(mDecodeResultUnitIndexes.size());
@@ -328,13 +330,17 @@ void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::ve
             raised = (pair17 || pair28) && (c == '1' || c == '7' || c == '2' || c == '8');
         }
         if (raised || first.score < threshold) {
-            std::vector<int> values(static_cast<size_t>(n));
+            if (used == infos.size())
+                infos.emplace_back();
+            AmbiguousIndexValuesInfo& info = infos[used];
+            info.values.resize(static_cast<size_t>(n));
             for (int c = 0; c < n; ++c)
-                values[static_cast<size_t>(c)] = c;
-            const int priority = std::max(100 - first.score, 1) + (raised ? 100 : 0);
-            lastCandidates = values;
+                info.values[static_cast<size_t>(c)] = c;
+            info.confidence = std::max(100 - first.score, 1) + (raised ? 100 : 0);
+            info.position = static_cast<int>(used);
+            ++used;
+            lastCandidates = info.values;
             mAmbiguousUnitPositions.push_back(static_cast<int>(k));
-            infos.emplace_back(std::move(values), priority, static_cast<int>(infos.size()));
             continue;
         }
         // A sure unit keeps its best candidate only.
@@ -344,6 +350,7 @@ void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::ve
             unit.candidates[s].charKind = 0;
         }
     }
+    infos.erase(infos.begin() + static_cast<std::ptrdiff_t>(used), infos.end());
 }
 
 bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValuesInfo>& infos, std::string& text,
