@@ -18,7 +18,9 @@ namespace kjq {
 // image may change between rows (a morphology pass works on it in place).
 // The normalised runs of the row cut before are kept aside with its pixels:
 // the probe rows of a zone come in bisection order, so rows of its quiet
-// border come between rows across the symbol.
+// border come between rows across the symbol. Runs that repeated stay
+// aside over runs cut once: an EAN/UPC row across the guards' feet and a
+// border row after it would otherwise push the symbol's runs out.
 struct RowRunBoundsMemo {
     using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 
@@ -82,10 +84,11 @@ struct RowRunBoundsMemo {
     }
 
     // Takes row's pixels as the ones bounds is to hold, the last normalised
-    // runs moved aside with theirs; count is set once bounds holds them.
+    // runs moved aside with theirs unless they never repeated and those
+    // aside did; count is set once bounds holds them.
     void Keep(const unsigned char* row, int n)
     {
-        if (normalised.valid) {
+        if (normalised.valid && !(older.valid && older.held && !normalised.held)) {
             olderPixels.swap(pixels);
             olderBounds.swap(bounds);
             olderCount = count;

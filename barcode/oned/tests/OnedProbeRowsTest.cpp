@@ -256,10 +256,13 @@ TEST_F(OnedRepeatedRows, RowsOverTheSamePixelsGetTheRunsAFreshDecoderCuts)
         std::uint64_t format;
     };
     // At 2 pixels a module rows of the quiet border come between rows
-    // across the symbol, which take the runs kept before the border's.
+    // across the symbol, which take the runs kept before the border's. The
+    // EAN-13 guards reach below the digits: a row across their feet and a
+    // border row come between the symbol's rows.
     const Case cases[] = {
         {20, "Same rows 42", 3, BF_CODE_128},
         {3, "12345678901234", 2, BF_ITF},
+        {13, "590123412345", 2, BF_EAN_13},
     };
     for (const Case& c : cases) {
         // Upright, every row of the symbol crosses the same pixels; turned, none does.
