@@ -452,34 +452,42 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
         second = seek.number == 2 || (seek.number == 0 && mHalfCharCounts[0] >= half) ||
                  (seek.number == 3 && mHalfCharCounts[1] < half);
     }
-    ContinousOnedUnit run;
-    const SpareUnitList spare =
-        mStepObjects != nullptr ? SpareUnitList(run.units, *mStepObjects->spareUnits) : SpareUnitList(run.units);
     const int direction = seek.direction == 1 ? 1 : -1;
     // A DataBar character's place: an Expanded one by its seek point's
     // phase, an Omnidirectional one beside its finder (outside left, inside
     // left, inside right, outside right).
     const int expandedPosition = ExpandedPositionCode(seek, true);
-    run.positionCode = expandedPosition;
+    int positionCode = expandedPosition;
     if (mBarcodeFormat == BF_GS1_DATABAR_OMNIDIRECTIONAL || mBarcodeFormat == BF_GS1_DATABAR_STACKED_OMNIDIRECTIONAL) {
         static const int kPositions[4] = {0, 2, 3, 5};
-        run.positionCode = kPositions[seek.number];
+        positionCode = kPositions[seek.number];
     }
     PatternTable* table =
         expandedPosition >= 0 ? GetCurrentPatternTable(false, seek.phase, seek.direction) : nullptr;
-    if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run, table))
-        return false;
-    // The stretch appends its units as it takes them off the top of the
-    // pool, so they come in ascending order already.
-    std::vector<int>& units = run.units;
-    if (units.size() > (pairs ? 2u : 1u))
-        units.resize(pairs ? 2 : 1);
-    for (int idx : units)
-        if (!row->InsertOnedUnitToCurDecodeUnitSet(this, idx, 0))
+    auto decodeInto = [&](ContinousOnedUnit& run) {
+        run.positionCode = positionCode;
+        if (!row->DecodeStretch(std::min(p, reached), std::max(p, reached), direction, 1, second, false, run, table))
             return false;
-    for (size_t k = 0; k < units.size(); ++k)
-        out[k] = units[k];
-    return true;
+        // The stretch appends its units as it takes them off the top of the
+        // pool, so they come in ascending order already.
+        std::vector<int>& units = run.units;
+        if (units.size() > (pairs ? 2u : 1u))
+            units.resize(pairs ? 2 : 1);
+        for (int idx : units)
+            if (!row->InsertOnedUnitToCurDecodeUnitSet(this, idx, 0))
+                return false;
+        for (size_t k = 0; k < units.size(); ++k)
+            out[k] = units[k];
+        return true;
+    };
+    if (mStepObjects != nullptr) {
+        ContinousOnedUnit& run = *mStepObjects->run;
+        run.units.clear();
+        return decodeInto(run);
+    }
+    ContinousOnedUnit run;
+    const SpareUnitList spare(run.units);
+    return decodeInto(run);
 }
 
 bool KJQOnedDecoder::ExtendNoTriedRows(SeekUnitStartPt& seek)

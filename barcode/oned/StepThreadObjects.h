@@ -1,8 +1,7 @@
 #pragma once
 
-#include <vector>
-
-#include "oned/SpareUnitList.h"
+#include "oned/ContinousOnedUnit.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -15,7 +14,15 @@ struct KeptStretchStep;
 // rows of most steps read: a test for a first look in every row cost more.
 struct StepThreadObjects {
     KeptStretchStep* keptStretch;
-    std::vector<int>* spareUnits;
+    // The run a row's character is decoded into: one kept record where a
+    // fresh one would build and destroy its base out of line at every row.
+    // Only the character search of one row holds it at a time.
+    ContinousOnedUnit* run;
+};
+
+// The thread's run for the character searches of its steps.
+struct StepRun {
+    ContinousOnedUnit run;
 };
 
 // Makes a step's objects the ones its decoder's stretches find, for the
@@ -24,7 +31,7 @@ template <typename Decoder>
 class StepThreadObjectsScope {
 public:
     StepThreadObjectsScope(Decoder& d, KeptStretchStep& kept)
-        : mDecoder(d), mOuter(d.mStepObjects), mOwn{&kept, &SpareUnitList::ThreadKept()}
+        : mDecoder(d), mOuter(d.mStepObjects), mOwn{&kept, &PerThread<StepRun>().run}
     {
         if (mOuter == nullptr)
             d.mStepObjects = &mOwn;
