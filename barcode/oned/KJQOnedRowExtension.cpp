@@ -203,6 +203,9 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
     const int half = HalfDigitCount();
     bool moved = true;
     bool any = false;
+    // The thread objects of every step below, looked up once for them all:
+    // the stretches between the steps find the same kept one either way.
+    const StepThreadObjectsScope<KJQOnedDecoderBase> threadObjects(*this);
     // Filled afresh by every NeedToExtendMid.
     std::array<bool, 2> halfDone = {false, false};
     while (moved) {
@@ -288,7 +291,7 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
     int lengthSeen = mNormalizeLength;
     int module = NormalisedModule();
     const int elements = ElementsPerStep(&a, &b);
-    const StepThreadObjectsScope<KJQOnedDecoderBase> threadObjects(*this, PerThread<KeptStretchStep>());
+    const StepThreadObjectsScope<KJQOnedDecoderBase> threadObjects(*this);
     for (size_t i = 0; i < mDecodeRows.size(); ++i) {
         int outA[2] = {-1, -1};
         int outB[2] = {-1, -1};

@@ -26,15 +26,17 @@ struct StepRun {
 };
 
 // Makes a step's objects the ones its decoder's stretches find, for the
-// scope's life; a nested step keeps the outer one's.
+// scope's life; a nested step keeps the outer one's and looks nothing up, so
+// a run of steps looks them up once in a scope around it.
 template <typename Decoder>
 class StepThreadObjectsScope {
 public:
-    StepThreadObjectsScope(Decoder& d, KeptStretchStep& kept)
-        : mDecoder(d), mOuter(d.mStepObjects), mOwn{&kept, &PerThread<StepRun>().run}
+    explicit StepThreadObjectsScope(Decoder& d) : mDecoder(d), mOuter(d.mStepObjects)
     {
-        if (mOuter == nullptr)
+        if (mOuter == nullptr) {
+            mOwn = {&PerThread<KeptStretchStep>(), &PerThread<StepRun>().run};
             d.mStepObjects = &mOwn;
+        }
     }
     ~StepThreadObjectsScope() { mDecoder.mStepObjects = mOuter; }
     StepThreadObjectsScope(const StepThreadObjectsScope&) = delete;
@@ -43,7 +45,7 @@ public:
 private:
     Decoder& mDecoder;
     StepThreadObjects* const mOuter;
-    StepThreadObjects mOwn;
+    StepThreadObjects mOwn{nullptr, nullptr};
 };
 
 }  // namespace kjq
