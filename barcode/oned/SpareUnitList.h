@@ -12,9 +12,7 @@ namespace kjq {
 // for the step and given back after it (a nested step gets a new one).
 class SpareUnitList {
 public:
-    explicit SpareUnitList(std::vector<int>& units) : SpareUnitList(units, ThreadKept()) {}
-    // The thread's list taken already, by a caller that steps many times.
-    SpareUnitList(std::vector<int>& units, std::vector<int>& kept) : mUnits(units), mKept(kept)
+    explicit SpareUnitList(std::vector<int>& units) : mUnits(units), mKept(PerThread<Kept>().units)
     {
         mUnits.swap(mKept);
         mUnits.clear();
@@ -22,8 +20,6 @@ public:
     ~SpareUnitList() { mUnits.swap(mKept); }
     SpareUnitList(const SpareUnitList&) = delete;
     SpareUnitList& operator=(const SpareUnitList&) = delete;
-
-    static std::vector<int>& ThreadKept() { return PerThread<Kept>().units; }
 
 private:
     struct Kept {
