@@ -341,18 +341,17 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     if (kept != nullptr && kept->Holds(info, from, to, direction, run.positionCode, fragment, averModule)) {
         for (int k = 0; k < kept->unitCount; ++k)
             run.units.push_back(decoder->AddOnedUnit(kept->units[k]));
-    } else {
-        // The stretch reworks its record; what it read is kept as it was.
-        PatternFormatInfo readFormat;
-        PatternTable readTable;
-        if (kept != nullptr) {
-            readFormat = formatInfo;
-            readTable = *info.table;
-        }
+    } else if (kept == nullptr) {
+        // Most stretches keep nothing: no copies of what they read are made.
         decoder->SetNonStandardBarcodeInfo(info);
         fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);
-        if (kept != nullptr)
-            kept->Keep(info, readFormat, readTable, from, to, direction, fragment, averModule, run, before);
+    } else {
+        // The stretch reworks its record; what it read is kept as it was.
+        const PatternFormatInfo readFormat = formatInfo;
+        const PatternTable readTable = *info.table;
+        decoder->SetNonStandardBarcodeInfo(info);
+        fragment->DecodeFragment(info, false, from, to, run, direction, limit, repeat);
+        kept->Keep(info, readFormat, readTable, from, to, direction, fragment, averModule, run, before);
     }
     for (size_t k = before; k < run.units.size(); ++k)
         Unit(run.units[k]).rowNumber = rowNo;
