@@ -487,9 +487,16 @@ int KJQIFragmentDecoder::ScoreInPlace(DecodeFragmentInfo& info, int* widths, con
 
 void KJQIFragmentDecoder::FillRowMatch(OnedPattern& match, const int* reference, int elements, int row, int score)
 {
-    const int copied = std::min(elements, OnedPattern::kMaxElements);
-    for (int e = 0; e < copied; ++e)
-        match.widths[e] = static_cast<std::int8_t>(reference[e]);
+    // A digit's four elements in straight line: the loop's set-up for any
+    // count costs more than the copies.
+    if (elements == 4) {
+        for (int e = 0; e < 4; ++e)
+            match.widths[e] = static_cast<std::int8_t>(reference[e]);
+    } else {
+        const int copied = std::min(elements, OnedPattern::kMaxElements);
+        for (int e = 0; e < copied; ++e)
+            match.widths[e] = static_cast<std::int8_t>(reference[e]);
+    }
     match.elementCount = elements;
     match.refPattern = reference;
     match.charIdx = row;
