@@ -262,7 +262,6 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     if (count <= 0 || widths == nullptr || reference == nullptr)
         return 0;
     PatternFormatInfo* f = info.formatInfo;
-    ElementTally tally;
 
     if (f != nullptr && f->fixedWidthMode == 1) {
         const TwoWidthLimits limits(*f);
@@ -306,6 +305,8 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         return ScoreAtModule(info, widths, count, reference, m, given);
     if (given && SumOf(reference, count) <= 0)
         return 0;
+    // Only the cases scored as they go tally here: the common one returned above.
+    ElementTally tally;
     int coefficient = 8;
     bool outlierUsed = false;
     for (int i = 0; i < count; ++i) {
