@@ -567,22 +567,32 @@ void KJQOnedRowDecoder::ResetSegment(const VTPoint_<int>* pts, int normFrom, int
     if (kept != nullptr && kept->row != nullptr && kept->row->segments.size() == segments.size() &&
         kept->inputs == inputs) {
         if (kept->renormalised) {
-            // The three fields lie side by side: two moves a run instead of
-            // three. The bounds and storage are read once: the stores would
-            // have them read again at every run.
-            static_assert(offsetof(SegmentInfo, startPosition) == offsetof(SegmentInfo, normalizedLength) + 4 &&
-                              offsetof(SegmentInfo, normalizedStart) == offsetof(SegmentInfo, normalizedLength) + 8,
-                          "the renormalised fields are contiguous");
-            const SegmentInfo* from = kept->row->segments.data();
-            SegmentInfo* runs = segments.data();
-            const int first = kept->from, last = kept->to;
-            for (int i = first; i <= last; ++i) {
-                // Both read before the writes: the kept row may be this one.
-                std::uint64_t lengthAndStart;
-                std::memcpy(&lengthAndStart, &from[i].normalizedLength, sizeof lengthAndStart);
-                const int normalizedStart = from[i].normalizedStart;
-                std::memcpy(&runs[i].normalizedLength, &lengthAndStart, sizeof lengthAndStart);
-                runs[i].normalizedStart = normalizedStart;
+            // The kept row holds these runs, so each record's length, just
+            // before the three renormalised fields, is the same in both:
+            // the four are moved as one block of 16 bytes, two runs a turn.
+            // The bounds and storage are read once: the stores would have
+            // them read again at every run.
+            static_assert(offsetof(SegmentInfo, normalizedLength) == offsetof(SegmentInfo, length) + 4 &&
+                              offsetof(SegmentInfo, startPosition) == offsetof(SegmentInfo, length) + 8 &&
+                              offsetof(SegmentInfo, normalizedStart) == offsetof(SegmentInfo, length) + 12,
+                          "the length and the renormalised fields are contiguous");
+            using Block = unsigned char[16];
+            const SegmentInfo* from = kept->row->segments.data() + kept->from;
+            SegmentInfo* runs = segments.data() + kept->from;
+            const ptrdiff_t count = kept->to - kept->from + 1;
+            ptrdiff_t k = 0;
+            // Both read before the writes: the kept row may be this one.
+            for (; k + 2 <= count; k += 2) {
+                Block first, second;
+                std::memcpy(first, &from[k].length, sizeof first);
+                std::memcpy(second, &from[k + 1].length, sizeof second);
+                std::memcpy(&runs[k].length, first, sizeof first);
+                std::memcpy(&runs[k + 1].length, second, sizeof second);
+            }
+            if (k < count) {
+                Block last;
+                std::memcpy(last, &from[k].length, sizeof last);
+                std::memcpy(&runs[k].length, last, sizeof last);
             }
             firstSeg = kept->from;
             lastSeg = kept->to;
