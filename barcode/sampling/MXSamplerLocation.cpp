@@ -273,7 +273,9 @@ std::vector<int> distinctModules(const MXSampler::ModuleList& list, int a, int b
     // a position of its own.
     const int rx = a / 20 >= 3 ? a / 20 : -1;
     const int ry = b / 20 >= 3 ? b / 20 : -1;
+    // Room for every candidate: kept is not regrown as it fills.
     std::vector<int> kept;
+    kept.reserve(list.size());
     for (int v = 0; v < static_cast<int>(list.size()); ++v) {
         const VTPoint_<int>& p = list[static_cast<std::size_t>(v)].points[0];
         const bool taken = std::any_of(kept.begin(), kept.end(), [&](int k) {
@@ -467,15 +469,19 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     const bool counted = c / 2 == m_diamondC && d / 2 == m_diamondD && r.width > 0 && r.height > 0 &&
                          m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
     int countedX0 = area.x0, countedX1 = area.x1, countedY0 = area.y0, countedY1 = area.y1;
-    // A point's share by its colour: the dark share, or 1000 less it.
+    // A point's share by its colour: the dark share, or 1000 less it. The
+    // counts and the rectangle's width are kept in locals: they are not read
+    // again after each candidate is stored.
     std::ptrdiff_t countedAt[4];
     const float* shares[4];
+    const std::int16_t* const counts = diamonds();
+    const std::ptrdiff_t width = r.width;
     for (int k = 0; k < 4; ++k) {
         countedX0 = std::max(countedX0, r.x + m_diamondC - offsets[k].x);
         countedX1 = std::min(countedX1, r.x + r.width - m_diamondC - offsets[k].x);
         countedY0 = std::max(countedY0, r.y + m_diamondD - offsets[k].y);
         countedY1 = std::min(countedY1, r.y + r.height - m_diamondD - offsets[k].y);
-        countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+        countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * width + offsets[k].x - r.x;
         shares[k] = (kPointColour[cluster][k] == 1 ? m_lightShares : m_darkShares).data();
     }
     // The four points of the candidate at (x, y).
@@ -492,10 +498,10 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         // Each point adds at most 1000: a sum that can no longer reach
         // 4 * 680 ends under it all the same, and reading the four counted
         // diamonds costs less than a branch on the running sum.
-        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * r.width + x;
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width + x;
         int sum = 0;
         for (int k = 0; k < 4; ++k)
-            sum = static_cast<int>(static_cast<float>(sum) + shares[k][diamonds()[countedAt[k] + at]]);
+            sum = static_cast<int>(static_cast<float>(sum) + shares[k][counts[countedAt[k] + at]]);
         return sum / 4;
     };
     const auto consider = [&](int x, int y) {
@@ -505,19 +511,20 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         if (s < 680)
             return;
         LocationModule m;
-        place(x, y, m.points);
         m.score = m.baseScore = s;
-        if (m.score > 800) {
+        if (s > 800) {
+            place(x, y, m.points);
             list.push_back(m);
             ++over;
             return;
         }
         // The three best of the rest seen, best first; a tie keeps the
-        // earlier one.
+        // earlier one. One that is not kept is not placed.
         int at = topCount;
-        while (at > 0 && m.score > top[at - 1].score)
+        while (at > 0 && s > top[at - 1].score)
             --at;
         if (at < 3) {
+            place(x, y, m.points);
             for (int k = std::min(topCount, 2); k > at; --k)
                 top[k] = top[k - 1];
             top[at] = m;
@@ -538,6 +545,10 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         ya = std::max(ya, r.y + 1 - offsets[k].y);
         yb = std::min(yb, r.y + r.height - 1 - offsets[k].y);
     }
+    // Cell of point k for candidate (x, y): cellsAt[k - 1] + y * width + x.
+    std::ptrdiff_t cellsAt[2];
+    for (int k = 1; k < 3; ++k)
+        cellsAt[k - 1] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * width + offsets[k].x - r.x;
 #endif
     for (int y = area.y0; y < area.y1; y += stepY) {
         const unsigned char* row = f.ptr<unsigned char>(y - oy);
@@ -555,9 +566,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             scalar(x, xa);
             x = xa;
             // Cell of point k for candidate x: cells[k - 1] + x.
-            std::ptrdiff_t cells[2];
-            for (int k = 1; k < 3; ++k)
-                cells[k - 1] = static_cast<std::ptrdiff_t>(y + offsets[k].y - r.y) * r.width + offsets[k].x - r.x;
+            const std::ptrdiff_t rowAt = static_cast<std::ptrdiff_t>(y) * width;
+            const std::ptrdiff_t cells[2] = {cellsAt[0] + rowAt, cellsAt[1] + rowAt};
             const __m128i value = _mm_set1_epi8(static_cast<char>(want));
             const __m128i zero = _mm_setzero_si128();
             const auto load = [](const unsigned char* p) {
