@@ -489,8 +489,11 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         for (int k = 0; k < 4; ++k)
             points[k] = VTPoint_<int>(x + offsets[k].x, y + offsets[k].y);
     };
+    // Whether the row being scanned lies among those counted up front: set
+    // once a row, not tested for each candidate.
+    bool countedRow = false;
     const auto score = [&](int x, int y) {
-        if (!counted || x < countedX0 || x >= countedX1 || y < countedY0 || y >= countedY1) {
+        if (!countedRow || x < countedX0 || x >= countedX1) {
             VTPoint_<int> points[4];
             place(x, y, points);
             return calModuleScore(cluster, points, c / 2, d / 2, 680);
@@ -551,6 +554,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         cellsAt[k - 1] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * width + offsets[k].x - r.x;
 #endif
     for (int y = area.y0; y < area.y1; y += stepY) {
+        countedRow = counted && y >= countedY0 && y < countedY1;
         const unsigned char* row = f.ptr<unsigned char>(y - oy);
         const auto scalar = [&](int from, int to) {
             for (int x = from; x < to; x += stepX)
