@@ -61,11 +61,12 @@ public:
     // min(w / e, e / w); 0 for a width or an expectation of 0.
     static float CalcCloseness(float w, float e)
     {
-        if (w <= 0.0f || e <= 0.0f)
-            return 0.0f;
         // Whether a run is shorter or longer than expected is a coin toss:
-        // the smaller over the larger takes no branch on it.
-        return std::min(w, e) / std::max(w, e);
+        // the smaller over the larger takes no branch on it. A width or an
+        // expectation of 0 or less leaves the smaller not above 0: one test
+        // refuses both (w, a run's width, is never NaN).
+        const float smaller = std::min(w, e);
+        return smaller > 0.0f ? smaller / std::max(w, e) : 0.0f;
     }
     // Closeness of runs start..start+4 (ring of 8) to 1:1:3:1:1 of total; 0
     // when the middle run is far off.

@@ -39,6 +39,15 @@ void Widest(const int* runs, int first, int count, int& widest, int& index)
     index = at;
 }
 
+// How far a run may be off a widest run of w >= 0 and still count as
+// equal: 0 for w = 1, 2 up to 5, then a quarter of w and at least 3. Every
+// light window asks: below 16 the answer is looked up, not worked out.
+inline int EqualRunTolerance(int w)
+{
+    static constexpr int kSmall[16] = {2, 0, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3};
+    return static_cast<unsigned>(w) < 16u ? kSmall[w] : w >> 2;
+}
+
 // Mean closeness of runs first, first + 2, first + 4, first + 6 to a
 // quarter of total.
 float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first)
@@ -349,13 +358,15 @@ private:
         const int w = fiveWidest;
         // Runs of one pixel allow no slack: a tolerance of 2 would take a
         // three-module run for one and spoil the module estimate.
-        const int t = w == 1 ? 0 : w <= 5 ? 2 : std::max(3, w / 4);
+        const int t = EqualRunTolerance(w);
         if (std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t &&
             std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
             EqualFiveCloseness() >= 0.85f)
             return EqualSequence(found, restarted, w, t);
-        // Rings need the widest run in the middle of five or of seven.
-        if (!On<All>(aztec || maxi) || (fiveIndex != ((s + 2) & 7) && !(On<All>(aztec) && fiveIndex == ((s + 3) & 7))))
+        // Rings need the widest run in the middle of five (place s + 2) or,
+        // for a bull's eye, of seven (s + 3).
+        const unsigned middle = static_cast<unsigned>(fiveIndex - s - 2) & 7u;
+        if (!On<All>(aztec || maxi) || middle > (On<All>(aztec) ? 1u : 0u))
             return false;
         return Rings(found);
     }
