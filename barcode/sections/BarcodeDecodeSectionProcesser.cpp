@@ -13,6 +13,7 @@
 #include "falvex/SectionDependencyGraph.h"
 #include "falvex/VTParameterTree.h"
 #include "ostrune/ErrorCode.h"
+#include "ostrune/ExactTypeFirstCast.h"
 #include "ostrune/VTLog.h"
 #include "sections/BarcodeDecodeResultUnit.h"
 #include "sections/PN_DeblurModes.h"
@@ -30,12 +31,12 @@ constexpr int kConfidentResult = 30;
 
 SectionDependencyGraph* sectionGraph(const VTRef<SourceImagePhaseCache>& cache)
 {
-    return cache ? dynamic_cast<SectionDependencyGraph*>(cache->GetSectionGraph()) : nullptr;
+    return cache ? ExactTypeFirstCast<SectionDependencyGraph>(cache->GetSectionGraph()) : nullptr;
 }
 
 const DecodeBarcodeObject* decodedObject(VTRegionObject* region)
 {
-    return region ? dynamic_cast<const DecodeBarcodeObject*>(region) : nullptr;
+    return ExactTypeFirstCast<const DecodeBarcodeObject>(region);
 }
 
 VTPoint_<int> centreOf(const VT_Quad& quad)
@@ -114,7 +115,7 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
     if (!cache)
         return EC_UNKNOWN;
 
-    VTRef<LocalizedBarcodeObject> zone(dynamic_cast<LocalizedBarcodeObject*>(region.get()));
+    VTRef<LocalizedBarcodeObject> zone(ExactTypeFirstCast<LocalizedBarcodeObject>(region.get()));
     if (!skip) {
         const std::string sameCode = zone ? zone->GetSameCodeRegionHashId() : std::string();
         const VTPoint_<int> centre = centreOf(*region);
@@ -252,7 +253,7 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeOb
 
     std::vector<VTRef<KJQDecodeResultAndTransformMat>> collected;
     for (std::size_t k = 0; k < nodes.size(); ++k) {
-        auto* node = dynamic_cast<PN_DeblurModes*>(nodes[k]);
+        auto* node = ExactTypeFirstCast<PN_DeblurModes>(nodes[k]);
         if (!node)
             continue;
         if (fastScan) {

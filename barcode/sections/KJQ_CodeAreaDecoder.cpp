@@ -16,6 +16,7 @@
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "falvex/VT_ImageProcess.h"
 #include "localization/KJQ1DContourLocator.h"
+#include "ostrune/ExactTypeFirstCast.h"
 #include "sections/LocBinDecodeFlag.h"
 #include "sections/MapQuadVertices.h"
 #include "sections/ZoneBinaryCrops.h"
@@ -212,7 +213,7 @@ bool KJQ_CodeAreaDecoder::IsDuplicatedCodearea(LocalizedBarcodeObject* element, 
     if (element->locationMode == LM_ONED_FAST_SCAN)
         return false;
     for (VTRef<VTRegionObject>& region : regions.GetCertainTypeRegions(ROET_LOCALIZED_BARCODE)) {
-        auto* localized = dynamic_cast<LocalizedBarcodeObject*>(region.get());
+        auto* localized = ExactTypeFirstCast<LocalizedBarcodeObject>(region.get());
         if (!localized)
             continue;
         const CDecodedBarcodeElement* facts = decodedElement(localized->GetDecodeResult<VTObjectBase>().get());
@@ -320,7 +321,7 @@ void KJQ_CodeAreaDecoder::TryDecodeLocation(VTRef<LocalizedBarcodeObject> attemp
     if (!decodeProcessor)
         return;
     SectionDependencyGraph* graph =
-        cache ? dynamic_cast<SectionDependencyGraph*>(cache->GetSectionGraph()) : nullptr;
+        cache ? ExactTypeFirstCast<SectionDependencyGraph>(cache->GetSectionGraph()) : nullptr;
     decodeProcessor->AddPendingRegionToSection(graph, region);
     decodeProcessor->ExecuteSection(region, result, sectionOutput, false);
     CalcGrayImgBeforeScale(attempt.get());

@@ -1,5 +1,7 @@
 #include "sections/PN_DeblurModes.h"
 
+#include "ostrune/ExactTypeFirstCast.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -26,7 +28,7 @@ VTRef<DW_Base> PN_DeblurModes::CalcData(const std::string& dataHashId, VTRegionO
         return VTRef<DW_Base>();
     VTSourceImageObject* source = region ? region->GetSourceImageObject().get() : nullptr;
     // The caller holds the region: the unit takes the one reference it keeps.
-    LocalizedBarcodeObject* zone = dynamic_cast<LocalizedBarcodeObject*>(region);
+    LocalizedBarcodeObject* zone = ExactTypeFirstCast<LocalizedBarcodeObject>(region);
     VTRef<DW_DeblurModes> unit = MakeRef<DW_DeblurModes>(
         dataHashId, parent, source ? source->GetImage() : nullptr, m_deblurLevel, &m_modes, m_specifications,
         m_formats, m_maxThreads, VTRef<LocalizedBarcodeObject>(zone), m_returnZoneClarity);

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
 
 #include "VTOpenCvGuard.h"
 #include "falvex/VTMatrixDIB.h"
 #include "imaging/TransformMatAllocator.h"
+#include "ostrune/ExactTypeFirstCast.h"
 #include "ostrune/VTHashAlgorithm.h"
 
 namespace veltrosan {
@@ -142,13 +142,8 @@ VTRef<VTMatrix> VTMatrix::CloneRefOrNone(const VTMatrix* m)
 
 VTMatrix* VTMatrix::Of(VTImageData* image)
 {
-    if (!image)
-        return nullptr;
-    // Nearly every image is a plain matrix: its exact type is matched before
-    // the general cast walks the hierarchy.
-    if (typeid(*image) == typeid(VTMatrix))
-        return static_cast<VTMatrix*>(image);
-    return dynamic_cast<VTMatrix*>(image);
+    // Nearly every image is a plain matrix.
+    return ExactTypeFirstCast<VTMatrix>(image);
 }
 
 void VTMatrix::CopyTo(VTMatrix* dst) const

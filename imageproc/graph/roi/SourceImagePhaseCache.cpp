@@ -1,6 +1,7 @@
 #include "falvex/SourceImagePhaseCache.h"
 
 #include "ostrune/VTDataManagerPool.h"
+#include "ostrune/ExactTypeFirstCast.h"
 
 namespace veltrosan {
 
@@ -10,7 +11,7 @@ VTRef<SourceImagePhaseCache> AsPhaseCache(const VTRef<SourceImageCacheBase>& ent
 {
     if (!entry || !entry->IsSourceImageCache())
         return VTRef<SourceImagePhaseCache>();
-    return VTRef<SourceImagePhaseCache>(dynamic_cast<SourceImagePhaseCache*>(entry.get()));
+    return VTRef<SourceImagePhaseCache>(ExactTypeFirstCast<SourceImagePhaseCache>(entry.get()));
 }
 
 }  // namespace

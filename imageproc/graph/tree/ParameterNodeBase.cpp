@@ -7,6 +7,7 @@
 #include "falvex/SourceImagePhaseCache.h"
 #include "falvex/StageTypeName.h"
 #include "falvex/VTParameterTree.h"
+#include "ostrune/ExactTypeFirstCast.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -176,7 +177,7 @@ bool GetDataUnitFromCache(ParameterNodeBase* node, VTSourceImageObject* sourceIm
                           DataUnitSourceType* source)
 {
     VTRef<SourceImagePhaseCache> phase = SourceImagePhaseCache::GetFromCachePool(sourceImage);
-    auto* graph = phase ? dynamic_cast<SectionDependencyGraph*>(phase->GetSectionGraph()) : nullptr;
+    auto* graph = phase ? ExactTypeFirstCast<SectionDependencyGraph>(phase->GetSectionGraph()) : nullptr;
     if (!graph)
         return false;
     DataUnitSourceType found = DUST_NOT_FOUND;

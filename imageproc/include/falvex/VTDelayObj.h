@@ -2,6 +2,7 @@
 
 #include "falvex/ParameterNodeBase.h"
 #include "falvex/VTParameterTree.h"
+#include "ostrune/ExactTypeFirstCast.h"
 
 namespace veltrosan {
 
@@ -33,7 +34,7 @@ public:
             unit->GenerateDataIfEmpty();
         if (TimedOut(region))
             return VTRef<DW>();
-        VTRef<DW> typed(dynamic_cast<DW*>(unit.get()));
+        VTRef<DW> typed(ExactTypeFirstCast<DW>(unit.get()));
         if (typed)
             DealIntermediateReceivers(unit.get(), source);
         return typed;
