@@ -1,6 +1,7 @@
 #include "sections/PN_DeformationResistedBarcodeImage.h"
 
 #include "falvex/ModeHashValue.h"
+#include "ostrune/ExactTypeFirstCast.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -9,7 +10,7 @@ namespace {
 
 bool carriesOwnGrayImage(VTRegionObject* region)
 {
-    auto* zone = dynamic_cast<LocalizedBarcodeObject*>(region);
+    auto* zone = ExactTypeFirstCast<LocalizedBarcodeObject>(region);
     return zone && zone->GetGrayImageBeforeScale();
 }
 
@@ -29,7 +30,7 @@ VTRef<DW_Base> PN_DeformationResistedBarcodeImage::CalcData(const std::string& d
                                                            void*)
 {
     VTSourceImageObject* source = region ? region->GetSourceImageObject().get() : nullptr;
-    VTRef<LocalizedBarcodeObject> zone(dynamic_cast<LocalizedBarcodeObject*>(region));
+    VTRef<LocalizedBarcodeObject> zone(ExactTypeFirstCast<LocalizedBarcodeObject>(region));
     return VTRef<DW_Base>(new DW_DeformationResistedBarcodeImage(dataHashId, source ? source->GetImage() : nullptr,
                                                                  &m_mode, zone, m_setting));
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "falvex/DW_Base.h"
+#include "ostrune/ExactTypeFirstCast.h"
 #include "ostrune/VTRef.h"
 
 namespace veltrosan {
@@ -78,7 +79,7 @@ protected:
     // The parent unit's process, without generating it.
     auto GetParentProcess() const
     {
-        ParentDW* parent = dynamic_cast<ParentDW*>(m_parentData);
+        ParentDW* parent = ExactTypeFirstCast<ParentDW>(m_parentData);
         return parent ? parent->GetData(false) : nullptr;
     }
     // A link to a sibling unit that CreateData clears: read under the
