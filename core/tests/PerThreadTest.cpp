@@ -103,3 +103,19 @@ TEST(PerThreadTest, GivingBackAfterTheThreadsObjectIsGoneFindsNone)
     EXPECT_FALSE(before.live);
     EXPECT_TRUE(after.live);
 }
+
+TEST(PerThreadTest, AskingWhetherLiveFirstMakesTheThreadsObject)
+{
+    const Lists<2>* live = nullptr;
+    const Lists<2>* made = nullptr;
+    const Lists<2>* again = nullptr;
+    std::thread worker([&] {
+        live = PerThreadIfLive<Lists<2>>();
+        made = &PerThread<Lists<2>>();
+        again = PerThreadIfLive<Lists<2>>();
+    });
+    worker.join();
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live, made);
+    EXPECT_EQ(again, made);
+}

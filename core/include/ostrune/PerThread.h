@@ -72,7 +72,12 @@ template <typename T>
 template <typename T>
 T* PerThreadIfLive()
 {
-    if (perthread_detail::SlotOf<T>().gone)
+    // One look-up of the thread's storage once the object is made: a made
+    // object is not gone.
+    perthread_detail::Slot<T>& slot = perthread_detail::SlotOf<T>();
+    if (slot.kept != nullptr)
+        return slot.kept;
+    if (slot.gone)
         return nullptr;
     return &PerThread<T>();
 }
