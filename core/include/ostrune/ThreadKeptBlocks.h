@@ -86,16 +86,25 @@ private:
         Kept& own = t_kept;
         if (!block || own.gone)
             return false;
-        if (!own.keeperMade) {
-            own.blocks = static_cast<void**>(::operator new(sizeof(void*) * Most, std::nothrow));
-            if (!own.blocks)
-                return false;
-            own.keeperMade = true;
-            thread_local Keeper keeper;
-            (void)keeper;
-        }
+        // No call on the way from the look-up to the store: past one, the
+        // compiler looks the thread's list up again.
+        if (!own.keeperMade)
+            return keepFirst(own, block);
         if (own.count >= Most)
             return false;
+        own.blocks[own.count++] = block;
+        return true;
+    }
+
+    // The thread's first block kept: its list and keeper are made first.
+    [[gnu::noinline]] static bool keepFirst(Kept& own, void* block) noexcept
+    {
+        own.blocks = static_cast<void**>(::operator new(sizeof(void*) * Most, std::nothrow));
+        if (!own.blocks)
+            return false;
+        own.keeperMade = true;
+        thread_local Keeper keeper;
+        (void)keeper;
         own.blocks[own.count++] = block;
         return true;
     }
