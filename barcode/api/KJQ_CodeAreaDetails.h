@@ -116,6 +116,10 @@ struct MarkMatrixBarcodeInfo {
 
 // One DataBar finder-pattern slot.
 struct DataBarFindPattern {
+    // Provided, as for DataBarRow: every zone and decoder holds 123 slots,
+    // and a slot built in place then gets its fields' own values only.
+    DataBarFindPattern() {}
+
     std::uint8_t rowPositions[5] = {0, 0, 0, 0, 0};
     std::uint8_t selectedRowIndex = 255;
     VTPoint_<int> startPoint{-1, -1};
@@ -127,6 +131,10 @@ struct DataBarFindPattern {
 // One row of a stacked DataBar zone; the decoder also records where the row
 // lies across the code's height (percent).
 struct DataBarRow {
+    // Provided, so that a row built in place gets its fields' own values
+    // only, without clearing the whole record first.
+    DataBarRow() {}
+
     bool flags[2] = {false, false};
     DataBarFindPattern patterns[11];
     std::uint8_t count = 0;
