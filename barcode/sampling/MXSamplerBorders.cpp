@@ -462,56 +462,71 @@ struct TiltGeometry {
     }
 };
 
+// A pick scans all rows of its band for their first maximum: a band has a
+// hundred rows or so, fewer than keeping the maxima of blocks of them costs.
 #if KIT_AVX2_TARGET
-// The first of the greatest of the sixteen values in low and high, and the
-// greatest in top.
-__attribute__((target("avx2"))) inline int firstMaximumOf(__m256i low, __m256i high, int& top)
+// The first of the greatest of values [0, n), n a positive multiple of
+// sixteen, all at least -1; -1 when all are -1.
+__attribute__((target("avx2"))) inline __m256i eightAt(const int* values)
 {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
+}
+
+__attribute__((target("avx2"))) int firstMaximumAvx2(const int* values, int n)
+{
+    __m256i low = eightAt(values);
+    __m256i high = eightAt(values + 8);
+    for (int at = 16; at < n; at += 16) {
+        low = _mm256_max_epi32(low, eightAt(values + at));
+        high = _mm256_max_epi32(high, eightAt(values + at + 8));
+    }
     __m256i most = _mm256_max_epi32(low, high);
     most = _mm256_max_epi32(most, _mm256_permute2x128_si256(most, most, 1));
     most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0x4E));
     most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0xB1));
-    top = _mm256_cvtsi256_si32(most);
+    if (_mm256_cvtsi256_si32(most) < 0)
+        return -1;
     // The lanes equal to the greatest, one bit each in order.
-    const unsigned first = static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(low, most))));
-    const unsigned second =
-        static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(high, most))));
-    return __builtin_ctz(first | second << 8);
-}
-
-// firstMaximumOf16 with AVX2.
-__attribute__((target("avx2"))) int firstMaximumOf16Avx2(const int* values)
-{
-    int top = 0;
-    const int first = firstMaximumOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(values)),
-                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values + 8)), top);
-    return top < 0 ? -1 : first;
+    for (int at = 0;; at += 8) {
+        const unsigned hits =
+            static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(eightAt(values + at), most))));
+        if (hits != 0)
+            return at + __builtin_ctz(hits);
+    }
 }
 #endif
 
-#if defined(__SSE2__)
-// The first of the greatest of sixteen values of at least -1; -1 when all
-// are -1.
-int firstMaximumOf16(const int* values)
+// firstMaximumAvx2 without AVX2.
+int firstMaximum(const int* values, int n)
 {
+#if defined(__SSE2__)
+    const auto load = [values](int at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + at)); };
     const auto max = [](__m128i a, __m128i b) {
         const __m128i greater = _mm_cmpgt_epi32(a, b);
         return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
     };
-    __m128i v[4];
-    for (int k = 0; k < 4; ++k)
-        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + 4 * k));
-    __m128i top = max(max(v[0], v[1]), max(v[2], v[3]));
-    top = max(top, _mm_shuffle_epi32(top, 0x4E));
-    top = max(top, _mm_shuffle_epi32(top, 0xB1));
-    if (_mm_cvtsi128_si32(top) < 0)
+    __m128i most = load(0);
+    for (int at = 4; at < n; at += 4)
+        most = max(most, load(at));
+    most = max(most, _mm_shuffle_epi32(most, 0x4E));
+    most = max(most, _mm_shuffle_epi32(most, 0xB1));
+    if (_mm_cvtsi128_si32(most) < 0)
         return -1;
-    // The lanes equal to the greatest, as sixteen bytes in order.
-    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(v[0], top), _mm_cmpeq_epi32(v[1], top));
-    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(v[2], top), _mm_cmpeq_epi32(v[3], top));
-    return __builtin_ctz(static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))));
-}
+    for (int at = 0;; at += 4) {
+        const unsigned hits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(load(at), most))));
+        if (hits != 0)
+            return at + __builtin_ctz(hits);
+    }
+#else
+    int best = -1;
+    for (int i = 0, top = -1; i < n; ++i)
+        if (values[i] > top) {
+            top = values[i];
+            best = i;
+        }
+    return best;
 #endif
+}
 
 // Rows [from, to] of open set to -1, from <= to. A pick blocks a few rows:
 // up to eight as two vectors of four that may overlap, instead of a call
@@ -549,23 +564,15 @@ __attribute__((target("avx2"))) inline __m256i strengthsOf8(const StepSum* cells
 }
 
 // The falling (polarity 0) or rising strengths of the cells of rows
-// [0, n) into open, sixteen at a time, and of each block of sixteen rows
-// the first maximum and its strength; the rows done returned. Strengths
-// are never negative: every block has a maximum.
-__attribute__((target("avx2"))) int strengthBlocksAvx2(const StepSum* cells, int polarity, int n, int* open,
-                                                       int* blockBest, int* blockTop)
+// [0, n) into open, eight at a time; the rows done returned.
+__attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int polarity, int n, int* open)
 {
     // A cell's sums are lanes 2r and 2r + 1: the wanted ones to the low half.
     const __m256i pick =
         polarity == 0 ? _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7) : _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
     int row = 0;
-    for (; row + 16 <= n; row += 16) {
-        const __m256i low = strengthsOf8(cells + row, pick);
-        const __m256i high = strengthsOf8(cells + row + 8, pick);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row), low);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row + 8), high);
-        blockBest[row / 16] = row + firstMaximumOf(low, high, blockTop[row / 16]);
-    }
+    for (; row + 8 <= n; row += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row), strengthsOf8(cells + row, pick));
     return row;
 }
 #endif
@@ -844,9 +851,18 @@ __attribute__((target("avx2"))) void addLayoutRunsAvx2(const std::vector<std::ve
 }
 #endif
 
+// The working tables of a band's search. A tilt search reads six bands
+// of a size or two: each thread keeps the tables and refills them.
+struct DiffTables {
+    std::vector<StepSum> acc;
+    std::vector<StepSum> sums;
+    std::vector<unsigned char> bytes;
+    std::vector<int> open;
+};
+
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
                const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
-               MXSampler::EdgeSlots& rows, int m, int mode)
+               MXSampler::EdgeSlots& rows, int m, int mode, DiffTables& tables)
 {
     const int angles = 2 * m + 1;
     strengths.assign(static_cast<std::size_t>(angles), {});
@@ -868,7 +884,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // A cell sums the steps of one pixel row at most: it fits an int.
     StepSum none;
     none.fall = none.rise = 0;
-    std::vector<StepSum> acc(static_cast<std::size_t>(angles) * static_cast<std::size_t>(bins), none);
+    std::vector<StepSum>& acc = tables.acc;
+    acc.assign(static_cast<std::size_t>(angles) * static_cast<std::size_t>(bins), none);
     auto cell = [&](int k) { return acc.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
     // steps, piece-major: each run then adds one contiguous run of rows. Rows
@@ -877,7 +894,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const std::size_t pieces = cuts.size();
     const std::size_t stride = static_cast<std::size_t>((bins + group - 1) / group * group);
     // Every cell is written below: the table starts uncleared.
-    std::vector<StepSum> sums(pieces * stride);
+    std::vector<StepSum>& sums = tables.sums;
+    if (sums.size() < pieces * stride)
+        sums.resize(pieces * stride);
     const cv::Mat& img = image.GetMat();
     // The falling and rising steps of a group of rows as bytes at their
     // columns, readable past the last column as the sums read them. The rows
@@ -885,7 +904,11 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // its own span are zero there.
     const std::size_t rowBytes = static_cast<std::size_t>(width) + 8;
     // A gap's store of sixteen runs at most eight bytes past its row.
-    std::vector<unsigned char> bytes(2 * group * rowBytes + 8);
+    // Every byte a group sums is written for the group first: the bytes
+    // of earlier bands may stay.
+    std::vector<unsigned char>& bytes = tables.bytes;
+    if (bytes.size() < 2 * group * rowBytes + 8)
+        bytes.resize(2 * group * rowBytes + 8);
     const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
     const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
     for (int z = 0; z < bins; z += group) {
@@ -977,75 +1000,37 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // Strengths are sums of steps and never negative: a blocked row is -1,
     // and each pick is a plain scan for the first maximum.
     const int block = 16;
-    const int blocks = (bins + block - 1) / block;
-    // Rows past the last stay blocked: every block is scanned as sixteen.
-    std::vector<int> open(static_cast<std::size_t>(blocks * block), -1);
-    // The first maximum of each block of rows: a pick scans the blocks and
-    // one block, and a blocked range rescans the blocks it touches.
-    std::vector<int> blockBest(static_cast<std::size_t>(blocks));
-    // The strength at each block's first maximum, -1 for a block all
-    // blocked: a pick compares these without reading the rows.
-    std::vector<int> blockTop(static_cast<std::size_t>(blocks));
-    const auto keep = [&](int b, int best) {
-        blockBest[static_cast<std::size_t>(b)] = best;
-        blockTop[static_cast<std::size_t>(b)] = best >= 0 ? open[static_cast<std::size_t>(best)] : -1;
-    };
-    const auto rescan = [&](int b) {
-        const int* rows = open.data() + b * block;
-#if KIT_AVX2_TARGET
-        const int best = avx2 ? firstMaximumOf16Avx2(rows) : firstMaximumOf16(rows);
-#elif defined(__SSE2__)
-        const int best = firstMaximumOf16(rows);
-#else
-        int best = -1;
-        for (int i = 0, top = -1; i < block; ++i)
-            if (rows[i] > top) {
-                top = rows[i];
-                best = i;
-            }
-#endif
-        keep(b, best >= 0 ? best + b * block : -1);
-    };
+    const int scanned = (bins + block - 1) / block * block;
+    // Each pick's rows are filled before it: those past the last, which a
+    // scan reads, are set here.
+    std::vector<int>& open = tables.open;
+    open.resize(static_cast<std::size_t>(scanned));
+    std::fill(open.begin() + bins, open.end(), -1);
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
             const StepSum* cells = cell(k);
             const auto strength = [&](int row) {
                 return polarity == 0 ? cells[row].fall : cells[row].rise;
             };
-            // The blocks filled with AVX2 have their first maxima.
             int row = 0;
 #if KIT_AVX2_TARGET
             if (avx2)
-                row = strengthBlocksAvx2(cells, polarity, bins, open.data(), blockBest.data(), blockTop.data());
+                row = strengthsAvx2(cells, polarity, bins, open.data());
 #endif
             for (int at = row; at < bins; ++at)
                 open[static_cast<std::size_t>(at)] = strength(at);
-            for (int b = row / block; b < blocks; ++b)
-                rescan(b);
             std::array<int, 5> slots{};
             int filled = 0;
             while (filled < 5) {
-                int bestBlock = -1;
-                int top = -1;
-                for (int b = 0; b < blocks; ++b)
-                    if (blockTop[static_cast<std::size_t>(b)] > top) {
-                        top = blockTop[static_cast<std::size_t>(b)];
-                        bestBlock = b;
-                    }
-                if (bestBlock < 0)
+#if KIT_AVX2_TARGET
+                const int best = avx2 ? firstMaximumAvx2(open.data(), scanned) : firstMaximum(open.data(), scanned);
+#else
+                const int best = firstMaximum(open.data(), scanned);
+#endif
+                if (best < 0)
                     break;
-                const int best = blockBest[static_cast<std::size_t>(bestBlock)];
                 slots[static_cast<std::size_t>(filled++)] = best;
-                const int from = std::max(0, best - apart);
-                const int to = std::min(bins - 1, best + apart);
-                blockRows(open.data(), from, to);
-                // Rows only fall: a block whose first maximum stays open
-                // keeps it.
-                for (int b = from / block; b <= to / block; ++b) {
-                    const int kept = blockBest[static_cast<std::size_t>(b)];
-                    if (kept >= from && kept <= to)
-                        rescan(b);
-                }
+                blockRows(open.data(), std::max(0, best - apart), std::min(bins - 1, best + apart));
             }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];
@@ -1066,8 +1051,9 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
                             const std::vector<int>& leftSpan, const std::vector<int>& rightSpan,
                             EdgeSlots& strengths, EdgeSlots& rows, int m, int mode)
 {
+    DiffTables tables;
     diffLines(diffLayout(nodes, image.cols(), m), image, centreY, spacing, leftSpan, rightSpan, strengths, rows, m,
-              mode);
+              mode, tables);
 }
 
 int MXSampler::chooseTilt(const EdgeSlots& strengths, int m)
@@ -1127,6 +1113,10 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
     const int w = grey.cols();
     const int h = grey.rows();
     TiltGeometry& geometry = PerThread<TiltGeometry>();
+    DiffTables& tables = PerThread<DiffTables>();
+    // Each side's search refills them.
+    EdgeSlots strengths;
+    EdgeSlots rows;
     // The upright image is read in whole rows.
     const std::vector<int> whole;
     for (int pass = 0; pass < 3; ++pass) {
@@ -1178,9 +1168,7 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
         const float spacing = pass == 0 ? rowPitch : g;
         for (int side = 0; side < 2; ++side) {
             const int mode = pass == 0 ? (side == 0 ? 3 : 4) : (side == 0 ? 1 : 2);
-            EdgeSlots strengths;
-            EdgeSlots rows;
-            diffLines(layout, *img, c.y, spacing, *leftSpan, *rightSpan, strengths, rows, m, mode);
+            diffLines(layout, *img, c.y, spacing, *leftSpan, *rightSpan, strengths, rows, m, mode, tables);
             sides[pass][side] = chooseTilt(strengths, m);
         }
     }

@@ -712,6 +712,31 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
                 EXPECT_EQ(at[0] - c.start, static_cast<int>(strongest - want.begin()))
                     << "mode " << c.mode << " spacing " << c.spacing << " spans " << c.spans << " angle " << k
                     << " polarity " << p;
+                // Each further slot is the first strongest row more than half
+                // a spacing from those before it; the strongest repeats once
+                // no row is left.
+                const int apart = static_cast<int>(0.5f * spacing);
+                std::vector<bool> taken(static_cast<std::size_t>(bins), false);
+                std::array<int, 5> picks{};
+                int picked = 0;
+                for (; picked < 5; ++picked) {
+                    int best = -1;
+                    for (int t = 0; t < bins; ++t)
+                        if (!taken[static_cast<std::size_t>(t)] &&
+                            (best < 0 || want[static_cast<std::size_t>(t)] > want[static_cast<std::size_t>(best)]))
+                            best = t;
+                    if (best < 0)
+                        break;
+                    picks[static_cast<std::size_t>(picked)] = best;
+                    for (int t = std::max(0, best - apart); t <= std::min(bins - 1, best + apart); ++t)
+                        taken[static_cast<std::size_t>(t)] = true;
+                }
+                for (int slot = picked; slot < 5; ++slot)
+                    picks[static_cast<std::size_t>(slot)] = picks[0];
+                for (int slot = 0; slot < 5; ++slot)
+                    EXPECT_EQ(at[static_cast<std::size_t>(slot)] - c.start, picks[static_cast<std::size_t>(slot)])
+                        << "mode " << c.mode << " spacing " << c.spacing << " spans " << c.spans << " angle " << k
+                        << " polarity " << p << " slot " << slot;
             }
         }
     }
