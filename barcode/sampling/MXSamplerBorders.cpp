@@ -472,7 +472,7 @@ __attribute__((target("avx2"))) inline __m256i eightAt(const int* values)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
-__attribute__((target("avx2"))) int firstMaximumAvx2(const int* values, int n)
+__attribute__((target("avx2"), always_inline)) inline int firstMaximumAvx2(const int* values, int n)
 {
     __m256i low = eightAt(values);
     __m256i high = eightAt(values + 8);
@@ -543,6 +543,46 @@ void blockRows(int* open, int from, int to)
 #endif
     std::fill(open + from, open + to + 1, -1);
 }
+
+// The greedy picks of up to five rows of open [0, bins), scanned rows read,
+// each the first maximum of the rows open, and the rows within apart of it
+// blocked; the picks made returned. Inlined into the driver of each kernel:
+// a band picks five rows for each of its angles and polarities.
+template <class FirstMaximum>
+__attribute__((always_inline)) inline int pickRows(int* open, int scanned, int bins, int apart,
+                                                   std::array<int, 5>& slots, FirstMaximum firstMaximumOf)
+{
+    int filled = 0;
+    while (filled < 5) {
+        const int best = firstMaximumOf(open, scanned);
+        if (best < 0)
+            break;
+        slots[static_cast<std::size_t>(filled++)] = best;
+        blockRows(open, std::max(0, best - apart), std::min(bins - 1, best + apart));
+    }
+    return filled;
+}
+
+int pickRows(int* open, int scanned, int bins, int apart, std::array<int, 5>& slots)
+{
+    return pickRows(open, scanned, bins, apart, slots, firstMaximum);
+}
+
+#if KIT_AVX2_TARGET
+struct FirstMaximumAvx2 {
+    __attribute__((target("avx2"))) int operator()(const int* values, int n) const
+    {
+        return firstMaximumAvx2(values, n);
+    }
+};
+
+// pickRows with the AVX2 scan inlined.
+__attribute__((target("avx2"))) int pickRowsAvx2(int* open, int scanned, int bins, int apart,
+                                                 std::array<int, 5>& slots)
+{
+    return pickRows(open, scanned, bins, apart, slots, FirstMaximumAvx2());
+}
+#endif
 
 // The prefixes of the falling and rising steps at a cut, side by side: a
 // row writes one place per cut instead of one in each of two tables. Left
@@ -1020,18 +1060,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             for (int at = row; at < bins; ++at)
                 open[static_cast<std::size_t>(at)] = strength(at);
             std::array<int, 5> slots{};
-            int filled = 0;
-            while (filled < 5) {
 #if KIT_AVX2_TARGET
-                const int best = avx2 ? firstMaximumAvx2(open.data(), scanned) : firstMaximum(open.data(), scanned);
+            const int filled = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, slots)
+                                    : pickRows(open.data(), scanned, bins, apart, slots);
 #else
-                const int best = firstMaximum(open.data(), scanned);
+            const int filled = pickRows(open.data(), scanned, bins, apart, slots);
 #endif
-                if (best < 0)
-                    break;
-                slots[static_cast<std::size_t>(filled++)] = best;
-                blockRows(open.data(), std::max(0, best - apart), std::min(bins - 1, best + apart));
-            }
             for (int s = filled; s < 5; ++s)
                 slots[static_cast<std::size_t>(s)] = slots[0];
             for (int s = 0; s < 5; ++s) {
