@@ -8,6 +8,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTDataPriorIterater.h"
+#include "oned/ChoiceScores.h"
 #include "oned/FragmentCandidateSlots.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQMSICodeFragmentDecoder.h"
@@ -33,12 +34,13 @@ struct AmbiguityLists {
     std::vector<int> lastCandidates;
 };
 // The search over the ambiguous units' choices: the ordinal of each result
-// unit's record, and the choices and widths of the reading tried and of the
-// rival readings looked for beside it.
+// unit's record, the choices and widths of the reading tried and of the
+// rival readings looked for beside it, and the rivals' candidate scores.
 struct ChoiceSearchLists {
     std::vector<int> ordinals;
     std::vector<int> tryChoices, tryWidths;
     std::vector<int> rivalChoices, rivalWidths;
+    ChoiceScores rivalScores;
 };
 
 // A single check digit catches any one wrong digit, so one doubtful unit
@@ -89,59 +91,6 @@ bool IsGuard(const OnedUnit& unit)
 {
     return unit.status == OUS_START || unit.status == OUS_STOP;
 }
-
-// The candidate scores a reading sums over the result units, read from the
-// units once: the search for an even rival sums them for every combination.
-// A unit with one usable slot or none always adds the same; a unit with a
-// choice adds the score of the slot its word picks (its first for a word
-// out of range), as ChooseUsableSlot picks it.
-class ChoiceScores {
-public:
-    void Read(const std::vector<OnedUnit>& pool, const std::vector<int>& resultUnits,
-              const std::vector<int>& ordinalOf)
-    {
-        mFixed = 0;
-        mChoices.clear();
-        for (size_t k = 0; k < resultUnits.size(); ++k) {
-            const OnedUnit& unit = pool[static_cast<size_t>(resultUnits[k])];
-            if (IsGuard(unit))
-                continue;
-            int slots[OnedUnit::kCandidateSlots];
-            const int count = UsableCandidateSlots(unit, slots);
-            if (count < 2) {
-                const int slot = BestUsableSlot(unit);
-                mFixed += slot >= 0 ? unit.candidates[slot].score : 0;
-                continue;
-            }
-            Choice& choice = mChoices.emplace_back();
-            choice.ordinal = ordinalOf[k];
-            choice.count = count;
-            for (int c = 0; c < count; ++c)
-                choice.scores[c] = unit.candidates[slots[c]].score;
-        }
-    }
-
-    int Of(const std::vector<int>& words) const
-    {
-        int sum = mFixed;
-        for (const Choice& choice : mChoices) {
-            const int word = choice.ordinal >= 0 && choice.ordinal < static_cast<int>(words.size())
-                                 ? words[static_cast<size_t>(choice.ordinal)]
-                                 : 0;
-            sum += choice.scores[word >= 0 && word < choice.count ? word : 0];
-        }
-        return sum;
-    }
-
-private:
-    struct Choice {
-        int ordinal = -1;
-        int count = 0;
-        int scores[OnedUnit::kCandidateSlots] = {};
-    };
-    int mFixed = 0;
-    std::vector<Choice> mChoices;
-};
 
 bool HasCharacter(const OnedUnit& unit, char c)
 {
@@ -476,11 +425,15 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         // Lists kept over the combinations, emptied before each reading.
         std::vector<int>& choices = lists.rivalChoices;
         std::vector<int>& w = lists.rivalWidths;
-        std::string t, t2;
         // Read again after every reading, which may change the units.
-        ChoiceScores scores;
+        ChoiceScores& scores = lists.rivalScores;
         scores.Read(mUnitPool, mDecodeResultUnitIndexes, ordinalOf);
+        // Most readings lead every later combination by more than the
+        // margin: none of them is read, nor need they be walked.
+        if (scores.FirstChoicesLeadBy(iterator.curWords, infos, kEvenRivalMargin))
+            return false;
         const int foundScore = scores.Of(iterator.curWords);
+        std::string t, t2;
         const std::uint64_t format = mBarcodeFormat;
         const float factor = mScoreFactor;
         bool rival = false;
