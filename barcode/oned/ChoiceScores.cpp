@@ -13,7 +13,6 @@ void ChoiceScores::Read(const std::vector<OnedUnit>& pool, const std::vector<int
 {
     mFixed = 0;
     mChoices.clear();
-    mCountOf.clear();
     for (size_t k = 0; k < resultUnits.size(); ++k) {
         const OnedUnit& unit = pool[static_cast<size_t>(resultUnits[k])];
         if (unit.status == OUS_START || unit.status == OUS_STOP)
@@ -33,12 +32,6 @@ void ChoiceScores::Read(const std::vector<OnedUnit>& pool, const std::vector<int
         choice.gain = choice.scores[1] - choice.scores[0];
         for (int c = 2; c < count; ++c)
             choice.gain = std::max(choice.gain, choice.scores[c] - choice.scores[0]);
-        if (choice.ordinal >= 0) {
-            const auto at = static_cast<size_t>(choice.ordinal);
-            if (at >= mCountOf.size())
-                mCountOf.resize(at + 1, 0);
-            mCountOf[at] = std::max(mCountOf[at], count);
-        }
     }
 }
 
@@ -64,9 +57,13 @@ bool ChoiceScores::FirstChoicesLeadBy(const std::vector<int>& words,
     // do: each record's later values must pick a later slot of a choice.
     for (const AmbiguousIndexValuesInfo& record : records) {
         const int position = record.position;
-        if (position < 0 || position >= size || position >= static_cast<int>(mCountOf.size()))
+        if (position < 0 || position >= size)
             return false;
-        const int count = mCountOf[static_cast<size_t>(position)];
+        // The most candidates a choice of this record has.
+        int count = 0;
+        for (const Choice& choice : mChoices)
+            if (choice.ordinal == position)
+                count = std::max(count, choice.count);
         for (size_t v = 1; v < record.values.size(); ++v)
             if (record.values[v] <= 0 || record.values[v] >= count)
                 return false;

@@ -38,8 +38,6 @@ private:
     };
     int mFixed = 0;
     std::vector<Choice> mChoices;
-    // By ordinal, the most candidates a choice of that ordinal has (0: none).
-    std::vector<int> mCountOf;
 };
 
 }  // namespace kjq
