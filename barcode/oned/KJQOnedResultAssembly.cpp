@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "api/KJQ_CodeArea.h"
@@ -34,13 +35,45 @@ struct AmbiguityLists {
     std::vector<int> lastCandidates;
 };
 // The search over the ambiguous units' choices: the ordinal of each result
-// unit's record, the choices and widths of the reading tried and of the
-// rival readings looked for beside it, and the rivals' candidate scores.
+// unit's record, the first combination's words, the choices and widths of
+// the reading tried and of the rival readings looked for beside it, and the
+// rivals' candidate scores.
 struct ChoiceSearchLists {
     std::vector<int> ordinals;
+    std::vector<int> firstWords;
     std::vector<int> tryChoices, tryWidths;
     std::vector<int> rivalChoices, rivalWidths;
     ChoiceScores rivalScores;
+};
+
+// The ambiguous units' combinations in priority order. The first takes each
+// unit's first candidate and most searches end at it: the walk past it is
+// set up when a step is first asked for, from the records as they were.
+class CombinationWalk {
+public:
+    CombinationWalk(int levels, std::vector<AmbiguousIndexValuesInfo>& infos, std::vector<int>& firstWords)
+        : mLevels(levels), mInfos(infos), mFirstWords(firstWords)
+    {
+        // The words the walk lays down before it orders the records.
+        mFirstWords.clear();
+        for (const AmbiguousIndexValuesInfo& info : infos)
+            mFirstWords.push_back(info.values.empty() ? 0 : info.values[0]);
+    }
+
+    const std::vector<int>& Words() const { return mWalk ? mWalk->curWords : mFirstWords; }
+
+    bool Next()
+    {
+        if (!mWalk)
+            mWalk.emplace(mLevels, &mInfos);
+        return mWalk->UpdateCurAmbiguousWordsArray();
+    }
+
+private:
+    int mLevels;
+    std::vector<AmbiguousIndexValuesInfo>& mInfos;
+    std::vector<int>& mFirstWords;
+    std::optional<VTDataPriorIterater> mWalk;
 };
 
 // A single check digit catches any one wrong digit, so one doubtful unit
@@ -331,7 +364,7 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         if (k < ordinalOf.size())
             ordinalOf[k] = static_cast<int>(r);
     }
-    VTDataPriorIterater iterator(maxCandidates, &infos);
+    CombinationWalk iterator(maxCandidates, infos, lists.firstWords);
     if (eanUpc && !deblurBars.empty())
         checkWithBars = true;
     const std::uint64_t formatBefore = mBarcodeFormat;
@@ -430,19 +463,19 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
         scores.Read(mUnitPool, mDecodeResultUnitIndexes, ordinalOf);
         // Most readings lead every later combination by more than the
         // margin: none of them is read, nor need they be walked.
-        if (scores.FirstChoicesLeadBy(iterator.curWords, infos, kEvenRivalMargin))
+        if (scores.FirstChoicesLeadBy(iterator.Words(), infos, kEvenRivalMargin))
             return false;
-        const int foundScore = scores.Of(iterator.curWords);
+        const int foundScore = scores.Of(iterator.Words());
         std::string t, t2;
         const std::uint64_t format = mBarcodeFormat;
         const float factor = mScoreFactor;
         bool rival = false;
         for (int combination = tried; combination < kMaxCombinations && !rival; ++combination) {
-            if (!iterator.UpdateCurAmbiguousWordsArray())
+            if (!iterator.Next())
                 break;
-            if (scores.Of(iterator.curWords) < foundScore - kEvenRivalMargin)
+            if (scores.Of(iterator.Words()) < foundScore - kEvenRivalMargin)
                 continue;
-            choicesFor(iterator.curWords, choices);
+            choicesFor(iterator.Words(), choices);
             t.clear();
             t2.clear();
             w.clear();
@@ -471,13 +504,13 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     const std::size_t changedLimit = ChangedUnitLimit(mBarcodeFormat, infos.size());
     for (int combination = 0; combination < combinations; ++combination) {
         const auto changed = static_cast<std::size_t>(
-            std::count_if(iterator.curWords.begin(), iterator.curWords.end(), [](int word) { return word != 0; }));
+            std::count_if(iterator.Words().begin(), iterator.Words().end(), [](int word) { return word != 0; }));
         if (changed > changedLimit) {
-            if (!iterator.UpdateCurAmbiguousWordsArray())
+            if (!iterator.Next())
                 break;
             continue;
         }
-        std::vector<int>& choices = choicesFor(iterator.curWords, tryChoices);
+        std::vector<int>& choices = choicesFor(iterator.Words(), tryChoices);
         std::string t, t2;
         std::vector<int>& w = tryWidths;
         w.clear();
@@ -501,7 +534,7 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
             SetBarcodeFormat(formatBefore);
         } else if (built) {
             if (!fitsBars(choices)) {
-                if (!iterator.UpdateCurAmbiguousWordsArray())
+                if (!iterator.Next())
                     break;
                 continue;
             }
@@ -525,7 +558,7 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
                 break;
             }
         }
-        if (!iterator.UpdateCurAmbiguousWordsArray())
+        if (!iterator.Next())
             break;
     }
     if (!kept)
