@@ -213,8 +213,7 @@ public:
     bool GetFinalResult(std::string& text, std::string& secondText, std::vector<int>& widths,
                         const std::vector<DeblurResultBar>& deblurBars, bool flag, int& score, bool& isComposite,
                         bool checkWithBars, const std::vector<SegmentInfo>* barSegments);
-    void GetAmbiguousIndexValuesInfo(int& maxCandidates, std::vector<AmbiguousIndexValuesInfo>& infos,
-                                     std::vector<int>& lastCandidates);
+    void GetAmbiguousIndexValuesInfo(int& maxCandidates, std::vector<AmbiguousIndexValuesInfo>& infos);
     bool TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValuesInfo>& infos, std::string& text,
                                  std::string& secondText, std::vector<int>& widths,
                                  const std::vector<DeblurResultBar>& deblurBars, bool flag, int maxCandidates,

@@ -32,7 +32,6 @@ constexpr int kEvenRivalMargin = 6;
 // kept per thread instead.
 struct AmbiguityLists {
     std::vector<AmbiguousIndexValuesInfo> infos;
-    std::vector<int> lastCandidates;
 };
 // The search over the ambiguous units' choices: the ordinal of each result
 // unit's record, the first combination's words, the choices and widths of
@@ -273,16 +272,14 @@ bool KJQOnedDecoderBase::GetFinalResult(std::string& text, std::string& secondTe
     int maxCandidates = 0;
     PerThreadLoan<AmbiguityLists> loan;
     std::vector<AmbiguousIndexValuesInfo>& infos = loan.value.infos;
-    GetAmbiguousIndexValuesInfo(maxCandidates, infos, loan.value.lastCandidates);
+    GetAmbiguousIndexValuesInfo(maxCandidates, infos);
     return TryAmbiguousIndexDecode(infos, text, secondText, widths, deblurBars, flag, maxCandidates, score,
                                    isComposite, checkWithBars, barSegments);
 }
 
-void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::vector<AmbiguousIndexValuesInfo>& infos,
-                                                     std::vector<int>& lastCandidates)
+void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::vector<AmbiguousIndexValuesInfo>& infos)
 {
     maxCandidates = 0;
-    lastCandidates.clear();
     mAmbiguousUnitPositions.clear();
     // The records a list held before are written over, their candidate
     // lists keeping their storage; those left over are dropped at the end.
@@ -321,7 +318,6 @@ void KJQOnedDecoderBase::GetAmbiguousIndexValuesInfo(int& maxCandidates, std::ve
             info.confidence = std::max(100 - first.score, 1) + (raised ? 100 : 0);
             info.position = static_cast<int>(used);
             ++used;
-            lastCandidates = info.values;
             mAmbiguousUnitPositions.push_back(static_cast<int>(k));
             continue;
         }

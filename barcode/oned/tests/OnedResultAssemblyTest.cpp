@@ -264,8 +264,7 @@ TEST(OnedAmbiguousUnits, SureUnitsKeepTheirBestCandidateOnly)
     SetAmbiguousUnits(decoder, 3, {90, 80, 70});
     int maxCandidates = 0;
     std::vector<AmbiguousIndexValuesInfo> infos;
-    std::vector<int> last;
-    decoder.GetAmbiguousIndexValuesInfo(maxCandidates, infos, last);
+    decoder.GetAmbiguousIndexValuesInfo(maxCandidates, infos);
     EXPECT_TRUE(infos.empty());
     EXPECT_EQ(maxCandidates, 3);
     for (size_t k = 1; k <= 3; ++k) {
@@ -282,7 +281,7 @@ TEST(OnedAmbiguousUnits, SureUnitsKeepTheirBestCandidateOnly)
     OnedUnit& raised = decoder.mUnitPool[static_cast<size_t>(decoder.mDecodeResultUnitIndexes[2])];
     raised.candidates[0].ch = '1';
     raised.candidates[1].ch = '7';
-    decoder.GetAmbiguousIndexValuesInfo(maxCandidates, infos, last);
+    decoder.GetAmbiguousIndexValuesInfo(maxCandidates, infos);
     ASSERT_EQ(infos.size(), 1u);
     EXPECT_EQ(infos[0].confidence, 105);
     EXPECT_EQ(infos[0].values, (std::vector<int>{0, 1}));
