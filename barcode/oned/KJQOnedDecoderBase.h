@@ -282,6 +282,10 @@ public:
     std::pair<VTRef<KJQOnedRowDecoder>, VTRef<KJQOnedRowDecoder>> SeekNeighbourNormalizedRefRows(int rowNo, int side);
     // True when the straight line from a to b runs inside one bar.
     bool IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const;
+    // The image IsSameBar walks, null when there is none; IsSameBarOn walks
+    // a given one, for callers that ask of many lines.
+    const cv::Mat* BarImage() const;
+    static bool IsSameBarOn(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient);
     void ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode);
     void AdjustAllDecodeRowsOrder();
 

@@ -17,7 +17,9 @@
 #include "oned/KeptRowRuns.h"
 #include "falvex/Avx2Usable.h"
 #include "oned/OnedGreyRowRuns.h"
+#include "oned/RowNumberOrder.h"
 #include "oned/ScaledLengths.h"
+#include "oned/ShortStableSort.h"
 #include "oned/WideRunsCut.h"
 #include "ostrune/MathUtils.h"
 
@@ -286,13 +288,16 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
             break;
         VTRef<KJQOnedRowDecoder> row = CreateRowDecoder(rowNo, reverse);
         row->segmentCount = static_cast<int>(row->segments.size());
-        // Placed after every row of a lower or the same number: the order a
-        // stable sort gives, without the buffer it allocates on each call.
-        const auto at = std::upper_bound(mRowsByRowNo.begin(), mRowsByRowNo.end(), row->rowNo,
-                                         [](int no, const VTRef<KJQOnedRowDecoder>& r) { return no < r->rowNo; });
-        mRowsByRowNo.insert(at, row);
         mProbeRows.push_back(std::move(row));
     }
+    // Rows of one number in the order made.
+    const auto add = [this](const VTRef<KJQOnedRowDecoder>& row) { mRowsByRowNo.push_back(row); };
+    if (VisitByRowNo(mProbeRows, [](const KJQOnedRowDecoder&) { return true; }, add))
+        return;
+    mRowsByRowNo.assign(mProbeRows.begin(), mProbeRows.end());
+    ShortStableSort(mRowsByRowNo, 0, [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
+        return a->rowNo < b->rowNo;
+    });
 }
 
 namespace {

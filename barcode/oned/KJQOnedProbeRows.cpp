@@ -578,12 +578,20 @@ bool LineStaysOnBar(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<i
 
 }  // namespace
 
-bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const
+const cv::Mat* KJQOnedDecoderBase::BarImage() const
 {
     const VTMatrix* image = GetCodeAreaBinImage();
-    if (image == nullptr || image->empty())
-        return false;
-    const cv::Mat& mat = image->GetMat();
+    return image == nullptr || image->empty() ? nullptr : &image->GetMat();
+}
+
+bool KJQOnedDecoderBase::IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const
+{
+    const cv::Mat* mat = BarImage();
+    return mat != nullptr && IsSameBarOn(*mat, a, b, lenient);
+}
+
+bool KJQOnedDecoderBase::IsSameBarOn(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient)
+{
     const auto inside = [&mat](const VTPoint_<int>& p) {
         return p.x >= 0 && p.x < mat.cols && p.y >= 0 && p.y < mat.rows;
     };

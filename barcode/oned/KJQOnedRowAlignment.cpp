@@ -6,8 +6,10 @@
 #include <utility>
 
 #include "falvex/BarcodeFormats.h"
+#include "falvex/VTSortCompare.h"
 #include "falvex/VTStatisticalIndicator.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/RowNumberOrder.h"
 #include "oned/ShortStableSort.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
@@ -23,6 +25,8 @@ using Group = std::vector<RowAlignmentInfo>;
 // every zone's rows.
 struct PeakHistogramList {
     std::vector<int> histogram;
+    std::vector<int> smoothed;
+    std::vector<std::pair<int, int>> peaks;
 };
 struct BarBreakList {
     std::vector<size_t> breaks;
@@ -215,14 +219,26 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
     for (const auto& row : mProbeRows)
         if (counted(row))
             ++histogram[static_cast<size_t>(row->SidePoint(side).x - from)];
-    VTStatisticalIndicator indicator(histogram.data(), to - from + 1, half, false, false);
-    indicator.CalcPeaksOrValleys(-1, 3, PVCM_PEAK_AND_VALLEY);
-    indicator.SortPeaksOrValleysInfoByValue(PVCM_PEAK, true);
+    // The peaks a statistical indicator of the histogram finds, highest
+    // first, smoothed into kept storage: the indicator takes and gives back
+    // five lists, and works out valleys that tell nothing here.
+    const int bins = to - from + 1;
+    const int* analysed = histogram.data();
+    if (half > 0) {
+        std::vector<int>& smoothed = loan.value.smoothed;
+        smoothed.resize(static_cast<size_t>(bins));
+        VTStatisticalIndicator::EnhanceArray<int>(histogram.data(), smoothed.data(), bins, half, false);
+        analysed = smoothed.data();
+    }
+    std::vector<std::pair<int, int>>& peaks = loan.value.peaks;
+    peaks.clear();
+    VTStatisticalIndicator::FindExtremes(analysed, bins, -1, 3, &peaks, nullptr);
+    std::sort(peaks.begin(), peaks.end(), FeaturePosition_FeatureHeight_Compare_LargeToSmall);
     const size_t before = groups.size();
     PerThreadLoan<PeakRowLists> rowLoan;
     Group& rows = rowLoan.value.rows;
     std::vector<Group>& split = rowLoan.value.split;
-    for (const std::pair<int, int>& peak : indicator.peaks) {
+    for (const std::pair<int, int>& peak : peaks) {
         const int at = from + peak.first;
         if (peak.second < minRows)
             continue;
@@ -254,21 +270,31 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
 void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
 {
     const int t = std::max(1, MathUtils::round(0.5f * GetAverModuleSize(-1, -1)));
-    rows.reserve(rows.size() + mProbeRows.size());
+    const auto atPeak = [&](const KJQOnedRowDecoder& row) { return std::abs(row.SidePoint(side).x - x) <= t; };
+    const size_t first = rows.size();
+    rows.reserve(first + mProbeRows.size());
+    const auto add = [&](const VTRef<KJQOnedRowDecoder>& row) {
+        RowAlignmentInfo info;
+        info.row = row;
+        info.second = side;
+        rows.push_back(std::move(info));
+    };
+    // In row order, rows of one number in probe order.
+    if (VisitByRowNo(mProbeRows, atPeak, add))
+        return;
     for (const auto& row : mProbeRows)
-        if (std::abs(row->SidePoint(side).x - x) <= t) {
-            RowAlignmentInfo info;
-            info.row = row;
-            info.second = side;
-            rows.push_back(std::move(info));
-        }
+        if (atPeak(*row))
+            add(row);
+    ShortStableSort(rows, first, [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
+        return a.row->rowNo < b.row->rowNo;
+    });
 }
 
 bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool reversed, std::vector<Group>& groups)
 {
-    ShortStableSort(rows, 0, [](const RowAlignmentInfo& a, const RowAlignmentInfo& b) {
-        return a.row->rowNo < b.row->rowNo;
-    });
+    // The rows come in row order (FindRowsInPeak). The bars' image is
+    // looked up once for the whole walk.
+    const cv::Mat* bars = BarImage();
     PerThreadLoan<BarBreakList> loan;
     std::vector<size_t>& breaks = loan.value.breaks;
     breaks.clear();
@@ -278,7 +304,7 @@ bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool rev
         VTPoint_<int> point;
         const int length = GetStartEndPatternFirstSegmentCenterPt(this, rows[i].row, side == 1, reversed, point);
         const bool lenient = previousLength == 1 || previousLength == 2 || length == 1 || length == 2;
-        if (!IsSameBar(previous, point, lenient))
+        if (bars == nullptr || !IsSameBarOn(*bars, previous, point, lenient))
             breaks.push_back(i);
         previous = point;
         previousLength = length;

@@ -63,8 +63,14 @@ void VTStatisticalIndicator::CalcPeaksOrValleys(int minWidth, int minDelta, Peak
     const bool wantValleys = method == PVCM_VALLEY || method == PVCM_PEAK_AND_VALLEY;
     if (!wantPeaks && !wantValleys)
         return;
-    const int* q = GetAnalysisArray();
-    const int n = GetAnalysisCount();
+    FindExtremes(GetAnalysisArray(), GetAnalysisCount(), minWidth, minDelta, wantPeaks ? &peaks : nullptr,
+                 wantValleys ? &valleys : nullptr);
+}
+
+void VTStatisticalIndicator::FindExtremes(const int* q, int n, int minWidth, int minDelta,
+                                          std::vector<std::pair<int, int>>* peaks,
+                                          std::vector<std::pair<int, int>>* valleys)
+{
     // Zeros before the first value leave the anchor reset and nothing found;
     // past the last value (without a minimum width) no extreme can be
     // found that was not found on reaching it.
@@ -112,10 +118,10 @@ void VTStatisticalIndicator::CalcPeaksOrValleys(int minWidth, int minDelta, Peak
             resetAnchor = false;
             continue;
         }
-        if (o > 0 && wantPeaks)
-            peaks.emplace_back(g, static_cast<int>(m));
-        else if (o < 0 && wantValleys)
-            valleys.emplace_back(g, static_cast<int>(m));
+        if (o > 0 && peaks != nullptr)
+            peaks->emplace_back(g, static_cast<int>(m));
+        else if (o < 0 && valleys != nullptr)
+            valleys->emplace_back(g, static_cast<int>(m));
         h = g;
         g = i + 1;
         resetAnchor = false;

@@ -49,6 +49,11 @@ public:
     ~VTStatisticalIndicator();
 
     void CalcPeaksOrValleys(int minWidth, int minDelta, PeakValleyCalculationMethod method);
+    // The extremes CalcPeaksOrValleys finds, of the n values of q, appended
+    // to peaks and valleys; a null list is not wanted. For a caller that
+    // smooths its own values into storage it keeps.
+    static void FindExtremes(const int* q, int n, int minWidth, int minDelta, std::vector<std::pair<int, int>>* peaks,
+                             std::vector<std::pair<int, int>>* valleys);
     void SortPeaksOrValleysInfoByValue(PeakValleyCalculationMethod method, bool largeToSmall);
     float GetOriAverage();
     float GetOriVariance();
