@@ -182,10 +182,22 @@ void JoinQuarters(WidthHistogram& sum, const WidthHistogram* bars, const WidthHi
     }
     sum.Clear();
     sum.counts.reserve(bins);
+    // Counts add up in any order: the first part is copied in rather than
+    // added to bins cleared for it.
+    bool copied = false;
+    const auto join = [&](const WidthHistogram& part) {
+        if (copied) {
+            sum += part;
+            return;
+        }
+        sum.counts = part.counts;
+        sum.total = part.total;
+        copied = true;
+    };
     for (int k : which) {
-        sum += bars[k];
+        join(bars[k]);
         if (spaces != nullptr)
-            sum += spaces[k];
+            join(spaces[k]);
     }
 }
 
@@ -221,22 +233,29 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
     const std::vector<int>& histogram = widths.counts.empty() ? kNoWidths : widths.counts;
     const int maxWidth = widths.Widest();
     ShareLists& lists = PerThread<ShareLists>();
-    // Every cumulative share is written below: only the taken marks start cleared.
+    // Every cumulative share read below is written first: only the taken
+    // marks start cleared.
     lists.cumulative.resize(histogram.size());
     lists.taken.assign(histogram.size(), 0);
     int* const cumulative = lists.cumulative.data();
     char* const taken = lists.taken.data();
     // Most bins between the narrow and the wide widths are empty and keep
     // the share before them: only a bin that adds widths pays the division.
+    // The shares are worked out as far as the walk below reaches, which
+    // stops past the narrow widths (the wide runs of a row's quiet border
+    // lie far beyond them).
     long long running = 0;
     int share = 0;
-    for (size_t w = 0; w < histogram.size(); ++w) {
-        if (histogram[w] != 0) {
-            running += histogram[w];
-            share = static_cast<int>(100 * running / n);
+    size_t shared = 0;
+    const auto shareThrough = [&](size_t last) {
+        for (; shared <= last; ++shared) {
+            if (histogram[shared] != 0) {
+                running += histogram[shared];
+                share = static_cast<int>(100 * running / n);
+            }
+            cumulative[shared] = share;
         }
-        cumulative[w] = share;
-    }
+    };
     if (fromTop)
         percent = 100 - percent;
 
@@ -255,6 +274,8 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
             break;
         for (int w = 0; w <= maxWidth; ++w) {
             const size_t i = static_cast<size_t>(w);
+            if (i >= shared)
+                shareThrough(i);
             // The shares never fall as the widths grow: past the first width
             // whose share before it is above high, none is taken.
             if (w > 0 && cumulative[i - 1] > high)
