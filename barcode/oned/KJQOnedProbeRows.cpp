@@ -383,9 +383,22 @@ namespace {
 // The first of the rows with the row number, or the rows' count.
 int RowIndexOf(const std::vector<VTRef<KJQOnedRowDecoder>>& rows, int rowNo)
 {
+    // Four rows a step, the end of the list tested once for them: asked
+    // for every row the alignment adjusts, the walk was mostly its tests.
     const int n = static_cast<int>(rows.size());
+    const VTRef<KJQOnedRowDecoder>* const r = rows.data();
     int i = 0;
-    while (i < n && rows[static_cast<size_t>(i)]->rowNo != rowNo)
+    for (; i + 4 <= n; i += 4) {
+        if (r[i]->rowNo == rowNo)
+            return i;
+        if (r[i + 1]->rowNo == rowNo)
+            return i + 1;
+        if (r[i + 2]->rowNo == rowNo)
+            return i + 2;
+        if (r[i + 3]->rowNo == rowNo)
+            return i + 3;
+    }
+    while (i < n && r[i]->rowNo != rowNo)
         ++i;
     return i;
 }
