@@ -293,6 +293,8 @@ public:
     void AlignProbeRowsStartEndPatten(bool reversed);
     void AlginRowsStartEndPattern(int side, bool reversed);
     bool AlignRowsByPeakPos(int side, bool reversed, std::vector<std::vector<RowAlignmentInfo>>& groups);
+    // Appends the probe rows whose side point lies at x, in row order (rows
+    // of one number in probe order); ConfirmPeakPosIsSameBar takes them so.
     void FindRowsInPeak(std::vector<RowAlignmentInfo>& rows, int x, int side);
     bool ConfirmPeakPosIsSameBar(std::vector<RowAlignmentInfo>& rows, int side, bool reversed,
                                  std::vector<std::vector<RowAlignmentInfo>>& groups);

@@ -290,7 +290,8 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
         row->segmentCount = static_cast<int>(row->segments.size());
         mProbeRows.push_back(std::move(row));
     }
-    // Rows of one number in the order made.
+    // By number once all are made (nothing reads the list while they are),
+    // rows of one number in the order made.
     const auto add = [this](const VTRef<KJQOnedRowDecoder>& row) { mRowsByRowNo.push_back(row); };
     if (VisitByRowNo(mProbeRows, [](const KJQOnedRowDecoder&) { return true; }, add))
         return;

@@ -233,17 +233,16 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
     const std::vector<int>& histogram = widths.counts.empty() ? kNoWidths : widths.counts;
     const int maxWidth = widths.Widest();
     ShareLists& lists = PerThread<ShareLists>();
-    // Every cumulative share read below is written first: only the taken
-    // marks start cleared.
+    // Every cumulative share and taken mark read below is written first.
     lists.cumulative.resize(histogram.size());
-    lists.taken.assign(histogram.size(), 0);
+    lists.taken.resize(histogram.size());
     int* const cumulative = lists.cumulative.data();
     char* const taken = lists.taken.data();
     // Most bins between the narrow and the wide widths are empty and keep
     // the share before them: only a bin that adds widths pays the division.
-    // The shares are worked out as far as the walk below reaches, which
-    // stops past the narrow widths (the wide runs of a row's quiet border
-    // lie far beyond them).
+    // The shares are worked out, and the marks cleared, as far as the walk
+    // below reaches, which stops past the narrow widths (the wide runs of a
+    // row's quiet border lie far beyond them).
     long long running = 0;
     int share = 0;
     size_t shared = 0;
@@ -254,6 +253,7 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
                 share = static_cast<int>(100 * running / n);
             }
             cumulative[shared] = share;
+            taken[shared] = 0;
         }
     };
     if (fromTop)

@@ -220,8 +220,8 @@ bool KJQOnedDecoderBase::AlignRowsByPeakPos(int side, bool reversed, std::vector
         if (counted(row))
             ++histogram[static_cast<size_t>(row->SidePoint(side).x - from)];
     // The peaks a statistical indicator of the histogram finds, highest
-    // first, smoothed into kept storage: the indicator takes and gives back
-    // five lists, and works out valleys that tell nothing here.
+    // first, the histogram smoothed into kept storage: an indicator takes
+    // and gives back five lists, and works out valleys nothing here reads.
     const int bins = to - from + 1;
     const int* analysed = histogram.data();
     if (half > 0) {
