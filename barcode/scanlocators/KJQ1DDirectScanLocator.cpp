@@ -13,12 +13,13 @@ namespace {
 // Relaxed matches reach down to 0.54 in single precision.
 constexpr float kRelaxedScore = 0.53999996f;
 
-// The runs of a probe row taken into a ring of eight, the six oldest judged
-// against the reference window at every second run; the best match is kept.
-// One object, not lambdas: a probe row between text lines takes few runs,
-// and the state is set up at a call's cost.
+// The runs of a probe row in order, the six oldest of the eight newest
+// judged against the reference window at every second run; the best match
+// is kept. A text row gives many runs: each is held only as its end, in a
+// ring of sixteen, and a window's widths and totals, differences of the
+// ends, are worked out where it is judged.
 struct RingJudge {
-    RingJudge(const OneDBaseLineSegmentsInfo& info, bool relaxed, int refStart, int refEnd)
+    RingJudge(const OneDBaseLineSegmentsInfo& info, bool relaxed, int refStart, int refEnd, int firstStart)
         : info(info),
           relaxed(relaxed),
           refStart(refStart),
@@ -26,34 +27,39 @@ struct RingJudge {
           tolerance(std::max(2, info.windowWidth / 16)),
           floor(relaxed ? kRelaxedScore : 0.64f)
     {
+        ends[0] = firstStart;
     }
 
-    // Takes one run into the ring; judges the six oldest at every second run.
-    void Push(int width, int start)
+    // Where run k starts: the end of run k - 1, the first run's start for k = 0.
+    int At(int k) const { return ends[k & 15]; }
+
+    // Takes the run ending before column end; judges at every second run.
+    void Push(int end)
     {
-        const int slot = held & 7;
-        eight += width - ring[slot];
-        ring[slot] = width;
-        starts[slot] = start;
-        ++held;
+        ends[++held & 15] = end;
         if (held >= 8 && (held & 1) == 0)
-            Judge(held & 7);
+            Judge();
     }
 
-    void Judge(int first)
+    // The six oldest of the eight newest runs.
+    void Judge()
     {
+        const int first = held - 8;
+        const int start = At(first);
         // The six runs' width, the cheaper refusal, first.
-        const int total = eight - ring[(first + 6) & 7] - ring[(first + 7) & 7];
+        const int total = At(held - 2) - start;
         if (std::abs(total - info.windowWidth) > tolerance)
             return;
+        int widths[8];
         int widest = 0;
-        for (int i = 0; i < 8; ++i)
-            widest = std::max(widest, ring[i]);
-        if (static_cast<float>(widest) >= 0.6f * static_cast<float>(eight))
+        for (int i = 0; i < 8; ++i) {
+            widths[i] = At(first + i + 1) - At(first + i);
+            widest = std::max(widest, widths[i]);
+        }
+        if (static_cast<float>(widest) >= 0.6f * static_cast<float>(At(held) - start))
             return;
         float score = KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatio(
-            ring, 6, total, first, info.runWidths, info.windowWidth, info.firstRunIndex, true, true);
-        const int start = starts[first];
+            widths, 6, total, 0, info.runWidths, info.windowWidth, info.firstRunIndex, true, true);
         const int end = start + total - 1;
         if (score >= 0.85f && refStart >= 0 && refEnd >= 0) {
             const int d = std::abs(start - refStart) + std::abs(end - refEnd);
@@ -66,12 +72,10 @@ struct RingJudge {
         best = score;
         bestStart = start;
         bestEnd = end;
-        for (int i = 0; i < 6; ++i)
-            bestWidths[i] = ring[(first + i) % 8];
+        std::copy(widths, widths + 6, bestWidths);
         if (!relaxed) {
-            std::copy(ring, ring + 8, bestRing);
+            std::copy(widths, widths + 8, bestRing);
             bestTotal = total;
-            bestFirst = first;
         }
     }
 
@@ -80,12 +84,12 @@ struct RingJudge {
     const int refStart, refEnd;
     const int tolerance;
     const float floor;
-    int ring[8] = {}, starts[8] = {};
-    int held = 0;   // runs taken into the ring so far
-    int eight = 0;  // the ring's total
+    int ends[16];  // only those of the runs taken are read
+    int held = 0;  // runs taken so far
     float best = -1.0f;
+    // The best window's runs, its first at place 0 of bestRing.
     int bestStart = -1, bestEnd = -1, bestWidths[6] = {};
-    int bestRing[8] = {}, bestTotal = 0, bestFirst = 0;
+    int bestRing[8] = {}, bestTotal = 0;
 };
 
 }  // namespace
@@ -181,32 +185,36 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     if (x > last)
         return false;
 
-    RingJudge judge(info, relaxed, refStart, refEnd);
-    int start = x;
-    VisitRowRunEnds(p, x, last, [&](int end) {
-        judge.Push(end - start, start);
-        start = end;
+    RingJudge judge(info, relaxed, refStart, refEnd, x);
+    VisitRowRunEnds(p, x, last, [&judge](int end) {
+        judge.Push(end);
         return true;
     });
     if (judge.held <= 5)
         return false;
     // A short row counts as a full ring; then the window slides over the
-    // last runs still held.
+    // last runs still held. The runs added are empty, past the range.
     const int end = last + 1;
     while (judge.held < 8)
-        judge.Push(0, end);
-    judge.Push(0, end);
-    judge.Push(0, end);
+        judge.Push(end);
+    judge.Push(end);
+    judge.Push(end);
 
     if (judge.bestStart < 0)
         return false;
-    if (!relaxed && judge.best < 0.85f &&
-        !ExpandOneDComparedScope(info, row, judge.bestStart - 1, judge.bestRing, judge.bestTotal, judge.bestFirst))
-        return false;
+    if (!relaxed && judge.best < 0.85f) {
+        // Copies, here and below: with the judge's address kept to itself
+        // its count of runs stays in a register while the row is read.
+        int ring[8];
+        std::copy(judge.bestRing, judge.bestRing + 8, ring);
+        if (!ExpandOneDComparedScope(info, row, judge.bestStart - 1, ring, judge.bestTotal, 0))
+            return false;
+    }
     range[0] = judge.bestStart;
     range[1] = judge.bestEnd;
     if (widths)
-        std::copy(judge.bestWidths, judge.bestWidths + 6, widths);
+        for (int i = 0; i < 6; ++i)
+            widths[i] = judge.bestWidths[i];
     return true;
 }
 
