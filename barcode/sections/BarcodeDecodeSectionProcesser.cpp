@@ -227,8 +227,7 @@ void BarcodeDecodeSectionProcesser::CleanExeCacheData(VTRef<VTRegionObject> regi
         return;
     // The section passes decoded barcodes on, never the zone itself, so the
     // zone's data always goes; no element's id is needed to tell.
-    graph->ClearSection(m_tree->GetTreeName(), region);
-    graph->RemoveProcessingRegion(m_tree->GetTreeName(), region);
+    graph->ClearAndRemoveRegion(m_tree->GetTreeName(), region);
 }
 
 int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeObject>& zone,

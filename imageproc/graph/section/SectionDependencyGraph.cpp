@@ -232,16 +232,21 @@ void SectionDependencyGraph::RemoveProcessingRegion(const std::string& sectionId
 {
     std::lock_guard<std::mutex> guard(m_lock);
     SectionNode* section = Find(sectionId);
-    if (!section || !region)
-        return;
+    if (section && region)
+        removeRegion(*section, sectionId, region);
+}
+
+void SectionDependencyGraph::removeRegion(SectionNode& section, const std::string& sectionId,
+                                          const VTRef<VTRegionObject>& region)
+{
     // Built only for the log: the quad's text costs more than the removal.
     const std::string suffix = AllowLogging(9, kLogModeText) ? "[Region(" + region->GetRegionHashId() + "):" +
                                                                    region->GetRegionQuad().toString() + "]"
                                                              : std::string();
     LogLine("Before RemoveRegion", sectionId, suffix);
-    if (section->RemoveProcessingRegion(region))
-        section->ReleaseRegionData(region->GetRegionHashId());
-    section->tryClear();
+    if (section.RemoveProcessingRegion(region))
+        section.ReleaseRegionData(region->GetRegionHashId());
+    section.tryClear();
     LogLine("After RemoveRegion", sectionId, suffix);
 }
 
@@ -379,10 +384,26 @@ void SectionDependencyGraph::ClearSection(const std::string& sectionId, VTRef<VT
 {
     std::lock_guard<std::mutex> guard(m_lock);
     SectionNode* section = Find(sectionId);
+    if (section && region)
+        clearRegion(*section, sectionId, *region);
+}
+
+void SectionDependencyGraph::ClearAndRemoveRegion(const std::string& sectionId, const VTRef<VTRegionObject>& region)
+{
+    // One lock and one look-up of the section for both steps: a section
+    // ending each of its regions does the two back to back.
+    std::lock_guard<std::mutex> guard(m_lock);
+    SectionNode* section = Find(sectionId);
     if (!section || !region)
         return;
+    clearRegion(*section, sectionId, *region);
+    removeRegion(*section, sectionId, region);
+}
+
+void SectionDependencyGraph::clearRegion(SectionNode& section, const std::string& sectionId, VTRegionObject& region)
+{
     LogLine("Before ClearAtSectionEnd", sectionId);
-    section->DeleteData(region->GetRegionHashId());
+    section.DeleteData(region.GetRegionHashId());
     LogLine("After ClearAtSectionEnd", sectionId);
 }
 

@@ -76,6 +76,9 @@ public:
                            VTRegionObject* region, void* context, DataUnitSourceType& source);
     void ClearSection(const std::string& sectionId);
     void ClearSection(const std::string& sectionId, VTRef<VTRegionObject> region);
+    // ClearSection of the region, then RemoveProcessingRegion of it, as one
+    // step under the graph's lock.
+    void ClearAndRemoveRegion(const std::string& sectionId, const VTRef<VTRegionObject>& region);
 
     DW_Base* FindDataInCache(const std::string& dataId) const;
     std::string LogCacheDataInfo(const std::string& sectionId, const std::string& dataId) const;
@@ -92,6 +95,9 @@ private:
     const std::set<SectionNode*>& HoldersOf(const std::string& parameterId,
                                             const std::set<ParameterNodeBase*>& nodes);
     void CacheData(ParameterNodeBase* node, const std::string& regionHashId, VTRef<DW_Base> unit);
+    // The two steps of ClearAndRemoveRegion, under m_lock, for a found section.
+    void clearRegion(SectionNode& section, const std::string& sectionId, VTRegionObject& region);
+    void removeRegion(SectionNode& section, const std::string& sectionId, const VTRef<VTRegionObject>& region);
     void LogLine(const char* what, const std::string& sectionId, const std::string& suffix = std::string()) const;
 
     std::map<std::string, VTRef<SectionNode>> m_sections;

@@ -108,6 +108,52 @@ TEST_F(SectionsOfTwoDefinitions, UnitIsCachedOncePerLaterSectionAndDroppedWhenTh
     EXPECT_EQ(capture.sections->FindDataInCache(id), nullptr);
 }
 
+// The one-lock step a section ends a region with leaves the graph as the two
+// calls it stands for do, region by region.
+TEST(SectionRegionEnd, ClearAndRemoveMatchesClearThenRemove)
+{
+    Capture twoSteps, oneStep;
+    for (Capture* c : {&twoSteps, &oneStep})
+        c->Build({{"a", {}, {{kLoc, {"shared", "a-only"}}, {kDec, {"shared"}}}},
+                  {"b", {"a"}, {{kLoc, {"shared"}}, {kDec, {}}}}});
+    const std::string aLoc = SectionId("a", kLoc);
+    std::vector<VTRef<VTRegionObject>> regions[2];
+    std::string dataId;
+    for (int k = 0; k < 2; ++k) {
+        Capture& c = k == 0 ? twoSteps : oneStep;
+        regions[k] = {c.region, c.Region(3)};
+        DataUnitSourceType source = DUST_NOT_FOUND;
+        VTRef<DW_Base> unit = c.Node("a", kLoc, "shared")->GetDataBase(source, c.region.get(), nullptr, true);
+        ASSERT_TRUE(unit);
+        dataId = unit->GetDataHashID();
+        for (const VTRef<VTRegionObject>& region : regions[k])
+            c.sections->AddProcessingRegion(aLoc, region);
+        c.Graph().GetBeginNode()->CheckFinishStatus(c.cache.get());
+    }
+    auto state = [&](Capture& c) {
+        std::vector<std::size_t> seen;
+        for (const char* definition : {"a", "b"}) {
+            for (SectionType type : {kLoc, kDec}) {
+                seen.push_back(c.Section(definition, type)->GetDataCount(c.region->GetRegionHashId(), dataId));
+                seen.push_back(c.sections->GetIsFinished(SectionId(definition, type)) ? 1u : 0u);
+            }
+        }
+        return seen;
+    };
+    ASSERT_EQ(state(twoSteps), state(oneStep));
+    for (std::size_t r = 0; r < 2; ++r) {
+        twoSteps.sections->ClearSection(aLoc, regions[0][r]);
+        twoSteps.sections->RemoveProcessingRegion(aLoc, regions[0][r]);
+        oneStep.sections->ClearAndRemoveRegion(aLoc, regions[1][r]);
+        EXPECT_EQ(state(twoSteps), state(oneStep)) << "after region " << r;
+    }
+    EXPECT_TRUE(oneStep.sections->GetIsFinished(aLoc));
+    // Unknown sections and null regions change nothing.
+    oneStep.sections->ClearAndRemoveRegion("no such section", oneStep.region);
+    oneStep.sections->ClearAndRemoveRegion(aLoc, VTRef<VTRegionObject>());
+    EXPECT_EQ(state(twoSteps), state(oneStep));
+}
+
 // A diamond of definitions whose four tasks share one parameter id.
 class SectionDiamond : public testing::Test {
 protected:
