@@ -8,6 +8,8 @@
 namespace veltrosan {
 namespace kjq {
 
+struct ExtensionPoints;
+
 // The multi-row decoder of the linear symbologies: probe rows, row extension
 // from the seek points, result assembly. Blocks are kept per thread: a
 // decoder is made for every format tried on every deblurred line.
@@ -61,7 +63,9 @@ public:
     // Row extension steps.
     int ElementsPerStep(const SeekUnitStartPt* a = nullptr, const SeekUnitStartPt* b = nullptr) const;
     bool IsFinishedSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b);
-    bool ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekUnitStartPt& newA, SeekUnitStartPt& newB);
+    // One step of both seek points, in the lists the steps share.
+    bool ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekUnitStartPt& newA, SeekUnitStartPt& newB,
+                       ExtensionPoints& lists);
     bool ExtendSingleRow(VTRef<KJQOnedRowDecoder>& row, SeekUnitStartPt& a, SeekUnitStartPt& b, int* outA,
                          int* outB);
     // ExtendSingleRow at a normalised module m and s elements a step that

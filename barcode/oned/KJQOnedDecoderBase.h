@@ -39,6 +39,7 @@ class KJQ_CodeArea;
 class KJQIFragmentDecoder;
 struct DeblurResultBar;
 struct StepThreadObjects;
+struct VotingLists;
 
 // Unit records a decoder's pool holds before it grows; the zone decodes of
 // the linear benchmarks take up to some 360.
@@ -336,6 +337,9 @@ public:
     // another, as (row, unit) pairs; empty when no two do.
     void AlignSpecialUnit(const std::vector<int>& rowIndexes, int status, std::vector<OnedAlignedPtInfo>& points);
     int GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points);
+    // The same in lists the caller keeps over its votes.
+    int GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points,
+                                   VotingLists& lists);
     bool AddCriticalPtToDecodeResult(std::vector<int>& unitIndexes);
     // The same at an average module size the caller already has: placing
     // the units changes no module statistics.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
+#include "oned/ExtensionPoints.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/KeptStretchStep.h"
@@ -22,12 +23,6 @@ namespace {
 constexpr std::uint64_t kEanUpcMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
 constexpr std::uint64_t kEanUpcFullMask = BF_EAN_13 | BF_EAN_8 | BF_UPC_A;
 constexpr std::uint64_t kAddOn = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
-
-// The rows' aligned answers at the two ends of one extension step.
-struct ExtensionPoints {
-    std::vector<OnedAlignedPtInfo> a;
-    std::vector<OnedAlignedPtInfo> b;
-};
 
 // The rows with a middle guard, and the guards of theirs that line up.
 struct MiddleGuardLists {
@@ -206,6 +201,8 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
     // The thread objects of every step below, looked up once for them all:
     // the stretches between the steps find the same kept one either way.
     const StepThreadObjectsScope<KJQOnedDecoderBase> threadObjects(*this);
+    // The steps' lists, kept per thread over the decodes.
+    PerThreadLoan<ExtensionPoints> lists;
     // Filled afresh by every NeedToExtendMid.
     std::array<bool, 2> halfDone = {false, false};
     while (moved) {
@@ -249,7 +246,7 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
         if (bIdle)
             stepB.number = b.number;
         SeekUnitStartPt newA = stepA, newB = stepB;
-        moved = ExtendOneUnit(stepA, stepB, newA, newB);
+        moved = ExtendOneUnit(stepA, stepB, newA, newB, lists.value);
         if (moved) {
             if (newA.frontierUnit != stepA.frontierUnit) {
                 a = newA;
@@ -274,14 +271,12 @@ bool KJQOnedDecoder::ExtendTwoSeekPt(SeekUnitStartPt& a, SeekUnitStartPt& b)
 }
 
 bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekUnitStartPt& newA,
-                                   SeekUnitStartPt& newB)
+                                   SeekUnitStartPt& newB, ExtensionPoints& lists)
 {
     if (a.frontierUnit < 0 && b.frontierUnit < 0)
         return false;
-    // The rows' answers, in lists kept per thread over the steps.
-    PerThreadLoan<ExtensionPoints> loan;
-    std::vector<OnedAlignedPtInfo>& pointsA = loan.value.a;
-    std::vector<OnedAlignedPtInfo>& pointsB = loan.value.b;
+    std::vector<OnedAlignedPtInfo>& pointsA = lists.a;
+    std::vector<OnedAlignedPtInfo>& pointsB = lists.b;
     pointsA.clear();
     pointsB.clear();
     const bool pairs = mBarcodeFormat == BF_ITF;
@@ -316,7 +311,7 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
         return false;
     bool moved = false;
     if (!pointsA.empty() && a.frontierUnit >= 0) {
-        const int unit = GetUnitByAlignedCriticalPt(a, pointsA);
+        const int unit = GetUnitByAlignedCriticalPt(a, pointsA, lists.voting);
         if (unit >= 1) {
             newA = a;
             newA.frontierUnit = unit;
@@ -325,7 +320,7 @@ bool KJQOnedDecoder::ExtendOneUnit(SeekUnitStartPt& a, SeekUnitStartPt& b, SeekU
         }
     }
     if (!pointsB.empty() && b.frontierUnit >= 0) {
-        const int unit = GetUnitByAlignedCriticalPt(b, pointsB);
+        const int unit = GetUnitByAlignedCriticalPt(b, pointsB, lists.voting);
         if (unit >= 1) {
             newB = b;
             newB.frontierUnit = unit;

@@ -8,6 +8,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/VotingLists.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
 
@@ -37,14 +38,6 @@ struct GuardPlacementLists {
     std::vector<int> startRows;
     std::vector<int> stopRows;
     std::vector<OnedAlignedPtInfo> points;
-};
-
-struct VotingLists {
-    std::vector<char> grouped;  // a byte a point: tested and set without bit masks
-    std::vector<std::pair<int, int>> ranges;  // each point's normalised range
-    std::vector<size_t> members;
-    std::vector<int> list;
-    std::vector<OnedAlignedPtInfo> memberPoints;
 };
 
 bool IsCharacter(int status)
@@ -147,6 +140,15 @@ void KJQOnedDecoderBase::AlignSpecialUnit(const std::vector<int>& rowIndexes, in
 
 int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points)
 {
+    // Lists of one group, kept over the groups and, per thread, over the
+    // calls: the vote runs for every character of every extension step.
+    PerThreadLoan<VotingLists> loan;
+    return GetUnitByAlignedCriticalPt(seek, points, loan.value);
+}
+
+int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::vector<OnedAlignedPtInfo>& points,
+                                                   VotingLists& lists)
+{
     // Interleaved 2 of 5 digits come two units a row at seek points 0 and 3,
     // a start or stop unit one a row. Image rows keep stepping over every
     // other guard: neighbouring rows share the grain that forms a false one.
@@ -158,10 +160,6 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     const size_t step = pairs ? 2 : 1;
     const int needed = (mBarcodeFormat & kThreeRowMask) != 0 && !mFromVectorData ? 3 : 2;
     const bool bonus = mFromVectorData || (mBarcodeFormat & BF_GS1_DATABAR) != 0;
-    // Lists of one group, kept over the groups and, per thread, over the
-    // calls: the vote runs for every character of every extension step.
-    PerThreadLoan<VotingLists> loan;
-    VotingLists& lists = loan.value;
     std::vector<char>& grouped = lists.grouped;
     grouped.assign(points.size(), 0);
     // Nothing below moves a point's runs or range before the vote is taken:
