@@ -146,21 +146,31 @@ int KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, int
 bool KJQ1DDirectScanLocator::ExpandOneDComparedScope(const OneDBaseLineSegmentsInfo& info, int row, int x,
                                                      const int* ring, int candidateWidth, int candidateFirstIndex)
 {
-    int reference[kComparedRuns], candidate[kComparedRuns];
-    for (int i = 5; i >= 0; --i) {
-        reference[5 - i] = info.runWidths[(info.firstRunIndex + i) % 8];
+    // The reference side depends on info alone: read once a verification,
+    // and too few runs there refuse every probe row before its own are read.
+    ReferenceRuns fresh;
+    ReferenceRuns& reference = m_referenceRuns ? *m_referenceRuns : fresh;
+    if (reference.count >= 0 && reference.count < 17)
+        return false;
+    int candidate[kComparedRuns];
+    for (int i = 5; i >= 0; --i)
         candidate[5 - i] = ring[(candidateFirstIndex + i) % 8];
-    }
     // Either row's runs decide alone when they are too few.
-    int referenceTotal = info.windowWidth, candidateTotal = candidateWidth;
+    int candidateTotal = candidateWidth;
     const int candidates = CollectLeftRuns(row, x, candidateWidth, candidate, 6, candidateTotal);
     if (candidates < 17)
         return false;
-    const int references = CollectLeftRuns(info.row, info.startX - 1, info.windowWidth, reference, 6, referenceTotal);
-    if (references < 17)
+    if (reference.count < 0) {
+        for (int i = 5; i >= 0; --i)
+            reference.list[5 - i] = info.runWidths[(info.firstRunIndex + i) % 8];
+        reference.total = info.windowWidth;
+        reference.count =
+            CollectLeftRuns(info.row, info.startX - 1, info.windowWidth, reference.list, 6, reference.total);
+    }
+    if (reference.count < 17)
         return false;
-    const size_t n = static_cast<size_t>(std::min(references, candidates));
-    return CloseRatioOfRuns(candidate, n, candidateTotal, reference, referenceTotal) >= 0.64f;
+    const size_t n = static_cast<size_t>(std::min(reference.count, candidates));
+    return CloseRatioOfRuns(candidate, n, candidateTotal, reference.list, reference.total) >= 0.64f;
 }
 
 bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFrom, int xTo, int* range,

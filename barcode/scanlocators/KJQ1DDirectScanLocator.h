@@ -124,6 +124,35 @@ private:
     // image).
     static constexpr int kComparedRuns = 18;
     int CollectLeftRuns(int row, int x, int windowTotal, int list[kComparedRuns], int count, int& total) const;
+    // The reference window's runs with those to its left, as the strict
+    // probe rows of one verification compare with them; count -1 until read.
+    struct ReferenceRuns {
+        int list[kComparedRuns];
+        int count = -1;
+        int total = 0;
+    };
+    // Set while a OneReference lives, null otherwise.
+    ReferenceRuns* m_referenceRuns = nullptr;
+
+public:
+    // While one lives, ExpandOneDComparedScope reads the reference side
+    // once and keeps it: the probe rows of one verification share its info.
+    class OneReference {
+    public:
+        explicit OneReference(KJQ1DDirectScanLocator& locator)
+            : m_locator(locator), m_before(locator.m_referenceRuns)
+        {
+            locator.m_referenceRuns = &m_runs;
+        }
+        ~OneReference() { m_locator.m_referenceRuns = m_before; }
+        OneReference(const OneReference&) = delete;
+        OneReference& operator=(const OneReference&) = delete;
+
+    private:
+        KJQ1DDirectScanLocator& m_locator;
+        ReferenceRuns* m_before;
+        ReferenceRuns m_runs;
+    };
 
     // Room of the horizontal extension, kept between candidates: the runs of
     // each row's two sides, the bar and space widths and the runs on which

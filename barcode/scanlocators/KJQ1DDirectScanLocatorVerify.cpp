@@ -83,6 +83,8 @@ CodeCharactersEnum KJQ1DDirectScanLocator::StrengthenVerificationOfCodeCharacter
             if (a.size() >= 4 && row >= a[0] && row <= a[1] &&
                 ((xStart >= a[2] && xStart <= a[3]) || (xEnd >= a[2] && xEnd <= a[3])))
                 return CC_None;
+    // The probe rows compare with one reference; it is read at most once.
+    const OneReference reference(*this);
     const int W = ImageWidth();
     const int w = xEnd - xStart + 1;
     const int reach = MathUtils::round(0.4f * static_cast<float>(w));

@@ -203,3 +203,33 @@ TEST(OneDDirectScanRow, CloseRatioOfRunLists)
                 1e-5f);
     EXPECT_EQ(KJQ1DDirectScanLocator::CalcOneDRatioRelationCloseRatioByVector(doubled, 24, a, 12), 0.0f);
 }
+
+TEST(OneDDirectScanRow, ReferenceReadOnceAgreesWithReadingItEachTime)
+{
+    // Rows 1 to 3 hold candidates: runs to the left of a window like the
+    // reference's, some too few, some off in proportion.
+    const std::vector<std::vector<int>> lefts = {std::vector<int>(12, 3), {3, 3, 3}, {6, 3, 9, 3, 6, 3, 9, 3, 6, 3, 9, 3}};
+    const int window[8] = {3, 3, 6, 3, 3, 6, 3, 3};
+    for (const int referenceLeft : {12, 4, 11}) {
+        Page page(referenceLeft);
+        int columns[4] = {0, 0, 0, 0};
+        for (int row = 1; row < 4; ++row) {
+            columns[row] = DrawRuns(page.bin, row, lefts[static_cast<size_t>(row - 1)]);
+            DrawRuns(page.bin, row, {3, 3, 6, 3, 3, 6, 3}, columns[row]);
+        }
+        VTContourImg image(MakeRef<VTMatrix>(page.bin));
+        KJQ1DDirectScanLocator kept(&image, false, false);
+        const KJQ1DDirectScanLocator::OneReference reference(kept);
+        // Twice over the rows: the second pass reads only what was kept.
+        for (int pass = 0; pass < 2; ++pass)
+            for (int row = 1; row < 4; ++row) {
+                KJQ1DDirectScanLocator fresh(&image, false, false);
+                const bool expected = fresh.ExpandOneDComparedScope(page.info, row, columns[row] - 1, window, 24, 0);
+                if (referenceLeft == 12 && row == 1) {
+                    EXPECT_TRUE(expected);  // the kept reference is used, not only refused
+                }
+                EXPECT_EQ(kept.ExpandOneDComparedScope(page.info, row, columns[row] - 1, window, 24, 0), expected)
+                    << "reference left " << referenceLeft << ", row " << row << ", pass " << pass;
+            }
+    }
+}
