@@ -154,12 +154,9 @@ public:
     bool hasStart = false;
     bool hasStop = false;
     bool aligned = false;
-    std::vector<OnedUnit*> resultUnits;
     KJQOnedDecoderBase* decoder;
     std::vector<SegmentInfo> segments;
     int middleGuardUnitIdx = -1;
-    std::vector<VTRef<ContinousOnedUnit>> continuousRuns;
-    std::vector<VTRef<ContinousOnedUnit>> continuousRuns2;
 
     // Filled by the decoder when the row becomes a probe row.
     int segmentCount = 0;
