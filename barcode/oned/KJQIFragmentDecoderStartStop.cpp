@@ -507,9 +507,14 @@ bool KJQIFragmentDecoder::FindStartOrEndMatches(DecodeFragmentInfo& info, int fi
 
     const bool gap = (format & kGapFormats) != 0;
     // Copied in one go, then turned into runs in place; those past the
-    // widths close up behind the rest.
+    // widths close up behind the rest. Matches of this search alone, into
+    // an empty list, are taken over whole instead: found is cleared before
+    // it is read again.
     const size_t before = mapped.size();
-    mapped.insert(mapped.end(), matches->begin(), matches->end());
+    if (before == 0 && matches == &found)
+        mapped.swap(found);
+    else
+        mapped.insert(mapped.end(), matches->begin(), matches->end());
     OnedPattern* const end = mapped.data() + mapped.size();
     OnedPattern* out = mapped.data() + before;
     for (OnedPattern* match = out; match != end; ++match) {

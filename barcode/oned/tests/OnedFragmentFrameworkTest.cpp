@@ -777,6 +777,68 @@ TEST(OnedFindStartOrEnd, MatchesWithoutRecordsAreTheRecordsASearchMakes)
     }
 }
 
+TEST(OnedFindStartOrEnd, MatchesIntoAnEmptyListAreTheOnesAppendedToAFullOne)
+{
+    // An empty list takes a search's matches over whole, a list holding some
+    // has them appended: both get the same matches, those held stay, and a
+    // search after either finds them all again.
+    const struct {
+        int zintType;
+        const char* data;
+        std::uint64_t format;
+        KJQIFragmentDecoder* fragment;
+    } cases[] = {
+        {20, "Ab1234", BF_CODE_128, Code128FragmentDecoder},
+        {8, "AB12", BF_CODE_39, Code39FragmentDecoder},
+        {25, "XY93", BF_CODE_93, Code93FragmentDecoder},
+    };
+    const auto fields = [](const std::vector<OnedPattern>& matches, size_t from) {
+        std::vector<std::vector<int>> out;
+        for (size_t k = from; k < matches.size(); ++k) {
+            const OnedPattern& m = matches[k];
+            std::vector<int> f = {m.startIdx, m.endIdx, m.score, m.matchScore, m.charIdx, m.elementCount};
+            f.insert(f.end(), m.widths, m.widths + OnedPattern::kMaxElements);
+            out.push_back(f);
+        }
+        return out;
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
+        const Segments row = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
+        PatternFormatInfo f;
+        if ((c.format & kTwoWidthFormats) != 0)
+            NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
+        for (const bool isStart : {true, false}) {
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            decoder.mBarcodeFormat = c.format;
+            Segments searched = row;
+            PatternFormatInfo g = f;
+            FragmentCall call(*c.fragment, decoder, searched, g);
+            const int last = static_cast<int>(searched.size()) - 1;
+            std::vector<int> none;
+            const auto search = [&](std::vector<OnedPattern>& into) {
+                g = f;
+                return c.fragment->FindStartOrEndMatches(call.info, 0, last, none, isStart, false, into);
+            };
+            std::vector<OnedPattern> taken;
+            ASSERT_TRUE(search(taken)) << c.data << " " << isStart;
+            OnedPattern held;
+            held.startIdx = -7;
+            held.score = 3;
+            std::vector<OnedPattern> appended(2, held);
+            ASSERT_TRUE(search(appended)) << c.data << " " << isStart;
+            std::vector<OnedPattern> again;
+            ASSERT_TRUE(search(again)) << c.data << " " << isStart;
+
+            EXPECT_EQ(fields(appended, 0).front(), fields({held}, 0).front()) << c.data;
+            EXPECT_EQ(fields(appended, 1).front(), fields({held}, 0).front()) << c.data;
+            EXPECT_EQ(fields(appended, 2), fields(taken, 0)) << c.data << " " << isStart;
+            EXPECT_EQ(fields(again, 0), fields(taken, 0)) << c.data << " " << isStart;
+            EXPECT_TRUE(none.empty());
+        }
+    }
+}
+
 TEST(OnedFindStartOrEnd, RunsOfNoWidthLeaveTheMatchesOnTheirOwnRuns)
 {
     // A space and a bar of no width inside a row are left out of the widths
