@@ -192,6 +192,20 @@ bool KJQOnedRowDecoder::InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* own
         return refuse();
     OnedUnit& w = Unit(unitSet[static_cast<size_t>(pos)]);
     if (w.status == OUS_UNDECODED) {
+        // A character or middle guard at the gap's head leaves the rest of
+        // the gap in the gap's record: as a new one it would be blank, and a
+        // row reads its gaps for their range, status, score and first
+        // candidate's element count alone (a kept probe search maps the
+        // row's gap itself). Only while no freed record waits, so that the
+        // later units are handed the records they were before.
+        if (u.startIdx == w.startIdx && u.endIdx < w.endIdx && u.status != OUS_START && u.status != OUS_STOP &&
+            owner->mUsedUnitCount == static_cast<int>(owner->mUnitPool.size())) {
+            w.startIdx = u.endIdx + 1;
+            w.score = 0;
+            w.candidates[0].elementCount = 0;
+            unitSet.insert(unitSet.begin() + pos, unitIdx);
+            return placed();
+        }
         InsertOnedUnitToDecodeResultUnitSet(owner, unitSet, pos, unitIdx);
         return placed();
     }

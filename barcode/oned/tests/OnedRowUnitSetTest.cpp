@@ -142,6 +142,70 @@ TEST(OnedRowUnitSet, PlacementSequencesKeepAnOrderedGapFreePartition)
     }
 }
 
+// What a row reads of the entries of its set: range and status, and of a gap
+// also its score and its first candidate's element count.
+std::vector<std::vector<int>> ReadEntries(const KJQOnedDecoder& decoder, const KJQOnedRowDecoder& row)
+{
+    std::vector<std::vector<int>> out;
+    for (int idx : row.unitSet) {
+        const OnedUnit& u = decoder.mUnitPool[static_cast<size_t>(idx)];
+        const bool gap = u.status == OUS_UNDECODED;
+        out.push_back({u.status, u.startIdx, u.endIdx, gap ? u.score : 0, gap ? u.candidates[0].elementCount : 0});
+    }
+    return out;
+}
+
+// The rest of a gap whose head a unit takes stays in the gap's record, but
+// takes a new one while a freed record waits: the row reads the same of both.
+TEST(OnedRowUnitSet, RestOfAGapReadsTheSameInItsOwnRecordAsInANewOne)
+{
+    const int S = OUS_START, E = OUS_STOP, C = OUS_CHARACTER, M = OUS_MIDDLE, B = OUS_ITF_BAR_DIGIT,
+              W = OUS_ITF_SPACE_DIGIT, G = OUS_UNDECODED;
+    struct Case {
+        const char* name;
+        std::vector<Placement> placements;
+    };
+    const std::vector<Case> cases = {
+        {"characters from the left", {{C, 0, 3, 70, true}, {C, 4, 7, 70, true}, {C, 8, 11, 70, true}}},
+        {"a middle guard between characters", {{C, 0, 3, 70, true}, {M, 4, 8, 90, true}, {C, 9, 12, 70, true}}},
+        {"guards, then characters after the start",
+         {{S, 0, 2, 80, true}, {E, 27, 29, 80, true}, {C, 3, 6, 70, true}, {C, 7, 26, 70, true}}},
+        {"Interleaved 2 of 5 pairs", {{B, 0, 9, 70, true}, {W, 0, 9, 70, true}, {B, 10, 19, 70, true}}},
+        {"from both ends", {{C, 26, 29, 70, true}, {C, 0, 3, 70, true}, {C, 22, 25, 70, true}, {C, 4, 7, 70, true}}},
+        // An undecoded unit placed as a gap carries a score and a candidate.
+        {"a scored undecoded stretch", {{G, 0, 9, 50, true}, {C, 0, 3, 70, true}, {C, 4, 7, 70, true}}},
+    };
+    const auto place = [](KJQOnedDecoder& decoder, KJQOnedRowDecoder& row, const Placement& p, bool freedWaits) {
+        int index = -1;
+        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+        unit->status = p.status;
+        unit->startIdx = p.first;
+        unit->endIdx = p.last;
+        unit->score = p.score;
+        unit->candidates[0].elementCount = p.status == OUS_UNDECODED ? 5 : 4;
+        if (freedWaits) {
+            int spare = -1;
+            decoder.GetFirstFreeOnedUnit(spare);
+            decoder.FreeOnedUnit();
+        }
+        return row.InsertOnedUnitToCurDecodeUnitSet(&decoder, index, 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KJQOnedDecoder own(nullptr, nullptr), fresh(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> ownRow = PlainRow(own, 30);
+        VTRef<KJQOnedRowDecoder> freshRow = PlainRow(fresh, 30);
+        for (const Placement& p : c.placements) {
+            EXPECT_EQ(place(own, *ownRow, p, false), p.placed) << p.status << " " << p.first << ".." << p.last;
+            EXPECT_EQ(place(fresh, *freshRow, p, true), p.placed) << p.status << " " << p.first << ".." << p.last;
+            EXPECT_EQ(ReadEntries(own, *ownRow), ReadEntries(fresh, *freshRow))
+                << p.status << " " << p.first << ".." << p.last;
+        }
+        // Some rest of a gap did stay in its own record.
+        EXPECT_LT(own.mUsedUnitCount, fresh.mUsedUnitCount);
+    }
+}
+
 TEST(OnedRowUnitSet, ConflictIndexSearchWalksToTheCoveringEntry)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
