@@ -288,6 +288,7 @@ public:
     const cv::Mat* BarImage() const;
     static bool IsSameBarOn(const cv::Mat& mat, const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient);
     void ChangeAlignedRowInfo(int refUnitIdx, const OnedAlignedPtInfo& aligned, int mode);
+    void ChangeAlignedRowsInfo(int refUnitIdx, const OnedAlignedPtInfo* points, std::size_t count, int mode);
     void AdjustAllDecodeRowsOrder();
 
     // Alignment of start and stop patterns across rows (side 0 start, 1 stop).

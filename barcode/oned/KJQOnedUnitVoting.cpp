@@ -278,8 +278,9 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             mUnitPool[static_cast<size_t>(p.value)].flags[0] = true;
             if (seek.number >= 0 && seek.number <= 3)
                 mDecodeRows[static_cast<size_t>(p.rowIndex)]->anchorUnits[seek.number] = p.value;
-            ChangeAlignedRowInfo(index, p, seek.direction);
         }
+        // It reads neither of the marks above.
+        ChangeAlignedRowsInfo(index, memberPoints.data(), memberPoints.size(), seek.direction);
         return index;
     }
     return -1;
