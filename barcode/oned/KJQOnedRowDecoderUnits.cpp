@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -145,6 +147,17 @@ bool SameUnit(const OnedUnit& a, const OnedUnit& b)
     return a.status == b.status && IsPosSame(a, b);
 }
 
+// Inserts value before entry pos. A row's placements land near the end of
+// its set: the few entries after them are carried along one by one, where a
+// call to move them cost more than the moves (a plain shift loop becomes one).
+void InsertBefore(std::vector<int>& set, std::size_t pos, int value)
+{
+    int carried = value;
+    for (std::size_t k = pos; k < set.size(); ++k)
+        std::swap(set[k], carried);
+    set.push_back(carried);
+}
+
 }  // namespace
 
 bool IsPosSame(const OnedUnit& a, const OnedUnit& b)
@@ -203,7 +216,7 @@ bool KJQOnedRowDecoder::InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* own
             w.startIdx = u.endIdx + 1;
             w.score = 0;
             w.candidates[0].elementCount = 0;
-            unitSet.insert(unitSet.begin() + pos, unitIdx);
+            InsertBefore(unitSet, static_cast<std::size_t>(pos), unitIdx);
             return placed();
         }
         InsertOnedUnitToDecodeResultUnitSet(owner, unitSet, pos, unitIdx);
