@@ -92,6 +92,26 @@ TEST(BKDRHash, MatchesOneSampleAtATime)
     }
 }
 
+// A whole text's hash run on from any start of it, at splits inside and at
+// the ends of the rounds of four, up to the longest text read whole.
+TEST(BKDRHash, RunsOnFromAStart)
+{
+    std::vector<unsigned char> bytes(VTHashAlgorithm::kWholeTextLength - 1);
+    for (size_t k = 0; k < bytes.size(); ++k)
+        bytes[k] = static_cast<unsigned char>((k * 2246822519u) >> 11);
+    for (unsigned length : {0u, 1u, 5u, 8u, 41u, 32767u}) {
+        for (unsigned split : {0u, 1u, 3u, 4u, 7u, length / 2, length}) {
+            if (split > length)
+                continue;
+            const uint32_t start = VTHashAlgorithm::RunBKDRHash(0, bytes.data(), split);
+            const uint32_t whole = VTHashAlgorithm::RunBKDRHash(start, bytes.data() + split, length - split);
+            EXPECT_EQ(VTHashAlgorithm::BKDRHashText(whole), VTHashAlgorithm::Generate_BKDRHash(bytes.data(), length))
+                << length << " split at " << split;
+        }
+    }
+    EXPECT_EQ(VTHashAlgorithm::RunBKDRHash(12345u, nullptr, 0), 12345u);
+}
+
 TEST(Quad, SquareGeometry)
 {
     VT_Quad square = Square(0, 0, 10);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "ostrune/VTExport.h"
@@ -12,6 +13,14 @@ public:
     // 8-bit values) of every (length / 32768 + 1)-th byte. Ids of images,
     // quadrilaterals and regions appear in results and logs: keep it stable.
     static std::string Generate_BKDRHash(const void* data, unsigned length);
+
+    // Below this length every byte is read, so the hash of a text runs on
+    // from the hash of any start of it: ids that share a start hash it once.
+    static constexpr unsigned kWholeTextLength = 32768;
+    // hash taken on over every byte of data (h = h * 31 + byte).
+    static std::uint32_t RunBKDRHash(std::uint32_t hash, const void* data, unsigned length);
+    // The id Generate_BKDRHash gives for a running hash of a whole text.
+    static std::string BKDRHashText(std::uint32_t hash);
 };
 
 }  // namespace veltrosan

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "falvex/DataProcessHashIds.h"
+#include "ostrune/VTHashAlgorithm.h"
 
 namespace veltrosan {
 
@@ -20,11 +21,14 @@ std::string VTSectionProcessorBase::CalcSectionUnitHashId(VTRegionObject* region
 {
     if (!m_tree || !region)
         return std::string();
-    // Every zone's unit is named: the joined text goes into a buffer the
-    // thread keeps rather than a new string each time.
-    thread_local std::string joined;
-    joined.assign(m_tree->GetTreeName()).append(region->GetRegionHashId());
-    return GenerateHashId(joined);
+    const std::string& treeName = m_tree->GetTreeName();
+    const std::string& regionId = region->GetRegionHashId();
+    // Every zone's unit is named: below the sampled lengths the tree's name
+    // is not hashed again, the hash runs on from the tree's.
+    if (treeName.size() + regionId.size() < VTHashAlgorithm::kWholeTextLength)
+        return VTHashAlgorithm::BKDRHashText(VTHashAlgorithm::RunBKDRHash(
+            m_tree->GetTreeNameHash(), regionId.data(), static_cast<unsigned>(regionId.size())));
+    return GenerateHashId(treeName + regionId);
 }
 
 void VTSectionProcessorBase::AddPendingRegionToSection(SectionDependencyGraph* graph, VTRef<VTRegionObject> region)

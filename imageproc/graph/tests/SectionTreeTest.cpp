@@ -131,6 +131,11 @@ TEST(SectionProcessor, CacheIsKeptWhenTheRegionIsPassedOn)
     processor.AddPendingRegionToSection(&graph, region);
     EXPECT_FALSE(section->IsEmptyRegions());
     EXPECT_EQ(processor.CalcSectionUnitHashId(region.get()), GenerateHashId(tree->GetTreeName() + region->GetRegionHashId()));
+    // A tree name past the length hashed whole: the joined id is sampled.
+    VTRef<VTParameterTree> longTree(new VTParameterTree("roi", std::string(40000, 't'), ST_REGION_PREDETECTION));
+    Processor longNamed(nullptr, longTree.get(), nullptr, nullptr);
+    EXPECT_EQ(longNamed.CalcSectionUnitHashId(region.get()),
+              GenerateHashId(longTree->GetTreeName() + region->GetRegionHashId()));
 
     VTRef<DW_Base> unit(new DW_ColourImage("u", region));
     section->AddData(region->GetRegionHashId(), "u", 1, unit);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "ostrune/VTHashAlgorithm.h"
+
 namespace veltrosan {
 
 const char* VTParameterTree::GetSectionName(SectionType section)
@@ -24,6 +26,8 @@ VTParameterTree::VTParameterTree(const std::string& targetDefName, const std::st
       m_sectionType(section)
 {
     m_treeName = "[" + m_targetDefName + "][" + m_taskName + "][" + m_sectionName + "]";
+    m_treeNameHash =
+        VTHashAlgorithm::RunBKDRHash(0, m_treeName.data(), static_cast<unsigned>(m_treeName.size()));
     m_extraInfo.targetROIDefName = m_targetDefName.c_str();
     m_extraInfo.taskName = m_taskName.c_str();
     m_extraInfo.isSectionLevelResult = false;

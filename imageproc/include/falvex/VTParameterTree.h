@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
 
     // "[definition][task][section]"; the section's name is its type without "ST_".
     const std::string& GetTreeName() const { return m_treeName; }
+    // The running BKDR hash of the tree's name, for ids that start with it.
+    std::uint32_t GetTreeNameHash() const { return m_treeNameHash; }
     const std::string& GetTargetDefName() const { return m_targetDefName; }
     const std::string& GetTaskName() const { return m_taskName; }
     const std::string& GetSectionTypeName() const { return m_sectionName; }
@@ -52,6 +55,7 @@ private:
     ParameterNodeBase* m_root = nullptr;
     std::map<std::string, VTRef<ParameterNodeBase>> m_nodeMap;  // by section UUID
     std::string m_treeName;
+    std::uint32_t m_treeNameHash = 0;
     std::vector<IntermediateResultUnitType> m_stageOrder;
     std::string m_targetDefName;
     std::string m_taskName;
