@@ -93,6 +93,8 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         const KJQOnedRowDecoder& row = *rowRef;
         const int n = static_cast<int>(row.segments.size());
         const size_t from = voters.size();
+        // Whether the starts never fall, followed as the voters come.
+        bool byStart = true;
         for (int u : row.unitSet) {
             if (u < 0 || u >= poolSize)
                 continue;
@@ -101,11 +103,10 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                 continue;
             const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
             const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
+            if (voters.size() > from && voters.back().start > first.normalizedStart)
+                byStart = false;
             voters.push_back({u, unit.status, first.normalizedStart, last.normalizedStart + last.normalizedLength});
         }
-        bool byStart = true;
-        for (size_t v = from + 1; v < voters.size() && byStart; ++v)
-            byStart = voters[v - 1].start <= voters[v].start;
         rowVoters.push_back({from, voters.size(), from, byStart});
     }
     bool rightTable = false;
@@ -145,9 +146,12 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                 const OnedUnit& unit = mUnitPool[static_cast<size_t>(u)];
                 for (int k = 0; k < 3 && unit.candidates[k].score > 0; ++k) {
                     const OnedPattern& c = unit.candidates[k];
-                    auto it = std::find_if(gathered.begin(), gathered.end(),
-                                           [&c](const Gathered& g) { return g.pattern.charIdx == c.charIdx; });
-                    if (it == gathered.end()) {
+                    // A plain walk: the list holds a character or two.
+                    Gathered* it = gathered.data();
+                    Gathered* const end = it + gathered.size();
+                    while (it != end && it->pattern.charIdx != c.charIdx)
+                        ++it;
+                    if (it == end) {
                         gathered.push_back({c, c.score, c.matchScore, 1});
                     } else {
                         it->score += c.score;
