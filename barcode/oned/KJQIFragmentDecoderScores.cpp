@@ -198,6 +198,23 @@ int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count
     return ScoreDeviations(info, widths, count, reference, m);
 }
 
+// ScoreFittingTwoWidths, inline where patternMatchVariance scores a digit or
+// a guard of a two-width format: the call cost a tenth of the scoring.
+[[gnu::always_inline]] inline int TwoWidthScore(const DecodeFragmentInfo& info, const TwoWidthLimits& limits,
+                                                const int* widths, int count, const int* reference)
+{
+    const int coefficient = info.formatInfo->estimateModule ? 6 : 8;
+    ElementTally tally;
+    for (int i = 0; i < count; ++i) {
+        int target = 0, d = 0;
+        const bool perfect = limits.Judge(widths[i], reference[i], target, d);
+        tally.deviationSum += d + 1;
+        tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
+    }
+    return CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
+                             static_cast<float>(tally.deviationSum) / static_cast<float>(limits.gap * 10));
+}
+
 }  // namespace
 
 int KJQIFragmentDecoder::ScoreFittingWidths(const DecodeFragmentInfo& info, const int* widths, int count,
@@ -271,7 +288,7 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         for (int i = 0; i < count; ++i)
             if (!limits.Fits(widths[i], reference[i]))
                 return 0;
-        return ScoreFittingTwoWidths(info, limits, widths, count, reference);
+        return TwoWidthScore(info, limits, widths, count, reference);
     }
 
     // A given module needs no width sum: the reference sum alone decides,
@@ -358,16 +375,7 @@ int KJQIFragmentDecoder::SharedModule(const PatternFormatInfo* f, const int* wid
 int KJQIFragmentDecoder::ScoreFittingTwoWidths(const DecodeFragmentInfo& info, const TwoWidthLimits& limits,
                                                const int* widths, int count, const int* reference)
 {
-    const int coefficient = info.formatInfo->estimateModule ? 6 : 8;
-    ElementTally tally;
-    for (int i = 0; i < count; ++i) {
-        int target = 0, d = 0;
-        const bool perfect = limits.Judge(widths[i], reference[i], target, d);
-        tally.deviationSum += d + 1;
-        tally.Add(perfect ? 100 : KJQCalculatorCommon::CalcuOneSegmentScore(target, d, coefficient));
-    }
-    return CacUnitMatchScore(tally.sum / count, tally.minimum, AreaWeight(info),
-                             static_cast<float>(tally.deviationSum) / static_cast<float>(limits.gap * 10));
+    return TwoWidthScore(info, limits, widths, count, reference);
 }
 
 int KJQIFragmentDecoder::ScoreAtOwnModule(const DecodeFragmentInfo& info, const int* widths, int count,
