@@ -348,13 +348,15 @@ bool KJQItfIndustrialFragmentDecoder::DecodeStepInPlace(DecodeFragmentInfo& info
         reading.counted = reading.placed;
         reading.read = true;
     };
-    StepReading local;
-    const StepReading& reading =
-        KeptStep::ReadOrKept(true, widths, info, TableUsable(info.table) ? 1 : 0, local, readStep);
-    for (int k = 0; k < reading.placed; ++k)
-        reading.digits[k].PlaceInto(k == 0 ? unit : second);
-    charCount += reading.counted;
-    return reading.read;
+    bool read = false;
+    KeptStep::UseReading(true, widths, info, TableUsable(info.table) ? 1 : 0, readStep,
+                         [&](const StepReading& reading) {
+                             for (int k = 0; k < reading.placed; ++k)
+                                 reading.digits[k].PlaceInto(k == 0 ? unit : second);
+                             charCount += reading.counted;
+                             read = reading.read;
+                         });
+    return read;
 }
 
 bool KJQItfIndustrialFragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::vector<OnedPattern>& candidates,

@@ -61,14 +61,38 @@ struct KeptFragmentStep {
     static const Reading& ReadOrKept(bool mayKeep, const int* stepWidths, const DecodeFragmentInfo& info,
                                      const Own& ownValue, Reading& local, Read read)
     {
-        KeptFragmentStep* kept = mayKeep ? For(info) : nullptr;
-        if (kept == nullptr) {
-            read(local);
-            return local;
+        if (const KeptFragmentStep* kept = ReadIntoKept(mayKeep, stepWidths, info, ownValue, read))
+            return kept->reading;
+        read(local);
+        return local;
+    }
+
+    // ReadOrKept handing the reading to use, for readings costly to make
+    // blank: the local one is made only where the step may not be kept.
+    template <typename Read, typename Use>
+    static void UseReading(bool mayKeep, const int* stepWidths, const DecodeFragmentInfo& info, const Own& ownValue,
+                           Read read, Use use)
+    {
+        if (const KeptFragmentStep* kept = ReadIntoKept(mayKeep, stepWidths, info, ownValue, read)) {
+            use(kept->reading);
+            return;
         }
-        if (!kept->Holds(stepWidths, info, ownValue))
+        Reading local;
+        read(local);
+        use(static_cast<const Reading&>(local));
+    }
+
+private:
+    // The thread's kept step, read into unless it holds the step already;
+    // null where the step may not be kept.
+    template <typename Read>
+    static KeptFragmentStep* ReadIntoKept(bool mayKeep, const int* stepWidths, const DecodeFragmentInfo& info,
+                                          const Own& ownValue, Read& read)
+    {
+        KeptFragmentStep* kept = mayKeep ? For(info) : nullptr;
+        if (kept != nullptr && !kept->Holds(stepWidths, info, ownValue))
             read(kept->reading);
-        return kept->reading;
+        return kept;
     }
 };
 
