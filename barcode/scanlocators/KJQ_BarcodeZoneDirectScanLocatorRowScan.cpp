@@ -447,8 +447,13 @@ private:
                 CalcAztecOuterRatioStatusCloseRatio(runs, sevenSum, s, false) >= 0.8f)
                 ring = 1;
         }
-        if (ring < 0)
-            return false;
+        return ring >= 0 && RingFound(found, ring, sevenSum);
+    }
+
+    // A ring's pattern seen: the verifications, apart from the screen that
+    // most windows fail, so that the screen needs no saved registers.
+    [[gnu::noinline]] bool RingFound(CodeCharactersEnum& found, int ring, int sevenSum)
+    {
         if (aztec) {
             const int w = ring == 1 ? sevenSum : fiveSum;
             const int from = Start(), to = from + w - 1;
