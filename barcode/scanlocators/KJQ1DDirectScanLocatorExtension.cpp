@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 
 #include "scanlocators/GrayRunEdges.h"
 #include "scanlocators/KJQ1DDirectScanLocator.h"
@@ -160,26 +161,28 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             if (x < 0 || x >= width)
                 continue;
             // A text row gives hundreds of runs: they join the side a block
-            // at a time, and its total and the colours' counts once.
+            // at a time, and its total and the colours' counts once. The
+            // runs alternate in colour from the first, p[x]'s: each is
+            // counted in its colour's bins by turns.
+            const int first = p[x] == 255 ? 0 : 1;
+            int* bin = bins[first];
+            int* nextBin = bins[first ^ 1];
             int held[64];
-            int count = 0, total = 0, taken[2] = {0, 0};
-            bool endedOnBar = false;
+            int count = 0, taken = 0, total = 0;
             // Takes the next run outward; false when it ends the side: cut
             // by the image border or longer than a module run.
-            const auto take = [&](unsigned char colour, int length, bool cut) {
-                if (cut || length > threshold) {
-                    endedOnBar = colour == 255;
+            const auto take = [&](int length, bool cut) {
+                if (cut || length > threshold)
                     return false;
-                }
                 held[count++] = length;
                 if (count == 64) {
                     side.runs.insert(side.runs.end(), held, held + count);
                     count = 0;
                 }
                 total += length;
-                const int c = colour == 255 ? 0 : 1;
-                ++taken[c];
-                ++bins[c][length];
+                ++taken;
+                ++bin[length];
+                std::swap(bin, nextBin);
                 return true;
             };
             if (!noisy) {
@@ -188,13 +191,13 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                 int near = x;
                 if (d == 0)
                     VisitRowRunStarts(p, x, 0, [&](int start) {
-                        const bool more = take(p[near], near - start + 1, start == 0);
+                        const bool more = take(near - start + 1, start == 0);
                         near = start - 1;
                         return more;
                     });
                 else
                     VisitRowRunEnds(p, x, width - 1, [&](int end) {
-                        const bool more = take(p[near], end - near, end >= width);
+                        const bool more = take(end - near, end >= width);
                         near = end;
                         return more;
                     });
@@ -208,14 +211,17 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                         ++length;
                         x += step;
                     }
-                    if (!take(colour, length, x < 0 || x >= width))
+                    if (!take(length, x < 0 || x >= width))
                         break;
                 }
             }
             side.runs.insert(side.runs.end(), held, held + count);
             side.total = total;
-            counts[0].total += taken[0];
-            counts[1].total += taken[1];
+            // The run that ended the side follows the last one taken.
+            const int firstCount = (taken + 1) / 2;
+            counts[first].total += firstCount;
+            counts[first ^ 1].total += taken - firstCount;
+            const bool endedOnBar = ((taken & 1) == 0) == (first == 0);
             if (endedOnBar)
                 side.EndOnBar();
         }
