@@ -347,6 +347,7 @@ struct PieceRun {
 // the row's width and the nodes alone, and serves every band of a width.
 struct DiffLayout {
     std::vector<int> cuts;
+    std::vector<int> cutsBefore;  // of each column 0..width
     std::vector<std::vector<PieceRun>> pieceRuns;  // angle indices 0..m
 };
 
@@ -398,7 +399,8 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
         }
     std::vector<int>& cuts = layout.cuts;
     cuts.reserve(static_cast<std::size_t>(std::count(isCut.begin(), isCut.end(), 1)));
-    std::vector<int> pieceAt(isCut.size());
+    std::vector<int>& pieceAt = layout.cutsBefore;
+    pieceAt.resize(isCut.size());
     for (std::size_t x = 0; x < isCut.size(); ++x) {
         pieceAt[x] = static_cast<int>(cuts.size());
         if (isCut[x])
@@ -827,39 +829,58 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
 }
 #endif
 
+// Pixel rows [lo, hi) of a band.
+struct RowRange {
+    int lo, hi;
+};
+
 // Adds every run of the layout to the cells of its angle, acc holding bins
 // cells an angle. A run at offset o adds pixel row z to cell row z + o;
 // angle indices k and 2m - k slant alike the other way and share the runs
 // with opposite offsets. Rows that both reach read their sums once for the
-// two. Inlined into the driver of each kernel: a band adds a few hundred
-// short runs.
+// two. A row whose span misses a run's columns adds nothing to it: where
+// rows have spans, a run [first, last) adds only the rows of both
+// byFirst[first] and byLast[last]. Inlined into the driver of each kernel: a band adds a few hundred short
+// runs.
 template <class Add>
 __attribute__((always_inline)) inline void addLayoutRuns(const std::vector<std::vector<PieceRun>>& pieceRuns,
                                                          const StepSum* sums, std::size_t stride, StepSum* acc,
-                                                         int bins, int m, Add add)
+                                                         int bins, int m, const RowRange* byFirst,
+                                                         const RowRange* byLast, Add add)
 {
     const auto cell = [&](int k) { return acc + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
         for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
+            int lo = 0;
+            int hi = bins;
+            if (byFirst) {
+                lo = std::max(byFirst[run.first].lo, byLast[run.last].lo);
+                hi = std::min(byFirst[run.first].hi, byLast[run.last].hi);
+                if (lo >= hi)
+                    continue;
+            }
             const StepSum* first = sums + static_cast<std::size_t>(run.first) * stride;
             const StepSum* last = sums + static_cast<std::size_t>(run.last) * stride;
+            // Rows [z0, z1) as far as they meet the run.
+            const auto from = [&](int z0) { return std::max(z0, lo); };
+            const auto to = [&](int z1) { return std::min(z1, hi); };
             const int o = run.offset;
             if (mirror == k || 2 * std::abs(o) >= bins) {
-                add(first, last, cell(k), nullptr, o, std::max(0, -o), std::min(bins, bins - o));
+                add(first, last, cell(k), nullptr, o, from(std::max(0, -o)), to(std::min(bins, bins - o)));
                 if (mirror != k)
-                    add(first, last, cell(mirror), nullptr, -o, std::max(0, o), std::min(bins, bins + o));
+                    add(first, last, cell(mirror), nullptr, -o, from(std::max(0, o)), to(std::min(bins, bins + o)));
                 continue;
             }
             // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
             const int a = std::abs(o);
-            add(first, last, cell(k), cell(mirror), o, a, bins - a);
+            add(first, last, cell(k), cell(mirror), o, from(a), to(bins - a));
             if (o > 0) {
-                add(first, last, cell(k), nullptr, o, 0, a);
-                add(first, last, cell(mirror), nullptr, -o, bins - a, bins);
+                add(first, last, cell(k), nullptr, o, from(0), to(a));
+                add(first, last, cell(mirror), nullptr, -o, from(bins - a), to(bins));
             } else if (o < 0) {
-                add(first, last, cell(k), nullptr, o, bins - a, bins);
-                add(first, last, cell(mirror), nullptr, -o, 0, a);
+                add(first, last, cell(k), nullptr, o, from(bins - a), to(bins));
+                add(first, last, cell(mirror), nullptr, -o, from(0), to(a));
             }
         }
     }
@@ -885,9 +906,10 @@ struct AddRunSumsAvx2 {
 // addLayoutRuns with the AVX2 kernel inlined.
 __attribute__((target("avx2"))) void addLayoutRunsAvx2(const std::vector<std::vector<PieceRun>>& pieceRuns,
                                                        const StepSum* sums, std::size_t stride, StepSum* acc,
-                                                       int bins, int m)
+                                                       int bins, int m, const RowRange* byFirst,
+                                                       const RowRange* byLast)
 {
-    addLayoutRuns(pieceRuns, sums, stride, acc, bins, m, AddRunSumsAvx2());
+    addLayoutRuns(pieceRuns, sums, stride, acc, bins, m, byFirst, byLast, AddRunSumsAvx2());
 }
 #endif
 
@@ -898,6 +920,8 @@ struct DiffTables {
     std::vector<StepSum> sums;
     std::vector<unsigned char> bytes;
     std::vector<int> open;
+    std::vector<RowRange> byFirst;
+    std::vector<RowRange> byLast;
 };
 
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
@@ -951,6 +975,21 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         bytes.resize(2 * group * rowBytes + 8);
     const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
     const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
+    // Row z's span [from, to) meets the columns [cuts[first], cuts[last])
+    // of a run when last >= cutsBefore[from + 1] and first < cutsBefore[to]:
+    // byLast[i] holds the rows that meet every run with last = i on their
+    // right, byFirst[i] those that meet it on their left.
+    const std::vector<int>& cutsBefore = layout.cutsBefore;
+    std::vector<RowRange>& byFirst = tables.byFirst;
+    std::vector<RowRange>& byLast = tables.byLast;
+    if (spans) {
+        byFirst.assign(pieces, {bins, 0});
+        byLast.assign(pieces, {bins, 0});
+    }
+    const auto note = [](RowRange& range, int z) {
+        range.lo = std::min(range.lo, z);
+        range.hi = std::max(range.hi, z + group);
+    };
     for (int z = 0; z < bins; z += group) {
         // The rows of the group past the last one have empty spans.
         int from[group];
@@ -970,6 +1009,10 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             }
         }
         StepSum* const column = sums.data() + z;
+        if (spans && x0 < x1) {
+            note(byLast[static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x0) + 1])], z);
+            note(byFirst[static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x1)]) - 1], z);
+        }
         if (x0 >= x1) {
             for (std::size_t i = 0; i < pieces; ++i)
                 std::fill(column + i * stride, column + i * stride + group, none);
@@ -1027,12 +1070,24 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             high.put(column + i * stride + 2);
         }
     }
+    // A run meets the rows that meet it on both sides, which lie in both
+    // ranges: a last further right meets more rows, a first further left too.
+    for (std::size_t i = 1; spans && i < pieces; ++i) {
+        byLast[i].lo = std::min(byLast[i].lo, byLast[i - 1].lo);
+        byLast[i].hi = std::max(byLast[i].hi, byLast[i - 1].hi);
+    }
+    for (std::size_t i = pieces - 1; spans && i-- > 0;) {
+        byFirst[i].lo = std::min(byFirst[i].lo, byFirst[i + 1].lo);
+        byFirst[i].hi = std::max(byFirst[i].hi, byFirst[i + 1].hi);
+    }
+    const RowRange* const firstRows = spans ? byFirst.data() : nullptr;
+    const RowRange* const lastRows = spans ? byLast.data() : nullptr;
 #if KIT_AVX2_TARGET
     if (avx2)
-        addLayoutRunsAvx2(pieceRuns, sums.data(), stride, acc.data(), bins, m);
+        addLayoutRunsAvx2(pieceRuns, sums.data(), stride, acc.data(), bins, m, firstRows, lastRows);
     else
 #endif
-        addLayoutRuns(pieceRuns, sums.data(), stride, acc.data(), bins, m, AddRunSums());
+        addLayoutRuns(pieceRuns, sums.data(), stride, acc.data(), bins, m, firstRows, lastRows, AddRunSums());
     // Per angle and polarity the five strongest rows more than half a
     // spacing apart, strongest first (the earlier row on a tie); slots not
     // filled repeat the strongest.

@@ -629,10 +629,11 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
     ASSERT_FALSE(nodes.empty());
     const int cy = s.area.maxiCodeInfo.point1.y;
     // No row spans; spans that narrow down the image, as a turned image has
-    // them; and the same with every fifth row empty, so that rows summed
-    // together have spans of every kind.
-    std::vector<int> spanSets[3][2];
-    for (int set = 1; set < 3; ++set)
+    // them; the same with every fifth row empty, so that rows summed
+    // together have spans of every kind; and spans that widen down the
+    // image, so that the lines at its sides start rows into the band.
+    std::vector<int> spanSets[4][2];
+    for (int set = 1; set < 4; ++set)
         for (auto& ends : spanSets[set])
             ends.resize(static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
@@ -642,18 +643,21 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
         }
         if (y % 5 == 0)
             spanSets[2][1][static_cast<std::size_t>(y)] = y / 3 - 2;
+        spanSets[3][0][static_cast<std::size_t>(y)] = (h - y) / 2;
+        spanSets[3][1][static_cast<std::size_t>(y)] = w - 1 - (h - y) / 3;
     }
     struct Case {
         int mode;
         float spacing;
-        int spans;  // none, narrowing, narrowing with empty rows
+        int spans;  // none, narrowing, narrowing with empty rows, widening
         int start = 0;  // the band's first pixel row
         int count = 0;
     };
     const float pitch = 7.0f * 0.866f;
     // A spacing of one pixel gives bands fewer rows high than the slanted
     // lines climb across the image.
-    Case cases[] = {{3, pitch, 0}, {4, pitch, 0}, {3, pitch, 1}, {3, 1.0f, 0}, {4, 1.0f, 1}, {4, pitch, 2}};
+    Case cases[] = {{3, pitch, 0}, {4, pitch, 0}, {3, pitch, 1}, {3, 1.0f, 0},
+                    {4, 1.0f, 1},  {4, pitch, 2}, {3, pitch, 3}, {4, pitch, 3}};
     for (Case& c : cases) {
         if (c.mode == 3) {
             c.start = std::max(0, static_cast<int>(cy - 17.0f * c.spacing));
