@@ -10,64 +10,118 @@ namespace kjq {
 
 namespace {
 
-// Solves a x = b in place (x in b) by elimination with partial pivoting in
-// the library's order of operations, so the solution is its own to the last
-// bit; at a fixed size the loops unroll. False for a pivot the library
-// takes for zero.
-bool solveEight(double (&a)[8][8], double (&b)[8])
-{
-    const double eps = DBL_EPSILON * 100;
-    for (int i = 0; i < 8; ++i) {
-        int pivot = i;
-        for (int j = i + 1; j < 8; ++j)
-            if (std::abs(a[j][i]) > std::abs(a[pivot][i]))
-                pivot = j;
-        if (std::abs(a[pivot][i]) < eps)
-            return false;
-        if (pivot != i) {
-            for (int j = i; j < 8; ++j)
-                std::swap(a[i][j], a[pivot][j]);
-            std::swap(b[i], b[pivot]);
-        }
-        const double d = -1.0 / a[i][i];
-        for (int j = i + 1; j < 8; ++j) {
-            const double alpha = a[j][i] * d;
-            for (int k = i + 1; k < 8; ++k)
-                a[j][k] += alpha * a[i][k];
-            b[j] += alpha * b[i];
-        }
-    }
-    for (int i = 7; i >= 0; --i) {
-        double s = b[i];
-        for (int k = i + 1; k < 8; ++k)
-            s -= a[i][k] * b[k];
-        b[i] = s / a[i][i];
-    }
-    return true;
-}
+// A pivot the library takes for zero.
+const double kPivotEps = DBL_EPSILON * 100;
 
 }  // namespace
 
-void PerspectiveMap(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
+// The system is solved by elimination with partial pivoting in the
+// library's order of operations, so the solution is its own to the last
+// bit. Row i < 4 of the system is (x, y, 1, 0, 0, 0, -x X, -y X) = X and row
+// i + 4 is (0, 0, 0, x, y, 1, -x Y, -y Y) = Y for from point (x, y) and to
+// point (X, Y): the pivots and factors of the first six columns read those
+// columns alone.
+PerspectiveMapFrom::PerspectiveMapFrom(const cv::Point2f* from)
 {
-    // The eight unknowns of the map, the library's system row for row.
-    double a[8][8];
-    double b[8];
+    std::copy(from, from + 4, from_);
+    double a[8][6];
     for (int i = 0; i < 4; ++i) {
         a[i][0] = a[i + 4][3] = from[i].x;
         a[i][1] = a[i + 4][4] = from[i].y;
         a[i][2] = a[i + 4][5] = 1;
         a[i][3] = a[i][4] = a[i][5] = a[i + 4][0] = a[i + 4][1] = a[i + 4][2] = 0;
-        a[i][6] = -from[i].x * to[i].x;
-        a[i][7] = -from[i].y * to[i].x;
-        a[i + 4][6] = -from[i].x * to[i].y;
-        a[i + 4][7] = -from[i].y * to[i].y;
+    }
+    for (int i = 0; i < 6; ++i) {
+        int pivot = i;
+        for (int j = i + 1; j < 8; ++j)
+            if (std::abs(a[j][i]) > std::abs(a[pivot][i]))
+                pivot = j;
+        if (std::abs(a[pivot][i]) < kPivotEps) {
+            singular_ = true;
+            return;
+        }
+        pivots_[i] = pivot;
+        if (pivot != i)
+            for (int j = i; j < 6; ++j)
+                std::swap(a[i][j], a[pivot][j]);
+        const double d = -1.0 / a[i][i];
+        for (int j = i + 1; j < 8; ++j) {
+            const double alpha = a[j][i] * d;
+            factors_[j][i] = alpha;
+            for (int k = i + 1; k < 6; ++k)
+                a[j][k] += alpha * a[i][k];
+        }
+    }
+    for (int i = 0; i < 6; ++i)
+        std::copy(a[i], a[i] + 6, upper_[i]);
+}
+
+void PerspectiveMapFrom::map(const cv::Point2f* to, cv::Matx33d& map) const
+{
+    // The last two columns, one array each, and the right-hand side.
+    double c6[8];
+    double c7[8];
+    double b[8];
+    for (int i = 0; i < 4; ++i) {
+        c6[i] = -from_[i].x * to[i].x;
+        c7[i] = -from_[i].y * to[i].x;
+        c6[i + 4] = -from_[i].x * to[i].y;
+        c7[i + 4] = -from_[i].y * to[i].y;
         b[i] = to[i].x;
         b[i + 4] = to[i].y;
     }
-    if (!solveEight(a, b))
+    bool solved = !singular_;
+    for (int i = 0; i < 6 && solved; ++i) {
+        const int pivot = pivots_[i];
+        if (pivot != i) {
+            std::swap(c6[i], c6[pivot]);
+            std::swap(c7[i], c7[pivot]);
+            std::swap(b[i], b[pivot]);
+        }
+        for (int j = i + 1; j < 8; ++j) {
+            const double alpha = factors_[j][i];
+            c6[j] += alpha * c6[i];
+            c7[j] += alpha * c7[i];
+            b[j] += alpha * b[i];
+        }
+    }
+    // The last two pivots read the columns of the to points.
+    if (solved) {
+        const int pivot = std::abs(c6[7]) > std::abs(c6[6]) ? 7 : 6;
+        if (std::abs(c6[pivot]) < kPivotEps) {
+            solved = false;
+        } else {
+            if (pivot != 6) {
+                std::swap(c6[6], c6[7]);
+                std::swap(c7[6], c7[7]);
+                std::swap(b[6], b[7]);
+            }
+            const double alpha = c6[7] * (-1.0 / c6[6]);
+            c7[7] += alpha * c7[6];
+            b[7] += alpha * b[6];
+            solved = !(std::abs(c7[7]) < kPivotEps);
+        }
+    }
+    if (solved) {
+        b[7] = b[7] / c7[7];
+        b[6] = (b[6] - c7[6] * b[7]) / c6[6];
+        for (int i = 5; i >= 0; --i) {
+            double s = b[i];
+            for (int k = i + 1; k < 6; ++k)
+                s -= upper_[i][k] * b[k];
+            s -= c6[i] * b[6];
+            s -= c7[i] * b[7];
+            b[i] = s / upper_[i][i];
+        }
+    } else {
         std::fill(b, b + 8, 0.0);
+    }
     map = cv::Matx33d(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0);
+}
+
+void PerspectiveMap(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
+{
+    PerspectiveMapFrom(from).map(to, map);
 }
 
 }  // namespace kjq

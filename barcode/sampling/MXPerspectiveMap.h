@@ -10,5 +10,26 @@ namespace kjq {
 // objects: a singular system gives its zero map, 1 in the last corner.
 void PerspectiveMap(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map);
 
+// The maps of four fixed points onto many others, each as PerspectiveMap
+// gives it. The first six columns of the system and their elimination
+// depend on the fixed points alone: they are eliminated once, and each map
+// carries the same steps through the columns that depend on its points.
+class PerspectiveMapFrom {
+public:
+    explicit PerspectiveMapFrom(const cv::Point2f* from);
+
+    // The map of the fixed points onto to.
+    void map(const cv::Point2f* to, cv::Matx33d& map) const;
+
+private:
+    cv::Point2f from_[4];
+    bool singular_ = false;
+    int pivots_[6] = {0, 0, 0, 0, 0, 0};
+    // The eliminated rows of the first six columns, and the factor of each
+    // row below a pivot row.
+    double upper_[6][6] = {};
+    double factors_[8][6] = {};
+};
+
 }  // namespace kjq
 }  // namespace veltrosan

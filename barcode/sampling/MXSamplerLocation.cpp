@@ -708,6 +708,8 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         choices[k].position = k;
         choices[k].values = distinctModules(lists[ranked[k]], a, b);
     }
+    // Every combination maps the same grid points onto its own.
+    const PerspectiveMapFrom fromGrid(grid);
     VTDataPriorIterater combinations;
     combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);
 
@@ -739,7 +741,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             continue;
         cv::Matx33d toImage;
         cv::Matx33d toGrid;
-        PerspectiveMap(grid, image, toImage);
+        fromGrid.map(image, toImage);
         int extraScores = 0;
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];

@@ -1101,6 +1101,18 @@ TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
                 << fromTo.second[0] << fromTo.second[1] << fromTo.second[2] << fromTo.second[3];
         }
     }
+    // One set of fixed points onto the points of every case in turn, as the
+    // location maps its grid points onto each combination's.
+    for (std::size_t f = 0; f < 12; ++f) {
+        const PerspectiveMapFrom fixed(cases[f].data());
+        for (const std::array<cv::Point2f, 8>& c : cases) {
+            cv::Matx33d got;
+            fixed.map(c.data() + 4, got);
+            const cv::Mat want = cv::getPerspectiveTransform(cases[f].data(), c.data() + 4);
+            EXPECT_EQ(std::memcmp(got.val, want.ptr<double>(), sizeof(got.val)), 0)
+                << cases[f][0] << cases[f][1] << cases[f][2] << cases[f][3] << " -> " << c[4] << c[5] << c[6] << c[7];
+        }
+    }
 }
 
 // Every call of the memo must give the whole warp of its own arguments,
