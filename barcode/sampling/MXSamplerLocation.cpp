@@ -15,6 +15,7 @@
 #include "ostrune/PerThread.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "falvex/Avx2Usable.h"
+#include "sampling/MXNearPoints.h"
 #include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXWindowExtremes.h"
@@ -297,6 +298,9 @@ struct SortRoom {
     };
     std::vector<Key> keys;
     MXSampler::ModuleList unsorted;
+    // The first points of the lists past the four combined, searched near
+    // each combination's prediction.
+    NearPoints near[2];
 };
 
 // The list ordered by score, best first, equal scores in list order. The
@@ -713,6 +717,10 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     VTDataPriorIterater combinations;
     combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);
 
+    for (int k = 4; k < n; ++k) {
+        const ModuleList& list = lists[ranked[k]];
+        room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& { return list[v].points[0]; });
+    }
     int extraBound = 0;
     for (int k = 4; k < n; ++k) {
         int top = 0;
@@ -757,10 +765,11 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             int bestScore = 0;
             std::size_t bestIndex = 0;
             bool hit = false;
-            for (std::size_t v = 0; near && v < list.size() && hits < 11 && bestScore <= 980; ++v) {
+            // The candidates near the prediction, in order.
+            const NearPoints& points = room.near[k - 4];
+            for (std::size_t v = near ? points.next(0, predicted, a / 16, b / 16) : points.end();
+                 v < points.end() && hits < 11 && bestScore <= 980; v = points.next(v + 1, predicted, a / 16, b / 16)) {
                 const VTPoint_<int>& q = list[v].points[0];
-                if (std::abs(q.x - predicted.x) > a / 16 || std::abs(q.y - predicted.y) > b / 16)
-                    continue;
                 ++hits;
                 const int score = calPositionScore(predicted, q, a / 4, b / 4);
                 if (!hit || score > bestScore) {

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "api/KJQModuleLoader.h"
 #include "falvex/VTBlur.h"
 #include "falvex/VTTransform.h"
+#include "sampling/MXNearPoints.h"
 #include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
@@ -1111,6 +1113,39 @@ TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
             const cv::Mat want = cv::getPerspectiveTransform(cases[f].data(), c.data() + 4);
             EXPECT_EQ(std::memcmp(got.val, want.ptr<double>(), sizeof(got.val)), 0)
                 << cases[f][0] << cases[f][1] << cases[f][2] << cases[f][3] << " -> " << c[4] << c[5] << c[6] << c[7];
+        }
+    }
+}
+
+TEST(MXSampler, NearPointsAreFoundInOrderAsAPlainScanFindsThem)
+{
+    // Lists of every length round a multiple of four, with repeated points
+    // and points just inside and just outside the reach; searched from
+    // every start.
+    cv::RNG rng(23);
+    for (int n = 0; n < 14; ++n) {
+        for (int round = 0; round < 20; ++round) {
+            std::vector<VTPoint_<int>> points;
+            for (int v = 0; v < n; ++v)
+                points.push_back(v > 0 && rng.uniform(0, 5) == 0
+                                     ? points.back()
+                                     : VTPoint_<int>(rng.uniform(-40, 120), rng.uniform(-40, 120)));
+            const VTPoint_<int> p(rng.uniform(-60, 140), rng.uniform(-60, 140));
+            // Refilled, as the location refills its searches: the points of
+            // the fill before lay on p.
+            NearPoints near;
+            near.assign(13, [&](std::size_t) { return p; });
+            near.assign(points.size(), [&](std::size_t v) -> const VTPoint_<int>& { return points[v]; });
+            const int dx = rng.uniform(0, 30);
+            const int dy = rng.uniform(0, 30);
+            for (std::size_t from = 0; from <= points.size(); ++from) {
+                std::size_t want = from;
+                while (want < points.size() &&
+                       (std::abs(points[want].x - p.x) > dx || std::abs(points[want].y - p.y) > dy))
+                    ++want;
+                const std::size_t got = near.next(from, p, dx, dy);
+                EXPECT_EQ(got, want == points.size() ? near.end() : want) << n << " " << from;
+            }
         }
     }
 }
