@@ -839,9 +839,9 @@ struct RowRange {
 // angle indices k and 2m - k slant alike the other way and share the runs
 // with opposite offsets. Rows that both reach read their sums once for the
 // two. A row whose span misses a run's columns adds nothing to it: where
-// rows have spans, a run [first, last) adds only the rows of both
-// byFirst[first] and byLast[last]. Inlined into the driver of each kernel: a band adds a few hundred short
-// runs.
+// rows have spans, a run [first, last) adds only the rows in both
+// byFirst[first] and byLast[last]. Inlined into the driver of each kernel:
+// a band adds a few hundred short runs.
 template <class Add>
 __attribute__((always_inline)) inline void addLayoutRuns(const std::vector<std::vector<PieceRun>>& pieceRuns,
                                                          const StepSum* sums, std::size_t stride, StepSum* acc,
@@ -975,10 +975,11 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         bytes.resize(2 * group * rowBytes + 8);
     const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
     const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
-    // Row z's span [from, to) meets the columns [cuts[first], cuts[last])
-    // of a run when last >= cutsBefore[from + 1] and first < cutsBefore[to]:
-    // byLast[i] holds the rows that meet every run with last = i on their
-    // right, byFirst[i] those that meet it on their left.
+    // A group's rows meet the columns [cuts[first], cuts[last]) of a run
+    // only if the group's columns [x0, x1) do: when x0 < cuts[last] and
+    // x1 > cuts[first]. byLast[i] holds the rows of the groups whose columns
+    // start before cut i, byFirst[i] those whose columns end after it (the
+    // rows past the last are never added).
     const std::vector<int>& cutsBefore = layout.cutsBefore;
     std::vector<RowRange>& byFirst = tables.byFirst;
     std::vector<RowRange>& byLast = tables.byLast;
@@ -1070,8 +1071,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             high.put(column + i * stride + 2);
         }
     }
-    // A run meets the rows that meet it on both sides, which lie in both
-    // ranges: a last further right meets more rows, a first further left too.
+    // Each group is noted at the first cut it starts before and the last it
+    // ends after: byLast gathers the groups noted at the cuts before each,
+    // byFirst those noted at the cuts after.
     for (std::size_t i = 1; spans && i < pieces; ++i) {
         byLast[i].lo = std::min(byLast[i].lo, byLast[i - 1].lo);
         byLast[i].hi = std::max(byLast[i].hi, byLast[i - 1].hi);
