@@ -725,28 +725,46 @@ TEST(OnedFindStartOrEnd, RowsSearchedInTurnFindWhatAFreshDecoderFinds)
     }
 }
 
-TEST(OnedFindStartOrEnd, MatchesWithoutRecordsAreTheRecordsASearchMakes)
+// Symbologies with start and stop patterns, drawn by zint at three pixels a
+// module with a little blur.
+struct GuardSearchCase {
+    int zintType;
+    const char* data;
+    std::uint64_t format;
+    KJQIFragmentDecoder* fragment;
+
+    // The row, and the format it is searched with: two-width symbologies
+    // with the row's own narrow and wide widths.
+    std::pair<Segments, PatternFormatInfo> Draw() const
+    {
+        const std::vector<int> modules = ZintModuleRuns(zintType, data);
+        std::pair<Segments, PatternFormatInfo> out;
+        out.first = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
+        if ((format & kTwoWidthFormats) != 0)
+            NarrowAndWide(out.first, modules, 1, out.second.narrowWidth, out.second.wideWidth);
+        return out;
+    }
+};
+
+std::vector<GuardSearchCase> GuardSearchCases()
 {
-    // The record-free search gives the guard search's matches in its order,
-    // and a record made of each is the one the search itself makes.
-    const struct {
-        int zintType;
-        const char* data;
-        std::uint64_t format;
-        KJQIFragmentDecoder* fragment;
-    } cases[] = {
+    return {
         {20, "Ab1234", BF_CODE_128, Code128FragmentDecoder},
         {8, "AB12", BF_CODE_39, Code39FragmentDecoder},
         {25, "XY93", BF_CODE_93, Code93FragmentDecoder},
         {1, "12-34", BF_CODE_11, Code11FragmentDecoder},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(OnedFindStartOrEnd, MatchesWithoutRecordsAreTheRecordsASearchMakes)
+{
+    // The record-free search gives the guard search's matches in its order,
+    // and a record made of each is the one the search itself makes.
+    for (const GuardSearchCase& c : GuardSearchCases()) {
         for (const bool isStart : {true, false}) {
-            const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
-            const Segments row = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
-            PatternFormatInfo f;
-            if ((c.format & kTwoWidthFormats) != 0)
-                NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
+            const auto drawn = c.Draw();
+            const Segments& row = drawn.first;
+            const PatternFormatInfo& f = drawn.second;
             KJQOnedDecoder searched(nullptr, nullptr);
             searched.mBarcodeFormat = c.format;
             Segments first = row;
@@ -782,16 +800,6 @@ TEST(OnedFindStartOrEnd, MatchesIntoAnEmptyListAreTheOnesAppendedToAFullOne)
     // An empty list takes a search's matches over whole, a list holding some
     // has them appended: both get the same matches, those held stay, and a
     // search after either finds them all again.
-    const struct {
-        int zintType;
-        const char* data;
-        std::uint64_t format;
-        KJQIFragmentDecoder* fragment;
-    } cases[] = {
-        {20, "Ab1234", BF_CODE_128, Code128FragmentDecoder},
-        {8, "AB12", BF_CODE_39, Code39FragmentDecoder},
-        {25, "XY93", BF_CODE_93, Code93FragmentDecoder},
-    };
     const auto fields = [](const std::vector<OnedPattern>& matches, size_t from) {
         std::vector<std::vector<int>> out;
         for (size_t k = from; k < matches.size(); ++k) {
@@ -802,12 +810,10 @@ TEST(OnedFindStartOrEnd, MatchesIntoAnEmptyListAreTheOnesAppendedToAFullOne)
         }
         return out;
     };
-    for (const auto& c : cases) {
-        const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
-        const Segments row = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
-        PatternFormatInfo f;
-        if ((c.format & kTwoWidthFormats) != 0)
-            NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
+    for (const GuardSearchCase& c : GuardSearchCases()) {
+        const auto drawn = c.Draw();
+        const Segments& row = drawn.first;
+        const PatternFormatInfo& f = drawn.second;
         for (const bool isStart : {true, false}) {
             KJQOnedDecoder decoder(nullptr, nullptr);
             decoder.mBarcodeFormat = c.format;
@@ -844,22 +850,10 @@ TEST(OnedFindStartOrEnd, RunsOfNoWidthLeaveTheMatchesOnTheirOwnRuns)
     // A space and a bar of no width inside a row are left out of the widths
     // a stop is searched in: the search finds what it finds without them,
     // each match on its own runs, two runs on past the ones left out.
-    const struct {
-        int zintType;
-        const char* data;
-        std::uint64_t format;
-        KJQIFragmentDecoder* fragment;
-    } cases[] = {
-        {20, "Ab1234", BF_CODE_128, Code128FragmentDecoder},
-        {8, "AB12", BF_CODE_39, Code39FragmentDecoder},
-        {25, "XY93", BF_CODE_93, Code93FragmentDecoder},
-    };
-    for (const auto& c : cases) {
-        const std::vector<int> modules = ZintModuleRuns(c.zintType, c.data);
-        const Segments row = SegmentsOf(PixelRow(modules, 3.0, 0.05, 3), OnedSegmentUnit::PixelTenths);
-        PatternFormatInfo f;
-        if ((c.format & kTwoWidthFormats) != 0)
-            NarrowAndWide(row, modules, 1, f.narrowWidth, f.wideWidth);
+    for (const GuardSearchCase& c : GuardSearchCases()) {
+        const auto drawn = c.Draw();
+        const Segments& row = drawn.first;
+        const PatternFormatInfo& f = drawn.second;
         const auto stops = [&](const Segments& runs) {
             KJQOnedDecoder decoder(nullptr, nullptr);
             decoder.mBarcodeFormat = c.format;

@@ -51,6 +51,17 @@ std::vector<Entry> Entries(const KJQOnedDecoder& decoder, const KJQOnedRowDecode
     return out;
 }
 
+// A free record of the decoder's written with p's status, range and score.
+OnedUnit& TakeUnit(KJQOnedDecoder& decoder, const Placement& p, int& index)
+{
+    OnedUnit& unit = *decoder.GetFirstFreeOnedUnit(index);
+    unit.status = p.status;
+    unit.startIdx = p.first;
+    unit.endIdx = p.last;
+    unit.score = p.score;
+    return unit;
+}
+
 // Ordered and gap-free from the first entry on; the two digits of an
 // Interleaved 2 of 5 pair share their segments.
 bool IsPartition(const std::vector<Entry>& entries)
@@ -120,11 +131,7 @@ TEST(OnedRowUnitSet, PlacementSequencesKeepAnOrderedGapFreePartition)
         VTRef<KJQOnedRowDecoder> row = PlainRow(decoder, 30);
         for (const Placement& p : c.placements) {
             int index = -1;
-            OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
-            unit->status = p.status;
-            unit->startIdx = p.first;
-            unit->endIdx = p.last;
-            unit->score = p.score;
+            TakeUnit(decoder, p, index);
             EXPECT_EQ(row->InsertOnedUnitToCurDecodeUnitSet(&decoder, index, 0), p.placed)
                 << p.status << " " << p.first << ".." << p.last;
             EXPECT_EQ(decoder.mUnitPool[static_cast<size_t>(index)].insertOutcome, p.placed ? 1 : 2);
@@ -177,12 +184,7 @@ TEST(OnedRowUnitSet, RestOfAGapReadsTheSameInItsOwnRecordAsInANewOne)
     };
     const auto place = [](KJQOnedDecoder& decoder, KJQOnedRowDecoder& row, const Placement& p, bool freedWaits) {
         int index = -1;
-        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
-        unit->status = p.status;
-        unit->startIdx = p.first;
-        unit->endIdx = p.last;
-        unit->score = p.score;
-        unit->candidates[0].elementCount = p.status == OUS_UNDECODED ? 5 : 4;
+        TakeUnit(decoder, p, index).candidates[0].elementCount = p.status == OUS_UNDECODED ? 5 : 4;
         if (freedWaits) {
             int spare = -1;
             decoder.GetFirstFreeOnedUnit(spare);
