@@ -15,6 +15,7 @@
 #include "oned/KeptRowRuns.h"
 #include "oned/KeptRunsAnchoring.h"
 #include "oned/ScaledLengths.h"
+#include "oned/WideRunsCut.h"
 #include "ostrune/KeptLists.h"
 #include "ostrune/MathUtils.h"
 #include "ostrune/PerThread.h"
@@ -464,20 +465,22 @@ bool KJQOnedRowDecoder::RenormaliseRuns(int first, int last, int fromX, int toX,
         f.startPosition =
             full ? std::abs(f.startPixel.x - anchorX) : RoundDiv(static_cast<long long>(normFrom) * p, range);
     }
-    ScaledLengths normalised(range, p);
-    f.normalizedStart = full ? RoundDiv(static_cast<long long>(f.startPosition) * 10000, p) : normFrom;
-    f.normalizedLength = normalised(f.length);
+    RunNormaliser normalise(range, p,
+                            full ? RoundDiv(static_cast<long long>(f.startPosition) * 10000, p) : normFrom);
+    normalise(f);
     // Each run starts where the one before it ends: both starts are
-    // carried along in registers rather than read back from that run.
+    // carried along rather than read back from that run.
     int position = f.startPosition + f.length;
-    int normalisedStart = f.normalizedStart + f.normalizedLength;
-    for (int i = first + 1; i <= last; ++i) {
+    int i = first + 1;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        i = RenormaliseEightRuns(segments.data(), i, last, position, normalise);
+#endif
+    for (; i <= last; ++i) {
         SegmentInfo& s = segments[static_cast<size_t>(i)];
         s.startPosition = position;
-        s.normalizedStart = normalisedStart;
-        s.normalizedLength = normalised(s.length);
+        normalise(s);
         position += s.length;
-        normalisedStart += s.normalizedLength;
     }
     int newFirst = first;
     int newLast = last;

@@ -44,6 +44,18 @@ __attribute__((target("avx2"))) inline __m128i RoundDivFour(__m256d numerators, 
 }
 #endif
 
+#if KIT_AVX2_TARGET
+// The sums of the eight lanes of v through each lane: through each half,
+// then the low half's total added to the high half.
+__attribute__((target("avx2"))) inline __m256i SumsThrough(__m256i v)
+{
+    __m256i through = _mm256_add_epi32(v, _mm256_slli_si256(v, 4));
+    through = _mm256_add_epi32(through, _mm256_slli_si256(through, 8));
+    const __m256i halfTotals = _mm256_shuffle_epi32(through, 0xFF);
+    return _mm256_add_epi32(through, _mm256_permute2x128_si256(halfTotals, halfTotals, 0x08));
+}
+#endif
+
 // RoundDiv(length * factor, denominator) for the runs of a row: a row's run
 // widths repeat, so each narrow width is divided once.
 class ScaledLengths {
@@ -77,7 +89,14 @@ private:
 class RunNormaliser {
 public:
     RunNormaliser(int span, int first)
-        : lengths_(10000, span), span_(span), next_(RoundDiv(static_cast<long long>(first) * 10000, span))
+        : RunNormaliser(10000, span, RoundDiv(static_cast<long long>(first) * 10000, span))
+    {
+    }
+
+    // Lengths scaled by factor over span, the first run's normalised start
+    // given as next.
+    RunNormaliser(int factor, int span, int next)
+        : lengths_(factor, span), factor_(factor), span_(span), next_(next)
     {
     }
 
@@ -93,7 +112,7 @@ public:
     // lane by lane: each length divided afresh, to the same values.
     void Four(__m128i lengths, __m128i& normalisedLengths, __m128i& starts)
     {
-        const __m128d scale = _mm_set1_pd(10000.0);
+        const __m128d scale = _mm_set1_pd(factor_);
         const __m128d span = _mm_set1_pd(span_);
         // The products are exact: the whole numbers RoundDiv divides.
         const __m128i low = RoundDivTwo(_mm_mul_pd(_mm_cvtepi32_pd(lengths), scale), span);
@@ -111,18 +130,14 @@ public:
     // What Four writes, for eight runs.
     __attribute__((target("avx2"))) void Eight(const __m256i& lengths, __m256i& normalisedLengths, __m256i& starts)
     {
-        const __m256d scale = _mm256_set1_pd(10000.0);
+        const __m256d scale = _mm256_set1_pd(factor_);
         const __m256d span = _mm256_set1_pd(span_);
         const __m128i low =
             RoundDivFour(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(lengths)), scale), span);
         const __m128i high =
             RoundDivFour(_mm256_mul_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(lengths, 1)), scale), span);
         normalisedLengths = _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-        // Sums through each half, then the low half's total added to the high half.
-        __m256i through = _mm256_add_epi32(normalisedLengths, _mm256_slli_si256(normalisedLengths, 4));
-        through = _mm256_add_epi32(through, _mm256_slli_si256(through, 8));
-        const __m256i halfTotals = _mm256_shuffle_epi32(through, 0xFF);
-        through = _mm256_add_epi32(through, _mm256_permute2x128_si256(halfTotals, halfTotals, 0x08));
+        const __m256i through = SumsThrough(normalisedLengths);
         starts = _mm256_add_epi32(_mm256_set1_epi32(next_), _mm256_sub_epi32(through, normalisedLengths));
         next_ += _mm256_extract_epi32(through, 7);
     }
@@ -130,6 +145,7 @@ public:
 
 private:
     ScaledLengths lengths_;
+    double factor_;
     double span_;
     int next_;
 };

@@ -8,6 +8,7 @@
 
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "falvex/Avx2Usable.h"
+#include "oned/ScaledLengths.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -142,6 +143,16 @@ __attribute__((target("avx2"))) inline void Transpose(__m256i& a, __m256i& b, __
     d = _mm256_unpackhi_epi64(ab1, cd1);
 }
 
+// The lengths of four runs from the first, inserted lane by lane: built
+// as a whole, the vector goes through the stack.
+__attribute__((target("avx2"))) inline __m128i FourLengths(const SegmentInfo* runs)
+{
+    __m128i v = _mm_cvtsi32_si128(runs[0].length);
+    v = _mm_insert_epi32(v, runs[1].length, 1);
+    v = _mm_insert_epi32(v, runs[2].length, 2);
+    return _mm_insert_epi32(v, runs[3].length, 3);
+}
+
 // A run's record from the low halves of its blocks, or from the high ones.
 template <int Half>
 __attribute__((target("avx2"))) inline void StoreRecord(SegmentInfo& run, __m256i block0, __m256i block1,
@@ -224,6 +235,47 @@ __attribute__((target("avx2"))) int CutEightRunsAt(const int* at, int m, int n, 
                        ys);
         index = _mm256_add_epi32(index, eights);
     }
+    return k;
+}
+
+// The positions and normalised fields of runs k..last, eight at a time
+// while eight are left, each run starting where the one before it ends,
+// the first at position: returns the first run not written, position
+// moved to its start. A run's length and the three fields after it are
+// written as one block of four.
+template <typename Normalise>
+__attribute__((target("avx2"))) int RenormaliseEightRuns(VT_BinaryImageProbeLine::SegmentInfo* runs, int k, int last,
+                                                         int& position, Normalise& normalise)
+{
+    using namespace wideruns;
+    static_assert(offsetof(SegmentInfo, normalizedLength) == offsetof(SegmentInfo, length) + 4 &&
+                      offsetof(SegmentInfo, startPosition) == offsetof(SegmentInfo, length) + 8 &&
+                      offsetof(SegmentInfo, normalizedStart) == offsetof(SegmentInfo, length) + 12,
+                  "the length and the renormalised fields are contiguous");
+    const auto block = [](SegmentInfo& run) { return reinterpret_cast<__m128i*>(&run.length); };
+    const __m256i lastLane = _mm256_set1_epi32(7);
+    __m256i next = _mm256_set1_epi32(position);
+    for (; k + 7 <= last; k += 8) {
+        SegmentInfo* const r = runs + k;
+        __m256i length = _mm256_inserti128_si256(_mm256_castsi128_si256(FourLengths(r)), FourLengths(r + 4), 1);
+        __m256i normalisedLength;
+        __m256i normalisedStart;
+        normalise.Eight(length, normalisedLength, normalisedStart);
+        const __m256i through = _mm256_add_epi32(next, SumsThrough(length));
+        __m256i start = _mm256_sub_epi32(through, length);
+        next = _mm256_permutevar8x32_epi32(through, lastLane);
+        // Lanes j and j + 4 of each hold the blocks of runs j and j + 4.
+        Transpose(length, normalisedLength, start, normalisedStart);
+        _mm_storeu_si128(block(r[0]), _mm256_castsi256_si128(length));
+        _mm_storeu_si128(block(r[1]), _mm256_castsi256_si128(normalisedLength));
+        _mm_storeu_si128(block(r[2]), _mm256_castsi256_si128(start));
+        _mm_storeu_si128(block(r[3]), _mm256_castsi256_si128(normalisedStart));
+        _mm_storeu_si128(block(r[4]), _mm256_extracti128_si256(length, 1));
+        _mm_storeu_si128(block(r[5]), _mm256_extracti128_si256(normalisedLength, 1));
+        _mm_storeu_si128(block(r[6]), _mm256_extracti128_si256(start, 1));
+        _mm_storeu_si128(block(r[7]), _mm256_extracti128_si256(normalisedStart, 1));
+    }
+    position = _mm256_cvtsi256_si32(next);
     return k;
 }
 #endif

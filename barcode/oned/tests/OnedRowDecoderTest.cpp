@@ -7,6 +7,7 @@
 #include "falvex/BarcodeFormats.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/ScaledLengths.h"
+#include "oned/WideRunsCut.h"
 #include "oned/tests/OnedTestDecoder.h"
 #include "oned/tests/ZintLinearSymbols.h"
 #include "testsupport/ScratchDirTest.h"
@@ -135,6 +136,71 @@ TEST(OnedRunNormaliser, SeveralAtOnceAsOneByOne)
         }
     }
 }
+
+#if KIT_AVX2_TARGET
+// Runs renormalised eight at a time, the rest one by one, are the records
+// of runs renormalised one by one: over factors and spans that divide
+// unevenly or at exact halves, from runs at any offset, up to ends that
+// leave every count of runs for the scalar rest. The other fields of the
+// records stay.
+TEST(OnedRunNormaliser, RenormalisedEightAtATimeAsOneByOne)
+{
+    if (!Avx2Usable())
+        GTEST_SKIP() << "no AVX2";
+    using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
+    std::vector<SegmentInfo> runs(41);
+    unsigned seed = 12345u;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        SegmentInfo& run = runs[i];
+        run.index = static_cast<int>(i);
+        // Mostly narrow widths, with wide, empty and negative ones among them.
+        run.length = i % 13 == 5 ? 1000 + static_cast<int>(seed >> 20) : i % 17 == 3 ? -2 : i % 11 == 7 ? 0
+                                                                                    : static_cast<int>(seed >> 26);
+        run.normalizedLength = run.startPosition = run.normalizedStart = -7;
+        run.startPixel = VTPoint_<int>(static_cast<int>(i) * 3, 5);
+        run.color = i % 2 == 0 ? 255 : 0;
+        run.endPosition = static_cast<int>(i) + 100;
+        run.endPixel = VTPoint_<int>(static_cast<int>(i) * 3 + 2, 5);
+    }
+    const auto sameRecord = [](const SegmentInfo& a, const SegmentInfo& b) {
+        return a.index == b.index && a.length == b.length && a.normalizedLength == b.normalizedLength &&
+               a.startPosition == b.startPosition && a.normalizedStart == b.normalizedStart &&
+               a.startPixel.x == b.startPixel.x && a.startPixel.y == b.startPixel.y && a.color == b.color &&
+               a.endPosition == b.endPosition && a.endPixel.x == b.endPixel.x && a.endPixel.y == b.endPixel.y;
+    };
+    for (int factor : {10000, 6000, 3333}) {
+        for (int span : {1, 7, 110, 997, 2 * factor}) {
+            for (int from : {0, 1, 5}) {
+                for (int last = from; last < static_cast<int>(runs.size()); last += 3) {
+                    std::vector<SegmentInfo> single = runs, several = runs;
+                    RunNormaliser one(factor, span, 17), eight(factor, span, 17);
+                    int position = 4;
+                    for (int i = from; i <= last; ++i) {
+                        single[static_cast<size_t>(i)].startPosition = position;
+                        one(single[static_cast<size_t>(i)]);
+                        position += single[static_cast<size_t>(i)].length;
+                    }
+                    int moved = 4;
+                    int i = RenormaliseEightRuns(several.data(), from, last, moved, eight);
+                    const std::string where = "factor " + std::to_string(factor) + ", span " + std::to_string(span) +
+                                              ", runs " + std::to_string(from) + ".." + std::to_string(last);
+                    EXPECT_EQ((i - from) % 8, 0) << where;
+                    EXPECT_LE(last + 1 - i, 7) << where;
+                    for (; i <= last; ++i) {
+                        several[static_cast<size_t>(i)].startPosition = moved;
+                        eight(several[static_cast<size_t>(i)]);
+                        moved += several[static_cast<size_t>(i)].length;
+                    }
+                    EXPECT_EQ(moved, position) << where;
+                    for (size_t k = 0; k < runs.size(); ++k)
+                        EXPECT_TRUE(sameRecord(several[k], single[k])) << where << ", run " << k;
+                }
+            }
+        }
+    }
+}
+#endif
 #endif
 
 TEST(OnedRowLookup, FirstRowWithTheNumberWins)
