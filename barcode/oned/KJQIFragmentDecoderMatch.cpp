@@ -493,8 +493,10 @@ void KJQIFragmentDecoder::FillRowMatch(OnedPattern& match, const int* reference,
         for (int e = 0; e < 4; ++e)
             match.widths[e] = static_cast<std::int8_t>(reference[e]);
     } else {
-        const int copied = std::min(elements, OnedPattern::kMaxElements);
-        for (int e = 0; e < copied; ++e)
+        // Bounded in the loop itself: after a bound taken before it, the
+        // link-time optimiser lost the limit and warned of a write past the
+        // widths.
+        for (int e = 0; e < elements && e < OnedPattern::kMaxElements; ++e)
             match.widths[e] = static_cast<std::int8_t>(reference[e]);
     }
     match.elementCount = elements;
