@@ -187,6 +187,9 @@ public:
     // taken. blank: set when the record is new, false for one handed out
     // before and reset by FreeOnedUnit (which keeps its candidates).
     OnedUnit* GetFirstFreeOnedUnit(int& index, bool* blank = nullptr);
+    // Adds a blank record to a full pool: the reserve first, then twice
+    // the room.
+    void AddUnitGrowingPool();
     bool FreeOnedUnit();
     // Takes the next record as a copy of unit (not a record of the pool) and
     // returns its index: one write instead of a blank one and the copy.

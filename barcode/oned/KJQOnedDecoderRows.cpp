@@ -710,19 +710,31 @@ int KJQOnedDecoderBase::GetRowByRowNo(int rowNo) const
     return -1;
 }
 
-OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index, bool* blank)
+[[gnu::noinline]] void KJQOnedDecoderBase::AddUnitGrowingPool()
 {
     // The units of a decode fit the reserve, taken on the first unit so that
     // decoders without units allocate nothing; a larger decode grows the
     // pool, and its units stay addressed by index.
-    if (mUnitPool.capacity() < kOnedUnitPoolReserve)
-        mUnitPool.reserve(kOnedUnitPoolReserve);
+    mUnitPool.reserve(std::max(kOnedUnitPoolReserve, 2 * mUnitPool.capacity()));
+    // emplace, not emplace_back: a second user of the vector's own growth
+    // keeps that out of the common take's insertion, which would otherwise
+    // save and restore six registers on every take.
+    mUnitPool.emplace(mUnitPool.end());
+}
+
+OnedUnit* KJQOnedDecoderBase::GetFirstFreeOnedUnit(int& index, bool* blank)
+{
     // Only a record past the ones handed out before is added, built in
     // place: its clearing stores constants, where a copy of a blank record
-    // loads every field first.
+    // loads every field first. The pool grows out of line, so that the
+    // common take stays a few stores.
     const bool added = mUsedUnitCount >= static_cast<int>(mUnitPool.size());
-    if (added)
-        mUnitPool.emplace_back();
+    if (added) {
+        if (mUnitPool.size() == mUnitPool.capacity())
+            AddUnitGrowingPool();
+        else
+            mUnitPool.emplace_back();
+    }
     if (blank != nullptr)
         *blank = added;
     OnedUnit& unit = mUnitPool[static_cast<size_t>(mUsedUnitCount)];
