@@ -60,14 +60,35 @@ TEST(OnedUnitPool, TakeAndFreeCycle)
     EXPECT_EQ(decoder.mUnitPool.size(), 3u);
 }
 
+// Takes past the reserve and its doubling: the records added where the pool
+// grows are as blank as those added with room, and earlier ones keep their
+// fields under their indexes.
 TEST(OnedUnitPool, IndexesStayValidPastTheReservedSize)
 {
     KJQOnedDecoder decoder(nullptr, nullptr);
     std::vector<int> indexes;
     const int taken = static_cast<int>(2 * kOnedUnitPoolReserve + 3);
+    const OnedUnit fresh;
     for (int i = 0; i < taken; ++i) {
         int index = -1;
-        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index);
+        bool blank = false;
+        const size_t room = decoder.mUnitPool.capacity();
+        OnedUnit* unit = decoder.GetFirstFreeOnedUnit(index, &blank);
+        const bool grew = decoder.mUnitPool.capacity() != room;
+        EXPECT_TRUE(blank) << i;
+        EXPECT_EQ(unit->status, fresh.status) << i << (grew ? " grew" : "");
+        EXPECT_EQ(unit->score, fresh.score) << i;
+        EXPECT_EQ(unit->startIdx, fresh.startIdx) << i;
+        EXPECT_EQ(unit->rowNumber, fresh.rowNumber) << i;
+        EXPECT_EQ(unit->isValid, fresh.isValid) << i;
+        EXPECT_EQ(unit->insertOutcome, fresh.insertOutcome) << i;
+        EXPECT_EQ(unit->runId, fresh.runId) << i;
+        for (int k = 0; k < OnedUnit::kCandidateSlots; ++k) {
+            EXPECT_EQ(unit->candidates[k].score, fresh.candidates[k].score) << i << ' ' << k;
+            EXPECT_EQ(unit->candidates[k].ch, fresh.candidates[k].ch) << i << ' ' << k;
+            EXPECT_EQ(unit->candidates[k].charIdx, fresh.candidates[k].charIdx) << i << ' ' << k;
+            EXPECT_EQ(unit->candidates[k].charKind, fresh.candidates[k].charKind) << i << ' ' << k;
+        }
         unit->startIdx = i;
         unit->endIdx = i + 1000;
         indexes.push_back(index);
