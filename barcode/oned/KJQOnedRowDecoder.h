@@ -179,6 +179,9 @@ private:
     // The pattern-format record every search of the row starts from, and on
     // request the decoder's average module of spaces and bars.
     void FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f, float* averModule = nullptr) const;
+    // What filling a record completes in the decoder's statistics, for a
+    // search that turns out to need none.
+    void CompleteFormatStatistics() const;
     void PlaceAll(const ContinousOnedUnit& run);
     OnedUnit& Unit(int index) const;
     // Replaces every middle guard but the row's own, with its neighbours, by one gap.

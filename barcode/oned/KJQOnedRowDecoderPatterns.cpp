@@ -335,6 +335,14 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
     const std::uint64_t f = askedFormat != 0 ? askedFormat : format;
     if (fragment == nullptr || segments.empty() || firstSeg < 0 || lastSeg >= static_cast<int>(segments.size()))
         return;
+    // The ranges read only the row's runs. A row too short to hold a guard
+    // (a blank border row) is refused before its record is filled, leaving
+    // the statistics as filling it would.
+    int startRange[2], stopRange[2];
+    if (!GuardRanges(fragment, *this, f, startRange, stopRange)) {
+        CompleteFormatStatistics();
+        return;
+    }
     const bool vectorData = decoder->mFromVectorData;
     PatternFormatInfo pf;
     FillPatternFormatInfo(pf, f);
@@ -374,9 +382,6 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         }
     }
 
-    int startRange[2], stopRange[2];
-    if (!GuardRanges(fragment, *this, f, startRange, stopRange))
-        return;
     if (askedFormat != 0)
         decoder->CalQuietAreaFactor(askedFormat);
 

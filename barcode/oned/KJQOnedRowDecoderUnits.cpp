@@ -347,6 +347,17 @@ void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint
     info.barCorrection = w->barCorrection;
 }
 
+void KJQOnedRowDecoder::CompleteFormatStatistics() const
+{
+    // A fresh record completes the normalising length, then the amendments.
+    // A kept one completes nothing, and neither do these on it: the memo
+    // keeps only with the length known, and the amendments work out again
+    // to what the kept state holds.
+    if (decoder->mNormalizeLength < 1)
+        decoder->GetPatternMatchModuleSize(true, -1, -1);
+    decoder->GetBlackWhiteAmendedVal(true);
+}
+
 bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit, bool rightTable, bool repeat,
                                       ContinousOnedUnit& run, PatternTable* table)
 {

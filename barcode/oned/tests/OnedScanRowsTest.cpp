@@ -2,6 +2,7 @@
 // boundaries, the sweep from the start, the quiet zone and anchored ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <opencv2/imgcodecs.hpp>
@@ -266,6 +267,59 @@ TEST_F(OnedScanRows, TheStartTakenWithTheStopIsTheOneFoundAloneAndAnErasedStopIs
                 EXPECT_EQ(stop[1], symbolEnd);
                 EXPECT_EQ(stop[2], OUS_STOP);
             }
+        }
+    }
+}
+
+// A row too short to hold a guard is refused before any record is filled;
+// the statistics must still be completed as a search that runs completes
+// them, or the searches after it read other amendments.
+TEST_F(OnedScanRows, ARefusedRowCompletesTheStatisticsAsASearchThatRuns)
+{
+    struct Case {
+        int type;
+        std::uint64_t format;
+        const char* data;
+    };
+    const Case cases[] = {
+        {20, BF_CODE_128, "Quiet 42"},
+        {3, BF_ITF, "3312345678"},
+        {13, BF_EAN_13, "590123412345"},
+        {8, BF_CODE_39, "AB12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data);
+        ProbedRow refused = PrepareRow(m_dir, c.type, c.data, c.format, "");
+        ProbedRow searched = PrepareRow(m_dir, c.type, c.data, c.format, "");
+        ASSERT_TRUE(refused.row && searched.row);
+        KJQOnedDecoder& a = *refused.zone.decoder;
+        KJQOnedDecoder& b = *searched.zone.decoder;
+        // Both start from statistics no lookup has completed yet, spaces a
+        // pixel wider than bars (space, bar: module, wide, narrow).
+        const float quarter[6] = {4.5f, 3.5f, 13.5f, 10.5f, 4.5f, 3.5f};
+        for (KJQOnedDecoder* d : {&a, &b}) {
+            for (auto& q : d->mQuarterModuleSizes)
+                std::copy(quarter, quarter + 6, q);
+            d->mNormalizeLength = 0;
+            d->mBarSpaceAmend[0] = d->mBarSpaceAmend[1] = 0.0f;
+            d->mBarSpaceAmendNormalized[0] = d->mBarSpaceAmendNormalized[1] = 0;
+            d->mFormatWidthsMemo.valid = false;
+            d->mModuleSizeStatus = 1;
+        }
+        refused.row->lastSeg = refused.row->firstSeg + 1;
+        int out[2] = {-2, -2};
+        refused.row->SeekBarcodeStartEndPattern(true, true, out, a.mFragmentDecoder, c.format, false, false, kNoBars,
+                                                false, 10);
+        EXPECT_EQ(out[0], -2);
+        searched.row->SeekBarcodeStartEndPattern(true, true, nullptr, b.mFragmentDecoder, c.format, false, false,
+                                                 kNoBars, false, 10);
+        // The search completes something, or the comparison proves nothing.
+        EXPECT_GT(b.mNormalizeLength, 0);
+        EXPECT_GT(b.mBarSpaceAmendNormalized[0], 0);
+        EXPECT_EQ(a.mNormalizeLength, b.mNormalizeLength);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(a.mBarSpaceAmend[k], b.mBarSpaceAmend[k]) << k;
+            EXPECT_EQ(a.mBarSpaceAmendNormalized[k], b.mBarSpaceAmendNormalized[k]) << k;
         }
     }
 }
