@@ -51,6 +51,10 @@ std::vector<Entry> Entries(const KJQOnedDecoder& decoder, const KJQOnedRowDecode
     return out;
 }
 
+// Short names for the statuses in the placement tables.
+constexpr int S = OUS_START, E = OUS_STOP, C = OUS_CHARACTER, M = OUS_MIDDLE, B = OUS_ITF_BAR_DIGIT,
+              W = OUS_ITF_SPACE_DIGIT, G = OUS_UNDECODED;
+
 // A free record of the decoder's written with p's status, range and score.
 OnedUnit& TakeUnit(KJQOnedDecoder& decoder, const Placement& p, int& index)
 {
@@ -79,8 +83,6 @@ bool IsPartition(const std::vector<Entry>& entries)
 
 TEST(OnedRowUnitSet, PlacementSequencesKeepAnOrderedGapFreePartition)
 {
-    const int S = OUS_START, E = OUS_STOP, C = OUS_CHARACTER, M = OUS_MIDDLE, B = OUS_ITF_BAR_DIGIT,
-              W = OUS_ITF_SPACE_DIGIT, G = OUS_UNDECODED;
     struct Case {
         const char* name;
         std::vector<Placement> placements;
@@ -166,8 +168,6 @@ std::vector<std::vector<int>> ReadEntries(const KJQOnedDecoder& decoder, const K
 // takes a new one while a freed record waits: the row reads the same of both.
 TEST(OnedRowUnitSet, RestOfAGapReadsTheSameInItsOwnRecordAsInANewOne)
 {
-    const int S = OUS_START, E = OUS_STOP, C = OUS_CHARACTER, M = OUS_MIDDLE, B = OUS_ITF_BAR_DIGIT,
-              W = OUS_ITF_SPACE_DIGIT, G = OUS_UNDECODED;
     struct Case {
         const char* name;
         std::vector<Placement> placements;
