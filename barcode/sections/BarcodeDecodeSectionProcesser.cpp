@@ -237,8 +237,7 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeOb
         return EC_OK;
     auto* setting = dynamic_cast<KJQ_BarcodeReaderTaskSetting*>(m_setting);
     std::uint64_t formats = 0;
-    if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(zone.get()),
-                              setting ? &setting->GetBarcodeFormatSpecificationArray() : nullptr, 1, formats,
+    if (!JudgeisCodeAreaValid(zone.get(), setting ? &setting->GetBarcodeFormatSpecificationArray() : nullptr, 1, formats,
                               taskFormats()))
         return EC_OK;
     // Looked up, never inserted: other task runs read the same tree.

@@ -276,7 +276,7 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
         VTLog::m_instance.WriteTextLog(1, "Decode CodeArea %s, locationMode %s, maxThreads %d",
                                        zone.toString().c_str(), locationModeName(zone.locationMode), m_maxThreads);
     std::uint64_t formats = ~0ULL;
-    if (!JudgeisCodeAreaValid(VTRef<KJQ_CodeArea>(&zone), m_specifications, 1, formats, m_formats))
+    if (!JudgeisCodeAreaValid(&zone, m_specifications, 1, formats, m_formats))
         return;
     m_validFormats = formats;
     m_locBinArea = m_locBinRecord ? m_locBinRecord->codeArea : VTRef<KJQ_CodeArea>();

@@ -79,7 +79,7 @@ void GetALLParameters(std::vector<KJQ_BarcodeFormatSpecification*>& out,
     }
 }
 
-bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
+bool JudgeisCodeAreaValid(const KJQ_CodeArea* zone,
                           const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, int scale,
                           std::uint64_t& formats, std::uint64_t taskFormats)
 {

@@ -31,7 +31,7 @@ VT_API int GetCodeFormatPriority(std::uint64_t format);
 // type exactly 0x21 adds to what the caller passes, every other zone
 // assigns) and tells whether any remains after the first applying
 // specification's angle, width and height ranges.
-VT_API bool JudgeisCodeAreaValid(VTRef<KJQ_CodeArea> zone,
+VT_API bool JudgeisCodeAreaValid(const KJQ_CodeArea* zone,
                                  const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, int scale,
                                  std::uint64_t& formats, std::uint64_t taskFormats);
 // Appends, for each format of formatList and then each specification, every

@@ -57,23 +57,23 @@ TEST(ZoneFormatChecks, RangesOfTheFirstApplyingSpecification)
         Spec(R"({"BarcodeFormatIds": ["BF_QR_CODE"], "BarcodeAngleRangeArray": [{"MinValue": 0, "MaxValue": 10}]})");
     std::vector<KJQ_BarcodeFormatSpecification*> list{angles.get()};
     std::uint64_t formats = 0;
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_QR_CODE, 80, 80, 12), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_QR_CODE, 80, 80, 12).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ(BF_QR_CODE, formats);
-    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(LBF_QR_CODE, 80, 80, 14), &list, 1, formats, BF_DEFAULT));
+    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(LBF_QR_CODE, 80, 80, 14).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ(0u, formats);
 
     // No upper end (-1), the lower end less max(5 x module, width / 10).
     VTRef<KJQ_BarcodeFormatSpecification> widths = Spec(
         R"({"BarcodeFormatIds": ["BF_DATAMATRIX"], "BarcodeWidthRangeArray": [{"MinValue": 100, "MaxValue": -1}]})");
     list = {widths.get()};
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 91, 40), &list, 1, formats, BF_DEFAULT));
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 5000, 40), &list, 1, formats, BF_DEFAULT));
-    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 89, 40), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 91, 40).get(), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 5000, 40).get(), &list, 1, formats, BF_DEFAULT));
+    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 89, 40).get(), &list, 1, formats, BF_DEFAULT));
     // A range reaching the int limit keeps its own maximum.
     VTRef<KJQ_BarcodeFormatSpecification> huge = Spec(
         R"({"BarcodeFormatIds": ["BF_DATAMATRIX"], "BarcodeHeightRangeArray": [{"MinValue": 10, "MaxValue": 2147483647}]})");
     list = {huge.get()};
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 40, 400), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_DATAMATRIX, 40, 400).get(), &list, 1, formats, BF_DEFAULT));
 
     // The first by the formats' order, not the list's: Code 128 comes
     // before Code 39 among the linear formats, so its wide range is the one
@@ -83,17 +83,17 @@ TEST(ZoneFormatChecks, RangesOfTheFirstApplyingSpecification)
     VTRef<KJQ_BarcodeFormatSpecification> code128 = Spec(
         R"({"BarcodeFormatIds": ["BF_CODE_128"], "BarcodeAngleRangeArray": [{"MinValue": 0, "MaxValue": 90}]})");
     list = {code39.get(), code128.get()};
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ(BF_ONED | BF_CODE_32 | BF_MATRIX_25 | BF_GS1_DATABAR_LIMITED, formats);
     list = {code39.get()};
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ(0u, formats & BF_CODE_39);
 
     // Specifications not covering the zone: nothing collected, still valid.
     list = {angles.get()};
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_AZTEC, 80, 80, 90), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_AZTEC, 80, 80, 90).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ(BF_AZTEC, formats);
-    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(0, 80, 80), &list, 1, formats, BF_DEFAULT));
+    EXPECT_FALSE(JudgeisCodeAreaValid(Zone(0, 80, 80).get(), &list, 1, formats, BF_DEFAULT));
 }
 
 TEST(ZoneFormatChecks, RejectedSpecificationRemovesOnlyItsOwnFormats)
@@ -102,19 +102,19 @@ TEST(ZoneFormatChecks, RejectedSpecificationRemovesOnlyItsOwnFormats)
         R"({"BarcodeFormatIds": ["BF_CODE_128"], "BarcodeAngleRangeArray": [{"MinValue": 0, "MaxValue": 5}]})");
     std::vector<KJQ_BarcodeFormatSpecification*> list{narrow.get()};
     std::uint64_t formats = 0;
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 45).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ((BF_ONED | BF_CODE_32 | BF_MATRIX_25 | BF_GS1_DATABAR_LIMITED) & ~BF_CODE_128, formats);
 
     // 0x21 assigns like every other type, whatever the caller started with.
     formats = ~0ULL;
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(0x21, 200, 40, 45), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(0x21, 200, 40, 45).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ((BF_ONED | BF_GS1_DATABAR) & ~BF_CODE_128, formats);
     formats = 0;
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(0x21, 200, 40, 2), &list, 1, formats, BF_DEFAULT));
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(0x21, 200, 40, 2).get(), &list, 1, formats, BF_DEFAULT));
     EXPECT_EQ(BF_ONED | BF_GS1_DATABAR, formats);
 
     // The task's nonstandard and one-track pharmacode formats join a linear zone.
-    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 2), &list, 1, formats,
+    EXPECT_TRUE(JudgeisCodeAreaValid(Zone(LBF_ONED, 200, 40, 2).get(), &list, 1, formats,
                                      BF_NONSTANDARD_BARCODE | BF_PHARMACODE_ONE_TRACK));
     EXPECT_TRUE(formats & BF_NONSTANDARD_BARCODE);
     EXPECT_TRUE(formats & BF_PHARMACODE_ONE_TRACK);
