@@ -28,12 +28,10 @@ public:
         {
             // A process, once there, stays: found, it needs no generation.
             std::lock_guard<std::mutex> guard(m_generationLock);
-            if (m_process || !generate)
+            if (m_process || !generate || !m_requiredDataAvailable)
                 return m_process.get();
         }
-        GenerateDataIfEmpty();
-        std::lock_guard<std::mutex> guard(m_generationLock);
-        return m_process.get();
+        return Generate();
     }
     DP* GetData(bool generate) const { return const_cast<DW_BaseTemplate*>(this)->GetData(generate); }
 
@@ -45,17 +43,7 @@ public:
             if (m_process || !m_requiredDataAvailable)
                 return;
         }
-        // Parents generate first, outside our lock.
-        PrepareRequiredData();
-        std::lock_guard<std::mutex> guard(m_generationLock);
-        if (m_process)
-            return;
-        CreateData();
-        // Computed before the lock goes, so whoever finds the process finds its datum.
-        if (m_process) {
-            m_process->GetEntityData(true);
-            OnDataGenerated();
-        }
+        Generate();
     }
 
     void DeletePreData() override
@@ -97,6 +85,25 @@ protected:
     }
 
     VTRef<DP> m_process;
+
+private:
+    // The process once the parents have generated (outside our lock): made
+    // here unless another thread made it meanwhile; read under the lock that
+    // made it.
+    DP* Generate()
+    {
+        PrepareRequiredData();
+        std::lock_guard<std::mutex> guard(m_generationLock);
+        if (!m_process) {
+            CreateData();
+            // Computed before the lock goes, so whoever finds the process finds its datum.
+            if (m_process) {
+                m_process->GetEntityData(true);
+                OnDataGenerated();
+            }
+        }
+        return m_process.get();
+    }
 };
 
 }  // namespace veltrosan
