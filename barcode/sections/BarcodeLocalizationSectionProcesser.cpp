@@ -56,8 +56,7 @@ bool timedOut(const VTRef<VTSourceImageObject>& source)
 template <typename DW>
 bool processImage(DW* unit, VTRef<VTMatrix>& image, VTRef<VTMatrix>& transform)
 {
-    unit->GenerateDataIfEmpty();
-    auto* process = unit->GetData(false);
+    auto* process = unit->GetData(true);
     if (!process)
         return false;
     image = process->GetEntityData(true);

@@ -43,8 +43,7 @@ const intermediate_results::CDecodedBarcodeElement* DW_DeblurModes::GetDecodedBa
 void DW_DeblurModes::StageReceiverCallback(CIntermediateResultReceiver* receiver,
                                            const IntermediateResultExtraInfo* info)
 {
-    GenerateDataIfEmpty();
-    if (DP_DeblurModes* process = GetData(false))
+    if (DP_DeblurModes* process = GetData(true))
         process->GetEntityData(true);
     if (receiver)
         receiver->OnDecodedBarcodesReceived(this, info);
