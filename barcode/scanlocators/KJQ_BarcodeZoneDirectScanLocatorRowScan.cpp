@@ -89,21 +89,22 @@ public:
         aztec = d.hasAztec;
         maxi = d.hasMaxicode;
         postal = d.hasPostCode;
-        stackedPeriod = d.hasOneD && d.oneDLocator->isOneDStacked ? 8 : 16;
+        periodMask = d.hasOneD && d.oneDLocator->isOneDStacked ? 7 : 15;
     }
 
     CodeCharactersEnum Run(int firstDark)
     {
-        pos = firstDark;
+        Window w;
+        w.pos = firstDark;
         for (;;) {
-            if (!Fill())
+            if (!Fill(w))
                 return CC_None;
             // A window's first run is dark and light by turns: each half of
             // the loop knows its colour and skips the tests of the other.
             // Until the range's last run has come in, every window takes a
             // new run and none of the range end's cases applies.
             CodeCharactersEnum found = CC_None;
-            const Outcome outcome = AllOn() ? Windows<true>(found) : Windows<false>(found);
+            const Outcome outcome = AllOn() ? Windows<true>(found, w) : Windows<false>(found, w);
             if (outcome != Outcome::kRestart)
                 return found;
         }
@@ -111,6 +112,17 @@ public:
 
 private:
     enum class Outcome { kOn, kFound, kRestart, kDone };
+
+    // Where the window stands, which nearly every step of the loop reads:
+    // the loop keeps it in a local, which the compiler holds in registers
+    // as long as its address goes to no call. The calls out of the loop
+    // take a copy.
+    struct Window {
+        int s = 0;     // ring place of the window's first run
+        int pos = 0;   // the next run's start
+        int past = 0;  // windows since the range's last run came in
+        int counter = 0;
+    };
 
     // A scan for every format, the usual one, starts with every test on and
     // every sum tracked: its windows before the range's end test no flag.
@@ -120,71 +132,78 @@ private:
     // The flags change only once the range's last run has come in, and the
     // windows past it read them.
     template <bool All>
-    Outcome Windows(CodeCharactersEnum& found)
+    Outcome Windows(CodeCharactersEnum& found, Window& at)
     {
+        Window w = at;
+        Outcome outcome = Outcome::kOn;
         for (;;) {
-            Outcome outcome = past == 0 ? Once<true, false, All>(found) : Once<true, true, false>(found);
+            outcome = w.past == 0 ? Once<true, false, All>(found, w) : Once<true, true, false>(found, w);
             if (outcome != Outcome::kOn)
-                return outcome;
-            outcome = past == 0 ? Once<false, false, All>(found) : Once<false, true, false>(found);
+                break;
+            outcome = w.past == 0 ? Once<false, false, All>(found, w) : Once<false, true, false>(found, w);
             if (outcome != Outcome::kOn)
-                return outcome;
+                break;
         }
+        at = w;
+        return outcome;
     }
 
     // One window: its tests, then the move to the next run. Past is 0 and
     // pos within the range unless Tail.
     template <bool Dark, bool Tail, bool All>
-    Outcome Once(CodeCharactersEnum& found)
+    Outcome Once(CodeCharactersEnum& found, Window& w)
     {
-        const bool haveNew = !Tail || (past == 0 && pos <= x1);
-        const int incoming = haveNew ? NextRun() : 0;
-        bool restarted = false;
-        if (Tests<Dark, Tail, All>(found, restarted))
+        const bool haveNew = !Tail || (w.past == 0 && w.pos <= x1);
+        const int incoming = haveNew ? NextRun(w) : 0;
+        // A restart's first dark pixel, never negative.
+        int restartAt = -1;
+        if (Tests<Dark, Tail, All>(found, w, restartAt))
             return Outcome::kFound;
-        if (restarted)
+        if (restartAt >= 0) {
+            w.pos = restartAt;
             return Outcome::kRestart;
-        if (Tail && past > 3)
+        }
+        if (Tail && w.past > 3)
             return Outcome::kDone;
-        Step<Tail, All>(incoming);
-        if (pos > x1) {
-            ++past;
-            if (past == 1)
+        Step<Tail, All>(w, incoming);
+        if (w.pos > x1) {
+            ++w.past;
+            if (w.past == 1)
                 postal = pdf = equal = aztec = false;
-            else if (past == 2)
+            else if (w.past == 2)
                 oneD = pdf = false;
-            Track();
+            Track(w.past);
         }
         return Outcome::kOn;
     }
 
     // Which running sums the enabled tests still read.
-    void Track()
+    void Track(int past)
     {
         trackEight = past == 0 && (pdf || oneD || postal || maxi);
         trackFive = qr || aztec || equal || maxi;
     }
 
-    int NextRun()
+    int NextRun(Window& w) const
     {
-        const int start = pos;
-        pos = RowRunEnd(pixels, pos, x1);
-        return pos - start;
+        const int start = w.pos;
+        w.pos = RowRunEnd(pixels, w.pos, x1);
+        return w.pos - start;
     }
 
-    // The first eight runs from pos, a dark one first.
-    bool Fill()
+    // The first eight runs from w.pos, a dark one first.
+    bool Fill(Window& w)
     {
         std::fill(runs, runs + 8, 0);
-        s = 0;
-        J = pos - x0;
-        counter = 0;
-        past = 0;
+        w.s = 0;
+        J = w.pos - x0;
+        w.counter = 0;
+        w.past = 0;
         fiveSum = fiveWidest = eightSum = eightWidest = 0;
         fiveIndex = eightIndex = 0;
         int count = 0;
-        while (count < 8 && pos <= x1) {
-            const int r = NextRun();
+        while (count < 8 && w.pos <= x1) {
+            const int r = NextRun(w);
             runs[count] = r;
             if (count < 5) {
                 fiveSum += r;
@@ -206,13 +225,13 @@ private:
         }
         if (count < 5)
             return false;
-        if (pos > x1) {
-            past = 9 - count;
+        if (w.pos > x1) {
+            w.past = 9 - count;
             pdf = pdf && count == 8;
             oneD = oneD && count >= 6;
             postal = equal = aztec = false;
         }
-        Track();
+        Track(w.past);
         return true;
     }
 
@@ -226,54 +245,64 @@ private:
     }
 
     template <bool Dark, bool Tail, bool All>
-    bool Tests(CodeCharactersEnum& found, bool& restarted)
+    bool Tests(CodeCharactersEnum& found, Window& w, int& restartAt)
     {
         if (Dark)
-            return QROrMaxiCode<All>(found) || PDF417<All>(found) || Postal<All>(found) ||
-                   OneD<true, Tail, All>(found);
-        return PDF417<All>(found) || OneD<false, Tail, All>(found) || EqualRuns<All>(found, restarted);
+            return QROrMaxiCode<All>(found, w) || PDF417<All>(found, w) || Postal<All>(found, w) ||
+                   OneD<true, Tail, All>(found, w);
+        return PDF417<All>(found, w) || OneD<false, Tail, All>(found, w) || EqualRuns<All>(found, w, restartAt);
     }
 
     template <bool All>
-    bool QROrMaxiCode(CodeCharactersEnum& found)
+    bool QROrMaxiCode(CodeCharactersEnum& found, const Window& w)
     {
-        if (!On<All>(qr || maxi) || fiveIndex != ((s + 2) & 7) || fiveSum <= 0)
+        if (!On<All>(qr || maxi) || fiveIndex != ((w.s + 2) & 7) || fiveSum <= 0)
             return false;
         const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(fiveSum);
         if (!(ratio > 0.32857144f && ratio < 0.5285714f) ||
-            KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, s) < 0.8f)
+            KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, w.s) < 0.8f)
             return false;
         if (On<All>(qr) &&
             d.qrLocator->StrengthenVerificationOfCodeCharacterOfQRCode(row, Start(), Start() + fiveSum - 1)) {
             found = CC_QRFinderPattern;
             return true;
         }
-        return UnequalMaxiCode(found);
+        return Found(found, UnequalMaxiCode(w.s));
     }
 
-    bool UnequalMaxiCode(CodeCharactersEnum& found)
+    // Code stands for a pattern seen, unless CC_None.
+    static bool Found(CodeCharactersEnum& found, CodeCharactersEnum code)
     {
-        if (!maxi)
+        if (code == CC_None)
             return false;
-        const int centre = Start() + At(runs, s) + At(runs, s + 1) + fiveWidest / 2;
-        if (!d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByNonEqualRatio(centre, row, fiveSum))
-            return false;
-        found = CC_MaxiCodeFinderPattern;
+        found = code;
         return true;
     }
 
+    // The tests out of the loop take the window's place, not the window:
+    // its address would keep it in memory.
+    CodeCharactersEnum UnequalMaxiCode(int s)
+    {
+        if (!maxi)
+            return CC_None;
+        const int centre = Start() + At(runs, s) + At(runs, s + 1) + fiveWidest / 2;
+        return d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByNonEqualRatio(centre, row, fiveSum)
+                   ? CC_MaxiCodeFinderPattern
+                   : CC_None;
+    }
+
     template <bool All>
-    bool PDF417(CodeCharactersEnum& found)
+    bool PDF417(CodeCharactersEnum& found, const Window& w)
     {
         // The widest run is the window's last (place s - 1) or its first.
-        if (!On<All>(pdf) || static_cast<unsigned>((eightIndex - s + 1) & 7) > 1u || eightSum <= 0)
+        if (!On<All>(pdf) || static_cast<unsigned>((eightIndex - w.s + 1) & 7) > 1u || eightSum <= 0)
             return false;
-        const bool last = eightIndex != s;
+        const bool last = eightIndex != w.s;
         const float share = static_cast<float>(eightWidest) / static_cast<float>(eightSum);
         if (!(share > 0.3567647f && share < 0.5255882f))
             return false;
         CodeCharactersEnum code = CC_None;
-        KJQPDF417DirectScanLocator::GetSegmentsPDF417Character(code, runs, share, s, eightSum, last);
+        KJQPDF417DirectScanLocator::GetSegmentsPDF417Character(code, runs, share, w.s, eightSum, last);
         if (code == CC_None)
             return false;
         int from = Start(), to = Start() + eightSum - 1;
@@ -288,7 +317,7 @@ private:
     }
 
     template <bool All>
-    bool Postal(CodeCharactersEnum& found)
+    bool Postal(CodeCharactersEnum& found, const Window& w)
     {
         if (!On<All>(postal))
             return false;
@@ -299,19 +328,19 @@ private:
         // spaces refuses more windows of text than the one at the bars. The
         // runs of one colour hold the ring's places of one parity, the bars
         // those of s.
-        const int* const spaceAt = runs + ((s + 1) & 1);
+        const int* const spaceAt = runs + ((w.s + 1) & 1);
         const int spaces = spaceAt[0] + spaceAt[2] + spaceAt[4] + spaceAt[6];
         if (50 * std::max(std::max(spaceAt[0], spaceAt[2]), std::max(spaceAt[4], spaceAt[6])) > 17 * spaces)
             return false;
-        const int* const barAt = runs + (s & 1);
+        const int* const barAt = runs + (w.s & 1);
         const int bars = barAt[0] + barAt[2] + barAt[4] + barAt[6];
         const int widestBar = std::max(std::max(barAt[0], barAt[2]), std::max(barAt[4], barAt[6]));
         if (static_cast<float>(widestBar) > 0.3f * static_cast<float>(bars))
             return false;
         // The spaces between text strokes differ more than the strokes: they
         // are judged first.
-        if (CalcEqualBlackSegmentCloseRatio(runs, spaces, s + 1) < 0.85f ||
-            CalcEqualBlackSegmentCloseRatio(runs, bars, s) < 0.85f)
+        if (CalcEqualBlackSegmentCloseRatio(runs, spaces, w.s + 1) < 0.85f ||
+            CalcEqualBlackSegmentCloseRatio(runs, bars, w.s) < 0.85f)
             return false;
         if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
                                                                                   Start() + eightSum - 1))
@@ -321,27 +350,27 @@ private:
     }
 
     template <bool Dark, bool Tail, bool All>
-    bool OneD(CodeCharactersEnum& found)
+    bool OneD(CodeCharactersEnum& found, Window& w)
     {
         if (!On<All>(oneD))
             return false;
-        const bool quiet = (Tail && past >= 1) ||
-                           (eightWidest > 9 && static_cast<float>(eightWidest) >= 0.35f * static_cast<float>(eightSum));
+        const bool quiet = (Tail && w.past >= 1) || (eightWidest > 9 && static_cast<float>(eightWidest) >=
+                                                                                0.35f * static_cast<float>(eightSum));
         if (quiet) {
-            if (counter >= 10 && counter <= 310) {
-                const CodeCharactersEnum r = d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, Dark, rotated);
+            if (w.counter >= 10 && w.counter <= 310) {
+                const CodeCharactersEnum r = d.CheckIsOneDCode(runs, row, x0, J, eightSum, w.s, Dark, rotated);
                 if (r != CC_None) {
                     found = r;
                     return true;
                 }
             }
-            counter = 0;
+            w.counter = 0;
             return false;
         }
-        ++counter;
-        // The period is a power of two and the counter never negative.
-        if ((counter & (stackedPeriod - 1)) == 0 &&
-            d.CheckIsOneDCode(runs, row, x0, J, eightSum, s, Dark, rotated) == CC_OneDCode) {
+        ++w.counter;
+        // The period is a power of two, 8 or 16, and the counter never negative.
+        if ((w.counter & periodMask) == 0 &&
+            d.CheckIsOneDCode(runs, row, x0, J, eightSum, w.s, Dark, rotated) == CC_OneDCode) {
             found = CC_OneDCode;
             return true;
         }
@@ -349,56 +378,56 @@ private:
     }
 
     template <bool All>
-    bool EqualRuns(CodeCharactersEnum& found, bool& restarted)
+    bool EqualRuns(CodeCharactersEnum& found, const Window& w, int& restartAt)
     {
         // One-pixel runs are noise to every pattern but a bull's eye drawn one
         // pixel a module.
         if (!On<All>(aztec || equal || maxi) || (fiveWidest == 1 && !On<All>(aztec)))
             return false;
-        const int w = fiveWidest;
+        const int wide = fiveWidest;
         // Runs of one pixel allow no slack: a tolerance of 2 would take a
         // three-module run for one and spoil the module estimate.
-        const int t = EqualRunTolerance(w);
-        if (std::abs(At(runs, s + 5) - w) <= t && std::abs(At(runs, s + 6) - w) <= t &&
-            std::abs(w - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
-            EqualFiveCloseness() >= 0.85f)
-            return EqualSequence(found, restarted, w, t);
+        const int t = EqualRunTolerance(wide);
+        if (std::abs(At(runs, w.s + 5) - wide) <= t && std::abs(At(runs, w.s + 6) - wide) <= t &&
+            std::abs(wide - static_cast<int>(static_cast<float>(fiveSum) * 0.2f + 0.5f)) <= t &&
+            EqualFiveCloseness(w) >= 0.85f)
+            return EqualSequence(found, restartAt, w, wide, t);
         // Rings need the widest run in the middle of five (place s + 2) or,
         // for a bull's eye, of seven (s + 3).
-        const unsigned middle = static_cast<unsigned>(fiveIndex - s - 2) & 7u;
+        const unsigned middle = static_cast<unsigned>(fiveIndex - w.s - 2) & 7u;
         if (!On<All>(aztec || maxi) || middle > (On<All>(aztec) ? 1u : 0u))
             return false;
-        return Rings(found);
+        return Found(found, Rings(w.s));
     }
 
-    float EqualFiveCloseness() const
+    float EqualFiveCloseness(const Window& w) const
     {
         const float unit = static_cast<float>(fiveSum) / 5.0f;
         float sum = 0.0f;
         for (int k = 0; k < 5; ++k)
-            sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, s + k)), unit);
+            sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, w.s + k)), unit);
         return sum / 5.0f;
     }
 
     // The rare cases after the window's screen are kept out of the loop.
-    [[gnu::noinline]] bool EqualSequence(CodeCharactersEnum& found, bool& restarted, int w, int t)
+    [[gnu::noinline]] bool EqualSequence(CodeCharactersEnum& found, int& restartAt, const Window w, int wide, int t)
     {
-        const int end = Start() + fiveSum + At(runs, s + 5) + At(runs, s + 6) - 1;
+        const int end = Start() + fiveSum + At(runs, w.s + 5) + At(runs, w.s + 6) - 1;
         int extendedEnd = end;
         float deviation = 0.0f;
         const int n = KJQDirectScanLocatorBase::ExtendToFindEqualRatio(d.contourImg->GetBinImg(), extraRuns, row,
-                                                                       extendedEnd, w, t + 1, deviation);
+                                                                       extendedEnd, wide, t + 1, deviation);
         const float module = static_cast<float>(extendedEnd - Start() + 1) / static_cast<float>(n + 7);
         // One-pixel runs are looked at for a bull's eye only, and the scan
         // then goes on run by run as for any window of them.
-        const bool onePixel = w == 1;
+        const bool onePixel = wide == 1;
         if (!onePixel && d.hasDM && n >= 3 &&
             d.dmLocator->StrengthenVerificationOfCodeCharacterOfDataMatrix(row, Start(), extendedEnd, n, module)) {
             found = CC_DataMatrixBorder;
             return true;
         }
         if (aztec && n <= 41 &&
-            d.aztecLocator->StrengthenVerificationOfCodeCharacterOfAztecByEqualRatio(row, Start(), end, runs, s,
+            d.aztecLocator->StrengthenVerificationOfCodeCharacterOfAztecByEqualRatio(row, Start(), end, runs, w.s,
                                                                                      extraRuns, n, module)) {
             found = CC_AztecFinderPattern;
             return true;
@@ -406,27 +435,26 @@ private:
         if (onePixel)
             return false;
         if (maxi && n >= 2 &&
-            d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByEqualRatio(row, Start(), end, runs, s,
+            d.maxicodeLocator->StrengthenVerificationOfCodeCharacterOfMaxicodeByEqualRatio(row, Start(), end, runs, w.s,
                                                                                            extraRuns, n, module)) {
             found = CC_MaxiCodeFinderPattern;
             return true;
         }
         if (n == 0)
             return false;
-        if (oneD && (n < 8 || deviation > 1.0f) && counter + n >= 10 && counter + n <= 310) {
-            const CodeCharactersEnum r = d.oneDLocator->VerifyIsOneD(runs, J, x0, s, eightSum, row, false, false);
+        if (oneD && (n < 8 || deviation > 1.0f) && w.counter + n >= 10 && w.counter + n <= 310) {
+            const CodeCharactersEnum r = d.oneDLocator->VerifyIsOneD(runs, J, x0, w.s, eightSum, row, false, false);
             if (r != CC_None) {
                 found = r;
                 return true;
             }
         }
         // Past the equal runs, from the next dark pixel.
-        pos = FirstDark(pixels, extendedEnd + 1, x1);
-        restarted = true;
+        restartAt = FirstDark(pixels, extendedEnd + 1, x1);
         return false;
     }
 
-    [[gnu::noinline]] bool Rings(CodeCharactersEnum& found)
+    [[gnu::noinline]] CodeCharactersEnum Rings(int s)
     {
         int ring = -1;
         int sevenSum = 0;
@@ -447,53 +475,52 @@ private:
                 CalcAztecOuterRatioStatusCloseRatio(runs, sevenSum, s, false) >= 0.8f)
                 ring = 1;
         }
-        return ring >= 0 && RingFound(found, ring, sevenSum);
+        return ring >= 0 ? RingFound(s, ring, sevenSum) : CC_None;
     }
 
     // A ring's pattern seen: the verifications, apart from the screen that
     // most windows fail, so that the screen needs no saved registers.
-    [[gnu::noinline]] bool RingFound(CodeCharactersEnum& found, int ring, int sevenSum)
+    [[gnu::noinline]] CodeCharactersEnum RingFound(int s, int ring, int sevenSum)
     {
         if (aztec) {
-            const int w = ring == 1 ? sevenSum : fiveSum;
-            const int from = Start(), to = from + w - 1;
+            const int wide = ring == 1 ? sevenSum : fiveSum;
+            const int from = Start(), to = from + wide - 1;
             const int centre = (from + to) / 2;
-            const float module = static_cast<float>(w) / (ring == 0 ? 7.0f : 11.0f);
+            const float module = static_cast<float>(wide) / (ring == 0 ? 7.0f : 11.0f);
             const int h = static_cast<int>(4.0f * module + 0.5f);
             VT_LineSegmentEnhanced line(VTPoint_<int>(centre, row - h), VTPoint_<int>(centre, row + h));
             line.StretchLength(LSPA_MIDDLE_POINT, ring == 2 ? 0.7f : 0.5f, LSLTM_RATIO);
-            if (d.aztecLocator->CalcInitCodeAreaByAztecOuterRatio(line, module)) {
-                found = CC_AztecFinderPattern;
-                return true;
-            }
+            if (d.aztecLocator->CalcInitCodeAreaByAztecOuterRatio(line, module))
+                return CC_AztecFinderPattern;
         }
-        return ring == 0 && UnequalMaxiCode(found);
+        return ring == 0 ? UnequalMaxiCode(s) : CC_None;
     }
 
     // Moves the window by one run; incoming is 0 past the range's end.
     template <bool Tail, bool All>
-    void Step(int incoming)
+    void Step(Window& w, int incoming)
     {
+        const int s = w.s;
         const int dropped = runs[s];
         if (On<All>(trackEight)) {
             eightSum += incoming - dropped;
-            MoveWidest(eightWidest, eightIndex, s + 1, 7, incoming, s);
+            MoveWidest(eightWidest, eightIndex, s, s + 1, 7, incoming, s);
         }
         if (On<All>(trackFive)) {
             fiveSum += At(runs, s + 5) - dropped;
-            MoveWidest(fiveWidest, fiveIndex, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
+            MoveWidest(fiveWidest, fiveIndex, s, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
         }
         J += dropped;
-        if (!Tail || past == 0)
+        if (!Tail || w.past == 0)
             runs[s] = incoming;
-        s = (s + 1) & 7;
+        w.s = (s + 1) & 7;
     }
 
     // After run s left a window whose remaining places are first..first +
     // count - 1 and entering (at place at) joined it. A run entering no
     // narrower than the widest is at least as wide as all that stay,
     // whichever left: the places are looked over only when it is narrower.
-    void MoveWidest(int& widest, int& index, int first, int count, int entering, int at) const
+    void MoveWidest(int& widest, int& index, int s, int first, int count, int entering, int at) const
     {
         if (entering < widest) {
             if (index != s)
@@ -511,15 +538,11 @@ private:
     const bool rotated;
     const unsigned char* pixels = nullptr;
     bool qr, pdf, oneD, equal, aztec, maxi, postal;
-    int stackedPeriod = 16;
+    int periodMask = 15;  // the period of the looks between quiet zones, less 1
     bool trackEight = false, trackFive = false;
 
     int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
-    int s = 0;
     int J = 0;
-    int pos = 0;
-    int counter = 0;
-    int past = 0;
     int fiveSum = 0, fiveWidest = 0, fiveIndex = 0;
     int eightSum = 0, eightWidest = 0, eightIndex = 0;
     std::vector<int> extraRuns;
