@@ -533,6 +533,9 @@ private:
         index = at & 7;
     }
 
+    // First, at the object's address: the loop then reaches the runs
+    // through the pointer it holds anyway.
+    int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     KJQ_BarcodeZoneDirectScanLocator& d;
     const int row, x0, x1;
     const bool rotated;
@@ -541,7 +544,6 @@ private:
     int periodMask = 15;  // the period of the looks between quiet zones, less 1
     bool trackEight = false, trackFive = false;
 
-    int runs[8] = {0, 0, 0, 0, 0, 0, 0, 0};
     int J = 0;
     int fiveSum = 0, fiveWidest = 0, fiveIndex = 0;
     int eightSum = 0, eightWidest = 0, eightIndex = 0;
