@@ -216,8 +216,14 @@ SectionNode* SectionDependencyGraph::GetSection(const std::string& sectionId) co
 void SectionDependencyGraph::LogLine(const char* what, const std::string& sectionId, const std::string& suffix) const
 {
     if (AllowLogging(9, kLogModeText))
-        VTLog::m_instance.WriteTextLog(9, "DataReferenceCountInfo %s: %s%s", what,
-                                       LogCacheDataInfo(sectionId, LoggedDataId()).c_str(), suffix.c_str());
+        WriteLogLine(what, sectionId, suffix);
+}
+
+void SectionDependencyGraph::WriteLogLine(const char* what, const std::string& sectionId,
+                                          const std::string& suffix) const
+{
+    VTLog::m_instance.WriteTextLog(9, "DataReferenceCountInfo %s: %s%s", what,
+                                   LogCacheDataInfo(sectionId, LoggedDataId()).c_str(), suffix.c_str());
 }
 
 void SectionDependencyGraph::AddProcessingRegion(const std::string& sectionId, VTRegionObject* region)

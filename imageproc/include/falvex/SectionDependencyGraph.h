@@ -99,6 +99,10 @@ private:
     void clearRegion(SectionNode& section, const std::string& sectionId, VTRegionObject& region);
     void removeRegion(SectionNode& section, const std::string& sectionId, const VTRef<VTRegionObject>& region);
     void LogLine(const char* what, const std::string& sectionId, const std::string& suffix = std::string()) const;
+    // LogLine's text and write, apart from its level test so that the test
+    // alone needs no frame for them.
+    [[gnu::noinline]] void WriteLogLine(const char* what, const std::string& sectionId,
+                                        const std::string& suffix) const;
 
     std::map<std::string, VTRef<SectionNode>> m_sections;
     std::map<std::string, std::vector<std::vector<VTRef<SectionNode>>>> m_taskChains;
