@@ -75,6 +75,28 @@ void shift(VTPoint_<int> line[2], int side, int distance)
 // two points moves with them, so the start line is fitted once and each
 // moved line clipped from the moved fit.
 class MovedLines {
+    // The values over 100 of the n pixels from p on, along apart (n is 8
+    // or 16).
+    static int straightSum(const unsigned char* p, std::ptrdiff_t along, int n)
+    {
+#if defined(__SSE2__)
+        // Along a row the pixels are n bytes in a row, to the left of p
+        // for a walk leftwards.
+        if (along == 1 || along == -1) {
+            const unsigned char* first = along == 1 ? p : p - (n - 1);
+            const __m128i v = n == 16 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(first))
+                                      : _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first));
+            const __m128i over = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(101)), v);
+            const __m128i sums = _mm_sad_epu8(_mm_and_si128(v, over), _mm_setzero_si128());
+            return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+        }
+#endif
+        int sum = 0;
+        for (int i = 0; i < n; ++i, p += along)
+            sum += *p > 100 ? *p : 0;
+        return sum;
+    }
+
 public:
     MovedLines(const VTMatrix& binary, const VTPoint_<int> origin[2], int side)
         : m_binary(binary), m_side(side), m_origin{origin[0], origin[1]}
@@ -131,10 +153,29 @@ public:
         const unsigned char* data = m.ptr<unsigned char>(0);
         const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(m.step[0]);
         std::ptrdiff_t pixel = static_cast<std::ptrdiff_t>(moved.startPoint.y) * stride + moved.startPoint.x;
+        const std::ptrdiff_t along = walk.Along(stride);
+        const int steps = walk.Steps();
         int sum = 0;
-        for (int k = 0; k <= walk.Steps() && sum <= limit; ++k, walk.Advance(pixel, stride)) {
-            const int v = data[pixel];
-            sum += v > 100 ? v : 0;
+        int k = 0;
+        // Where the walk keeps to one row or column for sixteen or eight
+        // pixels, they are summed at once. The sum may then pass the limit
+        // by more than the first partial sum past it would: it is only
+        // compared with the limit.
+        while (k <= steps && sum <= limit) {
+            int n = 1;
+            if (steps - k >= 15 && walk.Straight(16))
+                n = 16;
+            else if (steps - k >= 7 && walk.Straight(8))
+                n = 8;
+            if (n == 1) {
+                const int v = data[pixel];
+                sum += v > 100 ? v : 0;
+                walk.Advance(pixel, stride);
+            } else {
+                sum += straightSum(data + pixel, along, n);
+                walk.AdvanceStraight(n, pixel, stride);
+            }
+            k += n;
         }
         return sum;
     }

@@ -346,6 +346,44 @@ TEST(LineSegmentEnhanced, WalkedOffsetsFollowTheirPoints)
                 }
 }
 
+// Where a walk says n pixels keep to one row or column, they do, one
+// Along() apart, and n steps at once leave the walk, point and offset as n
+// single steps do; every octant, slope and place along the line.
+TEST(LineSegmentEnhanced, StraightStepsMatchSingleSteps)
+{
+    const Pt from(50, 60);
+    const std::ptrdiff_t stride = 211;
+    for (int length : {7, 16, 40, 150})
+        for (int across : {0, 1, 2, length / 9, length / 4, length / 2, length})
+            for (int octant = 0; octant < 8; ++octant)
+                for (int n : {2, 8, 16}) {
+                    const int a = octant & 1 ? -length : length, b = octant & 2 ? -across : across;
+                    const Pt to = octant & 4 ? Pt(from.x + b, from.y + a) : Pt(from.x + a, from.y + b);
+                    VTLineSteps walk(from, to);
+                    for (int start = 0; start + n - 1 <= walk.Steps(); ++start) {
+                        VTLineSteps single = walk, once = walk;
+                        std::ptrdiff_t at = walk.Point().y * stride + walk.Point().x;
+                        std::ptrdiff_t singleAt = at, onceAt = at;
+                        const std::ptrdiff_t along = walk.Along(stride);
+                        bool straight = true;
+                        for (int i = 0; i < n; ++i, single.Advance(singleAt, stride))
+                            straight = straight && singleAt == at + i * along;
+                        ASSERT_EQ(walk.Straight(n), straight) << to.x << "," << to.y << " n " << n << " at " << start;
+                        if (straight) {
+                            once.AdvanceStraight(n, onceAt, stride);
+                            ASSERT_EQ(once.Point(), single.Point()) << to.x << "," << to.y << " n " << n;
+                            ASSERT_EQ(onceAt, singleAt) << to.x << "," << to.y << " n " << n;
+                            // The walk goes on alike after them.
+                            once.Advance(onceAt, stride);
+                            single.Advance(singleAt, stride);
+                            ASSERT_EQ(once.Point(), single.Point());
+                            ASSERT_EQ(onceAt, singleAt);
+                        }
+                        walk.Advance();
+                    }
+                }
+}
+
 // A sampled line moved elsewhere has the same points moved alike: the
 // probe lines read a moved line through the offsets of the one before.
 TEST(LineSegmentEnhanced, MovedSampledLinesKeepTheirShape)

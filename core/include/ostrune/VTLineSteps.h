@@ -57,6 +57,27 @@ public:
         m_error += 2 * m_minor;
     }
 
+    // Whether the n pixels from here on keep to one row (one column for a
+    // walk along y): the n - 1 steps after this one move along the longer
+    // axis alone. n is at least 2.
+    bool Straight(int n) const { return m_error + 2 * (n - 2) * m_minor <= 0; }
+
+    // The offset from one pixel to the next along the longer axis.
+    std::ptrdiff_t Along(std::ptrdiff_t stride) const { return m_majorIsX ? m_sx : m_sy * stride; }
+
+    // n calls of Advance(offset, stride) at once, when Straight(n) holds:
+    // the first n - 1 of them only move along the longer axis.
+    void AdvanceStraight(int n, std::ptrdiff_t& offset, std::ptrdiff_t stride)
+    {
+        if (m_majorIsX)
+            m_x += (n - 1) * m_sx;
+        else
+            m_y += (n - 1) * m_sy;
+        offset += (n - 1) * Along(stride);
+        m_error += 2 * (n - 1) * m_minor;
+        Advance(offset, stride);
+    }
+
 private:
     // Two ints rather than a point: a point written a coordinate at a time
     // and read whole stalls the store forwarding of every pixel.
