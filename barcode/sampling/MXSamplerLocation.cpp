@@ -1019,6 +1019,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
     std::vector<const std::uint16_t*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
+    // The ends are laid once, for the first row of diamonds that has them,
+    // then moved down by whole prefix rows.
+    int endsRow = -1;
 #endif
     for (int ly = hd; ly < rh - hd; ++ly) {
         if (rw <= 2 * hc)
@@ -1033,11 +1036,19 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         };
 #if KIT_AVX2_TARGET
         if (avx2 && to - from >= 16) {
-            for (int dy = -hd; dy <= hd; ++dy) {
-                const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
-                ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
-                ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
+            if (endsRow < 0) {
+                for (int dy = -hd; dy <= hd; ++dy) {
+                    const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
+                    ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
+                    ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
+                }
+            } else {
+                const std::size_t down =
+                    static_cast<std::size_t>(ly - endsRow) * (static_cast<std::size_t>(rw) + 1);
+                for (const std::uint16_t*& end : ends)
+                    end += down;
             }
+            endsRow = ly;
             diamondRowAvx2(out, ends.data(), 2 * hd + 1, from, to);
             continue;
         }
