@@ -153,28 +153,32 @@ public:
         const unsigned char* data = m.ptr<unsigned char>(0);
         const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(m.step[0]);
         std::ptrdiff_t pixel = static_cast<std::ptrdiff_t>(moved.startPoint.y) * stride + moved.startPoint.x;
-        const std::ptrdiff_t along = walk.Along(stride);
         const int steps = walk.Steps();
         int sum = 0;
         int k = 0;
         // Where the walk keeps to one row or column for sixteen or eight
         // pixels, they are summed at once. The sum may then pass the limit
         // by more than the first partial sum past it would: it is only
-        // compared with the limit.
+        // compared with the limit. A run too short for them where it is
+        // tested is not tested again before the next run, and a line whose
+        // runs are all shorter not at all.
+        const bool runs = walk.RunsReach(8);
+        const std::ptrdiff_t along = walk.Along(stride);
+        bool test = runs;
         while (k <= steps && sum <= limit) {
             int n = 1;
-            if (steps - k >= 15 && walk.Straight(16))
-                n = 16;
-            else if (steps - k >= 7 && walk.Straight(8))
-                n = 8;
-            if (n == 1) {
+            if (test)
+                n = steps - k >= 15 && walk.Straight(16) ? 16 : steps - k >= 7 && walk.Straight(8) ? 8 : 1;
+            if (n > 1) {
+                sum += straightSum(data + pixel, along, n);
+                walk.AdvanceAlong(n - 1, pixel, stride);
+            } else {
                 const int v = data[pixel];
                 sum += v > 100 ? v : 0;
-                walk.Advance(pixel, stride);
-            } else {
-                sum += straightSum(data + pixel, along, n);
-                walk.AdvanceStraight(n, pixel, stride);
             }
+            // Straight(2) fails where the next step leaves the run.
+            test = runs && (n > 1 || !walk.Straight(2));
+            walk.Advance(pixel, stride);
             k += n;
         }
         return sum;

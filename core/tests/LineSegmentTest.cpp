@@ -347,8 +347,9 @@ TEST(LineSegmentEnhanced, WalkedOffsetsFollowTheirPoints)
 }
 
 // Where a walk says n pixels keep to one row or column, they do, one
-// Along() apart, and n steps at once leave the walk, point and offset as n
-// single steps do; every octant, slope and place along the line.
+// Along() apart (and its runs reach n), and the n - 1 steps after the first
+// taken at once leave the walk, point and offset as single steps do; every
+// octant, slope and place along the line.
 TEST(LineSegmentEnhanced, StraightStepsMatchSingleSteps)
 {
     const Pt from(50, 60);
@@ -369,8 +370,10 @@ TEST(LineSegmentEnhanced, StraightStepsMatchSingleSteps)
                         for (int i = 0; i < n; ++i, single.Advance(singleAt, stride))
                             straight = straight && singleAt == at + i * along;
                         ASSERT_EQ(walk.Straight(n), straight) << to.x << "," << to.y << " n " << n << " at " << start;
+                        ASSERT_TRUE(!straight || walk.RunsReach(n)) << to.x << "," << to.y << " n " << n;
                         if (straight) {
-                            once.AdvanceStraight(n, onceAt, stride);
+                            once.AdvanceAlong(n - 1, onceAt, stride);
+                            once.Advance(onceAt, stride);
                             ASSERT_EQ(once.Point(), single.Point()) << to.x << "," << to.y << " n " << n;
                             ASSERT_EQ(onceAt, singleAt) << to.x << "," << to.y << " n " << n;
                             // The walk goes on alike after them.

@@ -62,20 +62,23 @@ public:
     // axis alone. n is at least 2.
     bool Straight(int n) const { return m_error + 2 * (n - 2) * m_minor <= 0; }
 
+    // Whether the walk has runs of n pixels along the longer axis at all:
+    // where it has none, Straight(n) never holds.
+    bool RunsReach(int n) const { return (n - 1) * m_minor < m_major; }
+
     // The offset from one pixel to the next along the longer axis.
     std::ptrdiff_t Along(std::ptrdiff_t stride) const { return m_majorIsX ? m_sx : m_sy * stride; }
 
-    // n calls of Advance(offset, stride) at once, when Straight(n) holds:
-    // the first n - 1 of them only move along the longer axis.
-    void AdvanceStraight(int n, std::ptrdiff_t& offset, std::ptrdiff_t stride)
+    // n calls of Advance(offset, stride) at once, when Straight(n + 1)
+    // holds: they only move along the longer axis.
+    void AdvanceAlong(int n, std::ptrdiff_t& offset, std::ptrdiff_t stride)
     {
         if (m_majorIsX)
-            m_x += (n - 1) * m_sx;
+            m_x += n * m_sx;
         else
-            m_y += (n - 1) * m_sy;
-        offset += (n - 1) * Along(stride);
-        m_error += 2 * (n - 1) * m_minor;
-        Advance(offset, stride);
+            m_y += n * m_sy;
+        offset += n * Along(stride);
+        m_error += 2 * n * m_minor;
     }
 
 private:
