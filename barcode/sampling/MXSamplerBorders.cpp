@@ -132,8 +132,8 @@ public:
     }
 
     // The dark value of the line moved by offset, as pixelValue sums it
-    // from the line's pixels; with a limit, the first partial sum above it
-    // once there is one (values only add: either tells on which side of the
+    // from the line's pixels; with a limit, a partial sum above it once
+    // there is one (values only add: either tells on which side of the
     // limit the whole sum lies). The pixels are walked as they are laid,
     // from the start to the end, and not stored.
     int value(int offset, int limit) const
