@@ -281,9 +281,12 @@ public:
     // and no deblurred bars.
     void SeekRowStartEndPattern(KJQOnedRowDecoder& row);
     void SupplementRowStartEndPatternByNeighbourRow(bool reversed);
-    VTRef<KJQOnedRowDecoder> SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side);
+    // The nearest row by number past rowNo with the side known, or null: a
+    // row of mRowsByRowNo, which holds it; the callers look at it and let
+    // it be before the list changes.
+    KJQOnedRowDecoder* SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side);
     // Both neighbours SeekNeighbourNormalizedRefRow gives, the row looked up once.
-    std::pair<VTRef<KJQOnedRowDecoder>, VTRef<KJQOnedRowDecoder>> SeekNeighbourNormalizedRefRows(int rowNo, int side);
+    std::pair<KJQOnedRowDecoder*, KJQOnedRowDecoder*> SeekNeighbourNormalizedRefRows(int rowNo, int side);
     // True when the straight line from a to b runs inside one bar.
     bool IsSameBar(const VTPoint_<int>& a, const VTPoint_<int>& b, bool lenient) const;
     // The image IsSameBar walks, null when there is none; IsSameBarOn walks
@@ -311,7 +314,7 @@ public:
                                   std::vector<RowAlignmentInfo>& other, bool reversed);
     bool isSameBarWithLight(std::vector<RowAlignmentInfo>& best, std::vector<RowAlignmentInfo>& other, int side);
     void AdjustOtherRowsNormalizedPosByAlignedRows(std::vector<RowAlignmentInfo>& group, int side, bool reversed);
-    bool NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first, VTRef<KJQOnedRowDecoder>& second,
+    bool NeedReAdjustRowNormalizedPos(const KJQOnedRowDecoder* first, const KJQOnedRowDecoder* second,
                                       VTRef<KJQOnedRowDecoder>& row, int side, VTPoint_<int>& point, int& distance,
                                       int nearLimit, int farLimit);
 
@@ -498,8 +501,8 @@ int SmallHoleBandHeight(float moduleSize, int imageHeight);
 int SmallHoleKernelHeight(float moduleSize, int previous);
 
 // x of a row's side point (0 start, 1 stop) interpolated at rowNo between two rows.
-int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,
-                                      int side, int rowNo);
+int AjustNormalizedPosByNeighbourRows(const KJQOnedRowDecoder& first, const KJQOnedRowDecoder& second, int side,
+                                      int rowNo);
 
 // x of a segment's centre along its row (the row runs right to left when
 // reversed). Inline, as the next: the row searches ask them for every run.

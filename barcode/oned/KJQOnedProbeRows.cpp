@@ -404,38 +404,37 @@ int RowIndexOf(const std::vector<VTRef<KJQOnedRowDecoder>>& rows, int rowNo)
 }
 
 // The nearest row past row i, upwards or downwards, with the side known.
-VTRef<KJQOnedRowDecoder> KnownNeighbour(const std::vector<VTRef<KJQOnedRowDecoder>>& rows, int i, bool upward,
-                                        int side)
+KJQOnedRowDecoder* KnownNeighbour(const std::vector<VTRef<KJQOnedRowDecoder>>& rows, int i, bool upward, int side)
 {
     const int n = static_cast<int>(rows.size());
     if (i == n)
-        return {};
+        return nullptr;
     for (int j = upward ? i - 1 : i + 1; j >= 0 && j < n; j += upward ? -1 : 1)
         if (rows[static_cast<size_t>(j)]->SideKnown(side))
-            return rows[static_cast<size_t>(j)];
-    return {};
+            return rows[static_cast<size_t>(j)].get();
+    return nullptr;
 }
 
 }  // namespace
 
-VTRef<KJQOnedRowDecoder> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side)
+KJQOnedRowDecoder* KJQOnedDecoderBase::SeekNeighbourNormalizedRefRow(int rowNo, bool upward, int side)
 {
     return KnownNeighbour(mRowsByRowNo, RowIndexOf(mRowsByRowNo, rowNo), upward, side);
 }
 
-std::pair<VTRef<KJQOnedRowDecoder>, VTRef<KJQOnedRowDecoder>>
-KJQOnedDecoderBase::SeekNeighbourNormalizedRefRows(int rowNo, int side)
+std::pair<KJQOnedRowDecoder*, KJQOnedRowDecoder*> KJQOnedDecoderBase::SeekNeighbourNormalizedRefRows(int rowNo,
+                                                                                                   int side)
 {
     // The search changes nothing: one look for the row serves both ways.
     const int i = RowIndexOf(mRowsByRowNo, rowNo);
     return {KnownNeighbour(mRowsByRowNo, i, true, side), KnownNeighbour(mRowsByRowNo, i, false, side)};
 }
 
-int AjustNormalizedPosByNeighbourRows(const VTRef<KJQOnedRowDecoder>& first, const VTRef<KJQOnedRowDecoder>& second,
-                                      int side, int rowNo)
+int AjustNormalizedPosByNeighbourRows(const KJQOnedRowDecoder& first, const KJQOnedRowDecoder& second, int side,
+                                      int rowNo)
 {
-    const VTPoint_<int>& a = first->SidePoint(side);
-    const VTPoint_<int>& b = second->SidePoint(side);
+    const VTPoint_<int>& a = first.SidePoint(side);
+    const VTPoint_<int>& b = second.SidePoint(side);
     if (a.y == b.y)
         return a.x;
     return static_cast<int>(static_cast<float>(b.x - a.x) / static_cast<float>(b.y - a.y) *
@@ -460,7 +459,7 @@ void KJQOnedDecoderBase::SupplementRowStartEndPatternByNeighbourRow(bool reverse
             const auto [above, below] = SeekNeighbourNormalizedRefRows(row->rowNo, side);
             if (!above || !below)
                 continue;
-            pts[side].x = AjustNormalizedPosByNeighbourRows(above, below, side, row->rowNo);
+            pts[side].x = AjustNormalizedPosByNeighbourRows(*above, *below, side, row->rowNo);
             supplemented[side] = true;
         }
         if (!supplemented[0] && !supplemented[1])

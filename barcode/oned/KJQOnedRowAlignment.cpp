@@ -524,8 +524,8 @@ void KJQOnedDecoderBase::AdjustOtherRowsNormalizedPosByAlignedRows(Group& group,
     }
 }
 
-bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& first,
-                                                      VTRef<KJQOnedRowDecoder>& second, VTRef<KJQOnedRowDecoder>& row,
+bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(const KJQOnedRowDecoder* first,
+                                                      const KJQOnedRowDecoder* second, VTRef<KJQOnedRowDecoder>& row,
                                                       int side, VTPoint_<int>& point, int& distance, int nearLimit,
                                                       int farLimit)
 {
@@ -533,7 +533,7 @@ bool KJQOnedDecoderBase::NeedReAdjustRowNormalizedPos(VTRef<KJQOnedRowDecoder>& 
         return false;
     row->SideKnown(side) = true;
     const int y = row->rowNo;
-    point = VTPoint_<int>(AjustNormalizedPosByNeighbourRows(first, second, side, y), y);
+    point = VTPoint_<int>(AjustNormalizedPosByNeighbourRows(*first, *second, side, y), y);
     const int own = row->SidePoint(side).x;
     distance = std::abs(point.x - own);
     if (distance <= nearLimit)

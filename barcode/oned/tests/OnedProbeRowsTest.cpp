@@ -71,9 +71,9 @@ TEST(OnedProbeRows, NeighboursBothWaysAreThoseOfEachWay)
     for (int side = 0; side < 2; ++side)
         for (int rowNo : rowNos) {
             const auto both = decoder->SeekNeighbourNormalizedRefRows(rowNo, side);
-            EXPECT_EQ(both.first.get(), decoder->SeekNeighbourNormalizedRefRow(rowNo, true, side).get())
+            EXPECT_EQ(both.first, decoder->SeekNeighbourNormalizedRefRow(rowNo, true, side))
                 << "row " << rowNo << ", side " << side;
-            EXPECT_EQ(both.second.get(), decoder->SeekNeighbourNormalizedRefRow(rowNo, false, side).get())
+            EXPECT_EQ(both.second, decoder->SeekNeighbourNormalizedRefRow(rowNo, false, side))
                 << "row " << rowNo << ", side " << side;
         }
 }
