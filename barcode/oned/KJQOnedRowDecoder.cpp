@@ -141,8 +141,8 @@ struct KeptRowLists {
     static constexpr size_t kMaxKept = 64;
     // Lists looked through for one long enough, from the last given back.
     static constexpr size_t kLooked = 8;
-    std::vector<std::vector<SegmentInfo>> runs;
-    std::vector<std::vector<int>> unitSets;
+    KeptListSlots<SegmentInfo, kMaxKept> runs;
+    KeptListSlots<int, kMaxKept> unitSets;
 };
 
 // Both lists of a row about to probe its runs, from one look for the
@@ -150,24 +150,26 @@ struct KeptRowLists {
 void TakeKeptRowLists(std::vector<SegmentInfo>& runs, std::vector<int>& unitSet)
 {
     KeptRowLists& kept = PerThread<KeptRowLists>();
-    runs = TakeKeptList(kept.runs);
-    unitSet = TakeKeptList(kept.unitSets);
+    kept.runs.TakeInto(runs);
+    kept.unitSets.TakeInto(unitSet);
 }
 
 }  // namespace
 
 std::vector<SegmentInfo> TakeKeptRowRuns()
 {
-    return TakeKeptList(PerThread<KeptRowLists>().runs);
+    std::vector<SegmentInfo> runs;
+    PerThread<KeptRowLists>().runs.TakeInto(runs);
+    return runs;
 }
 
 void SizeRowRunsToWrite(std::vector<SegmentInfo>& runs, size_t n)
 {
     if (runs.size() < n) {
-        std::vector<std::vector<SegmentInfo>>& kept = PerThread<KeptRowLists>().runs;
+        KeptListSlots<SegmentInfo, KeptRowLists::kMaxKept>& kept = PerThread<KeptRowLists>().runs;
         const size_t looked = std::min(kept.size(), KeptRowLists::kLooked);
         for (size_t i = 1; i <= looked; ++i) {
-            std::vector<SegmentInfo>& other = kept[kept.size() - i];
+            std::vector<SegmentInfo>& other = kept.FromLast(i);
             if (other.size() >= n) {
                 runs.swap(other);
                 break;
@@ -182,8 +184,8 @@ KJQOnedRowDecoder::~KJQOnedRowDecoder()
     KeptRowLists* kept = PerThreadIfLive<KeptRowLists>();
     if (kept == nullptr)
         return;
-    KeepList(kept->runs, segments, KeptRowLists::kMaxKept);
-    KeepList(kept->unitSets, unitSet, KeptRowLists::kMaxKept);
+    kept->runs.Keep(segments);
+    kept->unitSets.Keep(unitSet);
 }
 
 KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<int>* pts,
@@ -353,7 +355,7 @@ void KJQOnedRowDecoder::InitUnits()
     unit->endIdx = lastSeg;
     // Room for a unit every two segments: placements insert without growing.
     if (unitSet.capacity() == 0)
-        unitSet = TakeKeptList(PerThread<KeptRowLists>().unitSets);
+        PerThread<KeptRowLists>().unitSets.TakeInto(unitSet);
     unitSet.reserve(segments.size() / 2 + 3);
     unitSet.assign(1, index);
 }
