@@ -465,7 +465,7 @@ protected:
     void CreateRowsOn(const std::vector<int>& rowNos, bool reversed, int maxRows);
     // The format's row-span check: (period, correction), period 0 for none.
     std::pair<int, int> RowSpanPeriod() const;
-    bool PassesRowSpanCheck(const VTRef<KJQOnedRowDecoder>& row) const;
+    bool PassesRowSpanCheck(const KJQOnedRowDecoder& row) const;
 
     // The runs of a call's width vectors in one direction as the first
     // format tried made them, for the formats tried after it.
@@ -517,7 +517,7 @@ inline int CalcSegmentEndPos(const VT_BinaryImageProbeLine::SegmentInfo& segment
 }
 // Centre of the first bar of a row's start (or stop) pattern; returns its
 // pixel length, -1 when the row has no bar.
-int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, VTRef<KJQOnedRowDecoder>& row, bool stopSide,
+int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, const KJQOnedRowDecoder& row, bool stopSide,
                                            bool reversed, VTPoint_<int>& point);
 
 }  // namespace kjq

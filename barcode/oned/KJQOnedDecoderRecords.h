@@ -26,8 +26,10 @@ struct OnedAlignedPtInfo {
     int value = -1;     // a pool index or a normalised position
 };
 
+// A probe row in one of the alignment's groups: the decoder's probe rows
+// hold it while the groups are at work, so the groups only point at it.
 struct RowAlignmentInfo {
-    VTRef<KJQOnedRowDecoder> row;
+    KJQOnedRowDecoder* row = nullptr;
     int first = -1;
     int second = -1;
     int third = 0;

@@ -844,32 +844,32 @@ void KJQOnedDecoderBase::ResetAllLastExtendUnitInfoAtGivenCriticalPt(SeekUnitSta
         row->anchorUnits[seekPt.number] = -1;
 }
 
-int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, VTRef<KJQOnedRowDecoder>& row,
-                                           bool stopSide, bool reversed, VTPoint_<int>& point)
+int GetStartEndPatternFirstSegmentCenterPt(KJQOnedDecoderBase* decoder, const KJQOnedRowDecoder& row, bool stopSide,
+                                           bool reversed, VTPoint_<int>& point)
 {
     int seg = -1;
-    const int unitIdx = stopSide ? row->endUnitIdx : row->startUnitIdx;
+    const int unitIdx = stopSide ? row.endUnitIdx : row.startUnitIdx;
     if (unitIdx >= 0 && unitIdx < static_cast<int>(decoder->mUnitPool.size())) {
         const OnedUnit& unit = decoder->mUnitPool[static_cast<size_t>(unitIdx)];
         seg = stopSide ? unit.endIdx : unit.startIdx;
     } else {
-        const int n = static_cast<int>(row->segments.size());
+        const int n = static_cast<int>(row.segments.size());
         for (int k = 0; k < n && seg < 0; ++k) {
             const int i = stopSide ? n - 1 - k : k;
-            if (row->segments[static_cast<size_t>(i)].color == 255)
+            if (row.segments[static_cast<size_t>(i)].color == 255)
                 seg = i;
         }
         if (seg < 0) {
-            point = VTPoint_<int>(0, row->rowNo);
+            point = VTPoint_<int>(0, row.rowNo);
             return -1;
         }
     }
-    if (seg < 0 || seg >= static_cast<int>(row->segments.size())) {
-        point = VTPoint_<int>(0, row->rowNo);
+    if (seg < 0 || seg >= static_cast<int>(row.segments.size())) {
+        point = VTPoint_<int>(0, row.rowNo);
         return -1;
     }
-    const auto& s = row->segments[static_cast<size_t>(seg)];
-    point = VTPoint_<int>(CalcSegmentCenterPos(s, reversed), row->rowNo);
+    const auto& s = row.segments[static_cast<size_t>(seg)];
+    point = VTPoint_<int>(CalcSegmentCenterPos(s, reversed), row.rowNo);
     return s.length;
 }
 

@@ -86,15 +86,15 @@ std::pair<int, int> KJQOnedDecoderBase::RowSpanPeriod() const
     }
 }
 
-bool KJQOnedDecoderBase::PassesRowSpanCheck(const VTRef<KJQOnedRowDecoder>& row) const
+bool KJQOnedDecoderBase::PassesRowSpanCheck(const KJQOnedRowDecoder& row) const
 {
     const std::pair<int, int> check = RowSpanPeriod();
     const int poolSize = static_cast<int>(mUnitPool.size());
-    if (check.first == 0 || row->startUnitIdx < 0 || row->endUnitIdx < 0 || row->startUnitIdx >= poolSize ||
-        row->endUnitIdx >= poolSize)
+    if (check.first == 0 || row.startUnitIdx < 0 || row.endUnitIdx < 0 || row.startUnitIdx >= poolSize ||
+        row.endUnitIdx >= poolSize)
         return false;
-    const int span = check.second + 1 + mUnitPool[static_cast<size_t>(row->endUnitIdx)].endIdx -
-                     mUnitPool[static_cast<size_t>(row->startUnitIdx)].startIdx;
+    const int span = check.second + 1 + mUnitPool[static_cast<size_t>(row.endUnitIdx)].endIdx -
+                     mUnitPool[static_cast<size_t>(row.startUnitIdx)].startIdx;
     return span % check.first == 0;
 }
 
@@ -123,7 +123,7 @@ void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
     PerThreadLoan<SideGroupList> loan;
     std::vector<Group>& groups = loan.value.groups;
     groups.clear();
-    // Emptied on every way out: the groups hold the rows.
+    // Emptied on every way out: the groups point at this decoder's rows.
     struct Release {
         std::vector<Group>& groups;
         ~Release() { groups.clear(); }
@@ -172,7 +172,7 @@ void KJQOnedDecoderBase::AlginRowsStartEndPattern(int side, bool reversed)
         int passing = 0;
         for (Group& group : groups) {
             for (const RowAlignmentInfo& info : group)
-                if (PassesRowSpanCheck(info.row))
+                if (PassesRowSpanCheck(*info.row))
                     ++passing;
             if (static_cast<float>(passing) > 0.35f * static_cast<float>(group.size())) {
                 std::swap(groups.front(), group);
@@ -275,7 +275,7 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
     rows.reserve(first + mProbeRows.size());
     const auto add = [&](const VTRef<KJQOnedRowDecoder>& row) {
         RowAlignmentInfo info;
-        info.row = row;
+        info.row = row.get();
         info.second = side;
         rows.push_back(std::move(info));
     };
@@ -299,10 +299,10 @@ bool KJQOnedDecoderBase::ConfirmPeakPosIsSameBar(Group& rows, int side, bool rev
     std::vector<size_t>& breaks = loan.value.breaks;
     breaks.clear();
     VTPoint_<int> previous;
-    int previousLength = GetStartEndPatternFirstSegmentCenterPt(this, rows.front().row, side == 1, reversed, previous);
+    int previousLength = GetStartEndPatternFirstSegmentCenterPt(this, *rows.front().row, side == 1, reversed, previous);
     for (size_t i = 1; i < rows.size(); ++i) {
         VTPoint_<int> point;
-        const int length = GetStartEndPatternFirstSegmentCenterPt(this, rows[i].row, side == 1, reversed, point);
+        const int length = GetStartEndPatternFirstSegmentCenterPt(this, *rows[i].row, side == 1, reversed, point);
         const bool lenient = previousLength == 1 || previousLength == 2 || length == 1 || length == 2;
         if (bars == nullptr || !IsSameBarOn(*bars, previous, point, lenient))
             breaks.push_back(i);
@@ -368,7 +368,7 @@ bool KJQOnedDecoderBase::AlignRowsNormalizedPosBySimilarity(int side, bool rever
             if (group.empty())
                 continue;
             RowAlignmentInfo first;
-            first.row = rows[static_cast<size_t>(start)];
+            first.row = rows[static_cast<size_t>(start)].get();
             first.first = 0;
             group.push_back(std::move(first));
             for (RowAlignmentInfo& info : group)
@@ -408,7 +408,7 @@ int KJQOnedDecoderBase::SeekUnitAlignedRow(std::vector<VTRef<KJQOnedRowDecoder>>
             if (!IsSameBar(refPoint, VTPoint_<int>(CalcSegmentCenterPos(seg, reversed), seg.startPixel.y), false))
                 continue;
             RowAlignmentInfo info;
-            info.row = rows[static_cast<size_t>(j)];
+            info.row = rows[static_cast<size_t>(j)].get();
             info.first = static_cast<int>(k);
             group.push_back(std::move(info));
             visited[static_cast<size_t>(j)] = 1;
@@ -460,11 +460,11 @@ bool KJQOnedDecoderBase::isSameBarWithLight(Group& best, Group& other, int side)
     if (RowSpanPeriod().first == 0)
         return false;
     for (const RowAlignmentInfo& a : best) {
-        if (!PassesRowSpanCheck(a.row))
+        if (!PassesRowSpanCheck(*a.row))
             continue;
         const VTPoint_<int>& p = a.row->SidePoint(side);
         for (const RowAlignmentInfo& b : other) {
-            if (!PassesRowSpanCheck(b.row))
+            if (!PassesRowSpanCheck(*b.row))
                 continue;
             const VTPoint_<int>& q = b.row->SidePoint(side);
             double angle = std::atan2(static_cast<double>(q.y - p.y), static_cast<double>(q.x - p.x)) * 180.0 / M_PI;

@@ -347,10 +347,10 @@ TEST(OnedRowProgress, FirstBarCentreOfStartAndStopSide)
     VTRef<KJQOnedRowDecoder> row = decoder.CreateRowDecoder(std::vector<int>{3, 2, 5, 1, 7}, false);
     row->SetRowNo(40);
     VTPoint_<int> point;
-    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, row, false, false, point), 3);
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, *row, false, false, point), 3);
     EXPECT_EQ(point.x, 1);
     EXPECT_EQ(point.y, 40);
-    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, row, true, false, point), 7);
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, *row, true, false, point), 7);
     EXPECT_EQ(point.x, 11 + 3);
     // With a stop unit its last segment counts; reversed rows centre leftwards.
     int index = -1;
@@ -358,10 +358,10 @@ TEST(OnedRowProgress, FirstBarCentreOfStartAndStopSide)
     stop->startIdx = 1;
     stop->endIdx = 2;
     row->endUnitIdx = index;
-    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, row, true, true, point), 5);
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, *row, true, true, point), 5);
     EXPECT_EQ(point.x, 5 - 2);
     VTRef<KJQOnedRowDecoder> empty = decoder.CreateRowDecoder(std::vector<int>{}, false);
-    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, empty, false, false, point), -1);
+    EXPECT_EQ(GetStartEndPatternFirstSegmentCenterPt(&decoder, *empty, false, false, point), -1);
     EXPECT_EQ(point.x, 0);
 }
 
