@@ -22,6 +22,7 @@
 #include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedUnit.h"
 #include "oned/PatternTable.h"
+#include "oned/RowNumberOrder.h"
 #include "oned/RowRunBoundsMemo.h"
 #include "oned/WidthHistogram.h"
 #include "ostrune/VTArray.h"
@@ -382,6 +383,9 @@ public:
     std::vector<int> mProbeLineRowNos;
     std::vector<int> mProbeLinePositions;
     std::vector<VTRef<KJQOnedRowDecoder>> mRowsByRowNo;
+    // Where the rows by number stood among the probe rows CreateDecodeRows
+    // made them from.
+    RowNoPlaces mRowsByRowNoPlaces;
     int mLastAddedRowIndex = -1;
     // Per quarter: space module, bar module, space wide, bar wide, space narrow, bar narrow.
     float mQuarterModuleSizes[4][6];

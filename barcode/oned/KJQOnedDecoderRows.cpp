@@ -291,8 +291,13 @@ void KJQOnedDecoderBase::CreateDecodeRows(bool reverse, int maxRows)
         mProbeRows.push_back(std::move(row));
     }
     // By number once all are made (nothing reads the list while they are),
-    // rows of one number in the order made.
-    const auto add = [this](const VTRef<KJQOnedRowDecoder>& row) { mRowsByRowNo.push_back(row); };
+    // rows of one number in the order made. VisitByRowNo hands out the
+    // list's own entries, so each one's place is where it lies.
+    mRowsByRowNoPlaces.count = 0;
+    const auto add = [this](const VTRef<KJQOnedRowDecoder>& row) {
+        mRowsByRowNo.push_back(row);
+        mRowsByRowNoPlaces.Add(static_cast<size_t>(&row - mProbeRows.data()));
+    };
     if (VisitByRowNo(mProbeRows, [](const KJQOnedRowDecoder&) { return true; }, add))
         return;
     mRowsByRowNo.assign(mProbeRows.begin(), mProbeRows.end());

@@ -279,7 +279,14 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
         info.second = side;
         rows.push_back(std::move(info));
     };
-    // In row order, rows of one number in probe order.
+    // In row order, rows of one number in probe order: the rows by number
+    // give it while they are those of the probe rows as they are.
+    if (mRowsByRowNoPlaces.Order(mRowsByRowNo, mProbeRows)) {
+        for (const auto& row : mRowsByRowNo)
+            if (atPeak(*row))
+                add(row);
+        return;
+    }
     if (VisitByRowNo(mProbeRows, atPeak, add))
         return;
     for (const auto& row : mProbeRows)

@@ -1,4 +1,5 @@
-// The by-number order of rows taken by key against std::stable_sort.
+// The by-number order of rows taken by key, and walked by recorded places,
+// against std::stable_sort.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,15 @@ Rows NumberedRows(KJQOnedDecoder& decoder, std::size_t n, int numbers, unsigned 
     return rows;
 }
 
+Rows StableByNumber(Rows rows)
+{
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
+                         return a->rowNo < b->rowNo;
+                     });
+    return rows;
+}
+
 // Every third row, the rows taken apart; every row, or none.
 TEST(OnedRowNumberOrder, VisitsTheRowsTakenAsAStableSortOrdersThem)
 {
@@ -50,20 +60,55 @@ TEST(OnedRowNumberOrder, VisitsTheRowsTakenAsAStableSortOrdersThem)
                                                  [&row](const VTRef<KJQOnedRowDecoder>& r) { return r.get() == &row; });
                     return (at - rows.begin()) % every == 0;
                 };
-                Rows expected;
+                Rows picked;
                 for (const auto& row : rows)
                     if (taken(*row))
-                        expected.push_back(row);
-                std::stable_sort(expected.begin(), expected.end(),
-                                 [](const VTRef<KJQOnedRowDecoder>& a, const VTRef<KJQOnedRowDecoder>& b) {
-                                     return a->rowNo < b->rowNo;
-                                 });
+                        picked.push_back(row);
+                const Rows expected = StableByNumber(picked);
                 Rows visited;
                 ASSERT_TRUE(VisitByRowNo(rows, taken, [&visited](const VTRef<KJQOnedRowDecoder>& row) {
                     visited.push_back(row);
                 }));
                 EXPECT_EQ(visited, expected) << "n " << n << " numbers " << numbers << " every " << every;
             }
+        }
+    }
+}
+
+// Places recorded as VisitByRowNo makes the list by number hold for the
+// lists as made; a list changed since is refused unless a walk of the list
+// by number still gives the stable order.
+TEST(OnedRowNumberOrder, RecordedPlacesHoldOnlyWhileTheWalkGivesTheStableOrder)
+{
+    KJQOnedDecoder decoder(nullptr, nullptr);
+    for (std::size_t n : {0, 1, 2, 17, 64}) {
+        for (int numbers : {1, 3, 50, 0}) {
+            Rows rows = NumberedRows(decoder, n, numbers, static_cast<unsigned>(n * 7 + numbers + 3));
+            Rows byNumber;
+            RowNoPlaces places;
+            ASSERT_TRUE(VisitByRowNo(rows, [](const KJQOnedRowDecoder&) { return true; },
+                                     [&](const VTRef<KJQOnedRowDecoder>& row) {
+                                         byNumber.push_back(row);
+                                         places.Add(static_cast<std::size_t>(&row - rows.data()));
+                                     }));
+            EXPECT_TRUE(places.Order(byNumber, rows)) << "n " << n << " numbers " << numbers;
+            if (n < 2)
+                continue;
+            Rows swapped = rows;
+            std::swap(swapped.front(), swapped.back());
+            EXPECT_FALSE(places.Order(byNumber, swapped)) << "n " << n << " numbers " << numbers;
+            EXPECT_FALSE(places.Order(byNumber, Rows(rows.begin(), rows.end() - 1)));
+            // Numbers changed in place, which may or may not break the order.
+            for (std::size_t k : {std::size_t{0}, n / 2, n - 1}) {
+                const int saved = rows[k]->rowNo;
+                for (int number : {INT_MIN, saved ^ 0x55, INT_MAX}) {
+                    rows[k]->rowNo = number;
+                    EXPECT_TRUE(!places.Order(byNumber, rows) || byNumber == StableByNumber(rows))
+                        << "n " << n << " numbers " << numbers << " row " << k << " numbered " << number;
+                }
+                rows[k]->rowNo = saved;
+            }
+            EXPECT_TRUE(places.Order(byNumber, rows));
         }
     }
 }
