@@ -282,9 +282,17 @@ void KJQOnedDecoderBase::FindRowsInPeak(Group& rows, int x, int side)
     // In row order, rows of one number in probe order: the rows by number
     // give it while they are those of the probe rows as they are.
     if (mRowsByRowNoPlaces.Order(mRowsByRowNo, mProbeRows)) {
+        // Sized for every row and cut back to those found: a record
+        // appended at a time goes through a call each.
+        rows.resize(first + mRowsByRowNo.size());
+        RowAlignmentInfo* out = rows.data() + first;
         for (const auto& row : mRowsByRowNo)
-            if (atPeak(*row))
-                add(row);
+            if (atPeak(*row)) {
+                out->row = row.get();
+                out->second = side;
+                ++out;
+            }
+        rows.resize(static_cast<size_t>(out - rows.data()));
         return;
     }
     if (VisitByRowNo(mProbeRows, atPeak, add))
