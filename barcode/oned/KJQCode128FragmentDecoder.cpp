@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "falvex/BarcodeFormats.h"
+#include "oned/EdgeRowScores.h"
 #include "oned/FragmentDecoderFamilies.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
@@ -217,11 +218,15 @@ bool KJQCode128FragmentDecoder::TableMatchInner(DecodeFragmentInfo& info, std::v
                 continue;
             SortPatternsByScore(candidates);
             const OnedPattern best = candidates.front();
+            // Every row at the same module: the widths are judged once for
+            // all, and a row that scores 0 joins only if 0 would do.
+            const EdgeRowScores byEdges(*f, *table, edgeWidths, kCode128Elements);
+            const bool zeroJoins = 0 > 0.8f * best.score;
             for (int j = 0; j < table->patternCount; ++j) {
-                if (IsCandidate(candidates, j))
+                if ((!zeroJoins && !byEdges.MayScore(j)) || IsCandidate(candidates, j))
                     continue;
                 const int* reference = RowOf(*table, j);
-                const int o = std::min(patternMatchVarianceByEdges(info, edgeWidths, kCode128Elements, reference), 100);
+                const int o = std::min(byEdges.Score(j), 100);
                 if (!(o > 0.8f * best.score))
                     continue;
                 if (patternMatchVariance(info, widths, kCode128Elements, reference) <= 0)

@@ -7,6 +7,7 @@
 
 #include "falvex/BarcodeFormats.h"
 #include "oned/DeblurResultBar.h"
+#include "oned/EdgeRowScores.h"
 #include "oned/GuardDistanceScore.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
@@ -413,7 +414,18 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
         const bool ownModule = f != nullptr && f->fixedWidthMode != 1 && !f->exactOnce && FormatOf(info) != BF_CODE_128 &&
                                ScoresInPlace(info, widths, count, table->patterns, k);
         const int widthSum = ownModule ? std::accumulate(widths, widths + k, 0) : 0;
-        for (int i = 0; i < table->patternCount; ++i) {
+        // Code 128 rows scored in place by edges, all at the one module.
+        const bool byEdges = f != nullptr && FormatOf(info) == BF_CODE_128 &&
+                             ScoresInPlace(info, widths, count, table->patterns, k);
+        if (byEdges) {
+            const EdgeRowScores scores(*f, *table, widths, k);
+            for (int i = 0; i < table->patternCount; ++i) {
+                const int s = scores.MayScore(i) ? scores.Score(i) : 0;
+                if (s > 0)
+                    FillRowMatch(candidates.emplace_back(), table->patterns + i * k, k, i, s);
+            }
+        }
+        for (int i = 0; i < table->patternCount && !byEdges; ++i) {
             const int* row = table->patterns + i * k;
             if (!ownModule) {
                 AppendTableRowMatch(info, widths, barWidths, count, row, k, i, scratch, candidates);

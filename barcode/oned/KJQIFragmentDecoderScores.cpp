@@ -7,6 +7,7 @@
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "localization/KJQCalculatorCommon.h"
+#include "oned/EdgeScoreTerms.h"
 #include "oned/GuardDistanceScore.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
@@ -131,19 +132,6 @@ float EdgeModule(const PatternFormatInfo& f, const int* widths, int count, const
 }
 
 constexpr int kMaxPairs = 2 * OnedPattern::kMaxElements;  // no pattern comes near
-
-// A pair of h modules measured at `measured` against module a: its expected
-// width and deviation go out; false when it lies beyond the pair's limit.
-bool PairWithinLimit(const PatternFormatInfo& f, float a, int measured, int h, int& expected, int& deviation)
-{
-    static constexpr float kPairLimit[9] = {1.4f, 0.6f, 0.8f, 0.8f, 0.9f, 1.0f, 1.1f, 1.2f, 1.3f};
-    expected = static_cast<int>(a * h);
-    deviation = std::abs(expected - measured);
-    float limit = (h >= 1 && h <= 8 ? kPairLimit[h] : kPairLimit[0]) * a;
-    if (f.deblurred && !f.estimateModule)
-        limit = static_cast<float>(expected);
-    return !(deviation > limit);
-}
 
 constexpr int kMaxScoredElements = 2 * OnedPattern::kMaxElements;
 
@@ -454,14 +442,8 @@ int EdgeScoreOf(const PatternFormatInfo& f, float a, const int* widths, int runt
     const int count = Count > 0 ? Count : runtimeCount;
     if (!f.estimateModule && !f.deblurred) {
         int misfits = 0;
-        // Limits by table: the elements of a row differ, and a choice
-        // between them mispredicts where a load does not.
-        static constexpr float kLimit[5] = {1.0f, 0.7f, 0.7f, 0.9f, 0.7f};
         for (int i = 0; i < count; ++i) {
-            const float d = std::abs(widths[i] - a * reference[i]);
-            const int r = reference[i];
-            const float limit = (r >= 0 && r <= 4 ? kLimit[r] : 1.0f) * a;
-            misfits += d >= limit ? 1 : 0;
+            misfits += EdgeElementMisfits(a, widths[i], reference[i]) ? 1 : 0;
             if (misfits >= 2)
                 return 0;
         }
@@ -479,7 +461,7 @@ int EdgeScoreOf(const PatternFormatInfo& f, float a, const int* widths, int runt
         int m = 0;
         int d = 0;
         if (!PairWithinLimit(f, a, measured, reference[i] + reference[i + 1], m, d)) {
-            if (f.allowOneOutlier && !f.estimateModule && !outlierUsed && d < 1.4f * a)
+            if (EdgePairMayBeOutlier(f, a, d, outlierUsed))
                 outlierUsed = true;
             else
                 return 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <random>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "oned/KJQMSICodeFragmentDecoder.h"
 #include "oned/KJQOnedDecoder.h"
 #include "oned/EanUpcTables.h"
+#include "oned/EdgeRowScores.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/RegeneratedCandidates.h"
 #include "oned/SharedGuardRows.h"
@@ -322,6 +324,61 @@ TEST(FragmentShortcuts, EanUpcDigitRowsSlidTogetherFindWhatEachFinds)
             }
         }
     }
+}
+
+// The edge scores of one character's widths against the Code 128 rows, the
+// rows it judges to score 0 skipped, give each row the score of its full
+// computation: at the format's module, at one measured from the widths,
+// deblurred, with and without the one outlier, on widths near and far from
+// the rows; and so for a table whose rows differ in width sum and counts,
+// which it scores in full.
+TEST(FragmentShortcuts, EdgeRowScoresScoreAsTheFullEdgeScore)
+{
+    const int mixed[] = {1, 1, 1, 1, 1, 1, 2, 1, 2, 2, 2, 2, 4, 4, 4, 4, 4, 4, 5, 1, 1, 2, 1, 1, 2, 1, 12, 1, 2, 3};
+    PatternTable other = Code128Table;
+    other.patterns = mixed;
+    other.patternCount = 5;
+    struct Setting {
+        bool estimateModule, deblurred, allowOneOutlier;
+        int moduleScale;  // the format's module against the widths', in percent; 0 for none
+    };
+    const Setting settings[] = {{false, false, false, 100}, {false, false, true, 100}, {false, false, true, 115},
+                                {true, false, false, 100},  {true, false, true, 0},    {true, false, false, 40},
+                                {false, true, false, 100},  {false, true, true, 100},  {true, true, true, 100}};
+    std::mt19937 random(128);
+    bool anyScored = false;
+    const PatternTable* const tables[] = {&Code128Table, &other};
+    for (const PatternTable* table : tables) {
+        for (const Setting& setting : settings) {
+            for (int trial = 0; trial < 300; ++trial) {
+                const int module = 15 + static_cast<int>(random() % 60);  // tenths of a pixel
+                const int* drawn = CODE128_MIDDLE_PATTERNS + (random() % kCode128Rows) * kCode128Elements;
+                const int spread = static_cast<int>(random() % 8);  // tenths of a module
+                int widths[6];
+                for (int e = 0; e < 6; ++e) {
+                    const int noise = spread == 0 ? 0 : static_cast<int>(random() % (2 * spread + 1)) - spread;
+                    widths[e] = std::max(1, drawn[e] * module + noise * module / 10);
+                }
+                Code128Slide slide(setting.estimateModule, module * setting.moduleScale / 100);
+                PatternFormatInfo& f = slide.format;
+                f.deblurred = setting.deblurred;
+                f.deblurModuleSize = module;
+                f.allowOneOutlier = setting.allowOneOutlier;
+                f.pixelScale = 10;
+                const EdgeRowScores scores(f, *table, widths, 6);
+                for (int r = 0; r < table->patternCount; ++r) {
+                    const int* row = table->patterns + r * 6;
+                    const int full = Code128FragmentDecoder->patternMatchVarianceByEdges(slide.info, widths, 6, row);
+                    EXPECT_EQ(scores.Score(r), full) << "row " << r << " module " << module << " trial " << trial;
+                    if (!scores.MayScore(r)) {
+                        EXPECT_EQ(full, 0) << "row " << r << " module " << module << " trial " << trial;
+                    }
+                    anyScored = anyScored || full > 0;
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(anyScored);
 }
 
 // A guard slid over a row, or a digit's row scored, at a module of its own
