@@ -137,6 +137,9 @@ public:
     // of outliers where it passes only as the one outlier the format allows.
     static void JudgeElements(const PatternFormatInfo& f, const int* widths, int count, int modules, int m,
                               unsigned& rejects, unsigned& outliers);
+    // The module patternMatchVariance scores deblurred widths at, which come
+    // in tenths of a module (unless exactOnce measures it from them).
+    static constexpr int kDeblurredModule = 10;
     // patternMatchVariance at the format's own module m of widths the caller
     // found within their tolerances there.
     static int ScoreFittingWidths(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference,

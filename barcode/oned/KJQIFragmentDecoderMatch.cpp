@@ -16,6 +16,7 @@
 #include "oned/PatternFormatInfo.h"
 #include "oned/PatternTable.h"
 #include "oned/RegeneratedCandidates.h"
+#include "oned/RunJudgements.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/ShortStableSort.h"
 #include "oned/SlideMatches.h"
@@ -425,8 +426,19 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
                     FillRowMatch(candidates.emplace_back(), table->patterns + i * k, k, i, s);
             }
         }
+        // Deblurred rows at their one position score by their runs alone (but
+        // Code 128's, which add their edges, and MSI's): rows the runs'
+        // judgement rejects score 0 and are skipped.
+        const bool runsOnly = !byEdges && f != nullptr && f->deblurred && !f->exactOnce &&
+                              f->fixedWidthMode != 1 && f->format != BF_MSI_CODE && FormatOf(info) != BF_CODE_128 &&
+                              count >= k && count - k < 2 && k <= OnedPattern::kMaxElements;
+        RunJudgements runs;
+        if (runsOnly)
+            runs.Judge(*f, widths, k, kDeblurredModule);
         for (int i = 0; i < table->patternCount && !byEdges; ++i) {
             const int* row = table->patterns + i * k;
+            if (runsOnly && runs.Rejects(row, k))
+                continue;
             if (!ownModule) {
                 AppendTableRowMatch(info, widths, barWidths, count, row, k, i, scratch, candidates);
                 continue;

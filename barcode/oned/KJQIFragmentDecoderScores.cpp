@@ -298,7 +298,7 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
         m = f->moduleSize;
     }
     if (f != nullptr && f->deblurred)
-        m = f->exactOnce ? widthSum / refSum : 10;
+        m = f->exactOnce ? widthSum / refSum : kDeblurredModule;
     if (m <= 0)
         return 0;
 

@@ -26,6 +26,7 @@
 #include "oned/EdgeRowScores.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/RegeneratedCandidates.h"
+#include "oned/RunJudgements.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/StrictKeyFeatures.h"
 #include "oned/TwoWidthLimits.h"
@@ -378,6 +379,58 @@ TEST(FragmentShortcuts, EdgeRowScoresScoreAsTheFullEdgeScore)
             }
         }
     }
+    EXPECT_TRUE(anyScored);
+}
+
+// A deblurred row whose runs RunJudgements rejects scores 0 by the variance:
+// digits, MSI and Code 128 rows, runs near and far from them, with and
+// without the one outlier and at several pixel scales.
+TEST(FragmentShortcuts, RunJudgementsRejectOnlyRowsThatScoreZero)
+{
+    struct Rows {
+        const int* patterns;
+        int count, elements;
+    };
+    const Rows tables[] = {{UPCEAN_L_G_PATTERNS, kUpcEanLeftRows, kUpcEanElements},
+                           {MSI_PATTERNS, kMsiRows, kMsiElements},
+                           {CODE128_MIDDLE_PATTERNS, kCode128Rows, kCode128Elements}};
+    std::mt19937 random(93);
+    bool anyRejected = false;
+    bool anyScored = false;
+    for (const Rows& rows : tables) {
+        for (const bool outlier : {false, true}) {
+            for (const int pixel : {0, 6, 10, 14}) {
+                for (int trial = 0; trial < 100; ++trial) {
+                    const int k = rows.elements;
+                    const int* drawn = rows.patterns + (random() % rows.count) * k;
+                    const int spread = static_cast<int>(random() % 14);  // tenths of a module
+                    int runs[8];
+                    for (int e = 0; e < k; ++e) {
+                        const int noise = spread == 0 ? 0 : static_cast<int>(random() % (2 * spread + 1)) - spread;
+                        runs[e] = std::max(1, drawn[e] * KJQIFragmentDecoder::kDeblurredModule + noise);
+                    }
+                    Code128Slide slide(false, 10);
+                    PatternFormatInfo& f = slide.format;
+                    f.format = BF_EAN_13;
+                    f.deblurred = true;
+                    f.allowOneOutlier = outlier;
+                    f.pixelScale = pixel;
+                    RunJudgements judged;
+                    judged.Judge(f, runs, k, KJQIFragmentDecoder::kDeblurredModule);
+                    for (int r = 0; r < rows.count; ++r) {
+                        const int* row = rows.patterns + r * k;
+                        const int score = Code128FragmentDecoder->patternMatchVariance(slide.info, runs, k, row);
+                        anyScored = anyScored || score > 0;
+                        if (!judged.Rejects(row, k))
+                            continue;
+                        anyRejected = true;
+                        EXPECT_EQ(score, 0) << "row " << r << " trial " << trial;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(anyRejected);
     EXPECT_TRUE(anyScored);
 }
 
