@@ -176,12 +176,16 @@ public:
     // Holds runs, normalised, as those of the repeated keeping they were cut
     // again for (CutRepeatedImageRow).
     void HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated, const std::vector<SegmentInfo>& runs);
+    // Holds the runs of a repeated keeping still left with their row: they
+    // are copied once the rows are made (HoldMadeRows).
+    void HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated);
     // Keeps a row decoder's runs normalised over span for the rows after it;
     // called right after ProbeRowRuns cut them with the same params. Runs
     // measured again on grey are held (measured); plain ones are cut again
-    // when repeated. Returns the keeping's serial, 0 when nothing was kept.
+    // when repeated, unless they are still left with their row. Returns the
+    // keeping's serial, 0 when nothing was kept.
     unsigned KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
-                                   const std::vector<SegmentInfo>* measured);
+                                   const std::vector<SegmentInfo>& runs, bool measured);
     static void RowToSegments(const std::vector<int>& widths, std::vector<SegmentInfo>& segments, int& position);
     int GetRowByRowNo(int rowNo) const;
     // Hands out the next pool record; refer to it by index once another may be

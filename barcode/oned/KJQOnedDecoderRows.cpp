@@ -651,8 +651,14 @@ void KJQOnedDecoderBase::HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns
     kept.held = true;
 }
 
+void KJQOnedDecoderBase::HoldRepeatedRuns(const RowRunBoundsMemo::NormalisedRuns& repeated)
+{
+    RowRunBoundsMemo& memo = mRowRunBounds;
+    (&repeated == &memo.older ? memo.older : memo.normalised).held = true;
+}
+
 unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine::ParameterObject& params, int span,
-                                                   const std::vector<SegmentInfo>* measured)
+                                                   const std::vector<SegmentInfo>& runs, bool measured)
 {
     RowRunBoundsMemo& memo = mRowRunBounds;
     // The probe line cut the runs of any row but a plain one.
@@ -661,10 +667,12 @@ unsigned KJQOnedDecoderBase::KeepNormalisedRowRuns(const VT_BinaryImageProbeLine
         return 0;
     }
     RowRunBoundsMemo::NormalisedRuns& kept = memo.normalised;
-    kept.held = measured != nullptr;
-    kept.made = memo.makingRows ? measured : nullptr;
+    kept.held = measured;
+    // Plain runs stay with their row too: a row that repeats them while the
+    // rows are made copies them from there rather than cutting them again.
+    kept.made = memo.makingRows ? &runs : nullptr;
     if (kept.held && kept.made == nullptr)
-        kept.runs = *measured;
+        kept.runs = runs;
     kept.fromX = params.start.x;
     kept.toX = params.end.x;
     kept.span = span;

@@ -225,11 +225,13 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
     const KJQOnedDecoderBase::PlainRow plain = KJQOnedDecoderBase::PlainRowOf(params);
     if (const RowRunBoundsMemo::NormalisedRuns* repeated =
             onGrey ? nullptr : decoder->RepeatedImageRow(params, plain)) {
-        if (repeated->held) {
+        if (repeated->HasRuns()) {
             if (NormalisingSpan(lineSpan, repeated->Held()) == repeated->span) {
                 decoder->mGuardMatches.rowsRepeat = true;
                 keptRunsSerial = repeated->serial;
                 KJQOnedDecoderBase::CopyHeldRuns(*repeated, params.start.y, segments);
+                if (!repeated->held)
+                    decoder->HoldRepeatedRuns(*repeated);
                 InitUnits();
                 return;
             }
@@ -260,7 +262,7 @@ KJQOnedRowDecoder::KJQOnedRowDecoder(KJQOnedDecoderBase* owner, const VTPoint_<i
         Normalise(span);
     InitUnits();
     // Kept once the row is made: grey runs may be left with it.
-    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, onGrey ? &segments : nullptr);
+    keptRunsSerial = decoder->KeepNormalisedRowRuns(params, span, segments, onGrey);
 }
 
 void KJQOnedRowDecoder::Normalise(int span)

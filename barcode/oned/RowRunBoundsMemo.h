@@ -32,9 +32,10 @@ struct RowRunBoundsMemo {
         // of the pixels, cheaper than a copy of every row's runs when few
         // rows repeat.
         std::vector<SegmentInfo> runs;
-        // Runs measured on grey while a decoder makes its rows one after
-        // another stay with their row, which nothing writes until all are
-        // made: copied into runs then (HoldMadeRows), most are never read.
+        // Runs kept while a decoder makes its rows one after another stay
+        // with their row, which nothing writes until all are made: copied
+        // into runs then (HoldMadeRows) where held, most are never read.
+        // Plain runs left there are not held until they repeat.
         const std::vector<SegmentInfo>* made = nullptr;
         bool held = false;
         bool valid = false;
@@ -46,6 +47,8 @@ struct RowRunBoundsMemo {
         unsigned serial = 0;
 
         const std::vector<SegmentInfo>& Held() const { return made != nullptr ? *made : runs; }
+        // Whether Held() gives the runs, rather than the bounds of their pixels.
+        bool HasRuns() const { return held || made != nullptr; }
     };
 
     std::vector<int> bounds;  // room for the longest row seen
@@ -101,11 +104,12 @@ struct RowRunBoundsMemo {
         normalised.made = nullptr;
     }
 
-    // Copies the runs left with the rows just made.
+    // Copies the held runs left with the rows just made; plain runs that
+    // never repeated are cut again from their bounds.
     void HoldMadeRows()
     {
         for (NormalisedRuns* kept : {&normalised, &older}) {
-            if (kept->made != nullptr)
+            if (kept->made != nullptr && kept->held)
                 kept->runs = *kept->made;
             kept->made = nullptr;
         }

@@ -277,10 +277,21 @@ TEST_F(OnedRepeatedRows, RowsOverTheSamePixelsGetTheRunsAFreshDecoderCuts)
             for (bool reversed : {false, true}) {
                 decoder.CreateDecodeRows(reversed, 0);
                 ASSERT_EQ(decoder.mProbeRows.size(), decoder.mProbeLineRowNos.size());
+                std::vector<VTRef<KJQOnedRowDecoder>> expected;
                 for (const auto& row : decoder.mProbeRows) {
                     onedtest::ScanZone fresh = onedtest::ZoneOver(symbol, c.format, module);
-                    ExpectSameRuns(*row, *fresh.decoder->CreateRowDecoder(row->rowNo, reversed));
+                    expected.push_back(fresh.decoder->CreateRowDecoder(row->rowNo, reversed));
+                    ExpectSameRuns(*row, *expected.back());
                 }
+                // Rows made later take what the memo kept of the rows made
+                // together, which are written over and dropped first.
+                for (const auto& row : decoder.mProbeRows)
+                    for (auto& run : row->segments)
+                        run.length = run.normalizedLength = -7;
+                decoder.mProbeRows.clear();
+                decoder.mRowsByRowNo.clear();
+                for (const auto& row : expected)
+                    ExpectSameRuns(*decoder.CreateRowDecoder(row->rowNo, reversed), *row);
             }
         }
     }
