@@ -205,11 +205,18 @@ bool KJQEanUpcFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidt
                                           int borderline, OnedUnit& unit)
 {
     // A key's rows scored in place, as most digits' are, or else the table
-    // match rank the slots of into.
+    // match rank the slots of into. The table match finds nothing for a key
+    // without rows, and where the rows were scored in place and none matched
+    // it would only score them again before its full scan (three rows at
+    // most are scored in place).
+    const bool inPlace = widths != nullptr && !(info.formatInfo != nullptr && info.formatInfo->deblurred);
     const auto matchKey = [&](int k, OnedUnit& into) {
         const int* rows = KeyRows(info.table, k);
-        return (rows != nullptr && MatchRowsInPlace(info, widths, kUpcEanElements, rows + 1, rows[0], into)) ||
-               PatternTableMatch(info, barWidths, widths, kUpcEanElements, into, nullptr, k);
+        if (rows == nullptr)
+            return false;
+        return MatchRowsInPlace(info, widths, kUpcEanElements, rows + 1, rows[0], into) ||
+               PatternTableMatch(info, barWidths, widths, kUpcEanElements, into, nullptr, k,
+                                 inPlace && rows[0] <= 3);
     };
     if (borderline < 0)
         return matchKey(key, unit);

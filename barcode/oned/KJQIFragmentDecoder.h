@@ -99,9 +99,11 @@ public:
                         int direction, int stopCount, bool continueAfterFirst);
 
     // Fills unit's candidate slots from the table (pre-selection, then a full
-    // scan when the pre-selection asks for one).
+    // scan when the pre-selection asks for one). keyRowsNone: the caller
+    // scored the pre-selection's rows already and none matched, so the full
+    // scan follows straight away.
     bool PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count, OnedUnit& unit,
-                           int* order, int key);
+                           int* order, int key, bool keyRowsNone = false);
     // PatternTableMatch of the n table rows listed (three at most) where they
     // all score in place, the matches ranked straight into unit's slots;
     // false where they do not or none matches (unit then is as it was).

@@ -394,7 +394,7 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
 }
 
 bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count,
-                                            OnedUnit& unit, int* order, int key)
+                                            OnedUnit& unit, int* order, int key, bool keyRowsNone)
 {
     const PatternTable* table = info.table;
     if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
@@ -404,8 +404,9 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
     std::vector<OnedPattern>& scratch = lists.scratch;
     candidates.clear();
     scratch.clear();
-    bool fullSearch = false;
-    if (!TableMatchInner(info, candidates, scratch, lists.pattern, widths, barWidths, count, order, key, &fullSearch))
+    bool fullSearch = keyRowsNone;
+    if (!keyRowsNone &&
+        !TableMatchInner(info, candidates, scratch, lists.pattern, widths, barWidths, count, order, key, &fullSearch))
         return false;
     if (fullSearch) {
         const int k = table->elementCount;
