@@ -58,6 +58,16 @@ const int* KeyRows(const PatternTable* table, int key)
     return bucket < 0 ? nullptr : table->hash + bucket * kUpcEanBucketInts;
 }
 
+// The digit table's rows by module counts, for the table match's full scan.
+const TableRowsByModules* DigitRowsByModules(const PatternTable& table)
+{
+    static const TableRowsByModules left(UPCEANLeftTable);
+    static const TableRowsByModules right(UPCEANRightTable);
+    if (table.patterns == UPCEANLeftTable.patterns)
+        return &left;
+    return table.patterns == UPCEANRightTable.patterns ? &right : nullptr;
+}
+
 // Slots 0..2 of a table match, each row once (the better score kept).
 void Collect(const OnedUnit& trial, std::vector<OnedPattern>& collected)
 {
@@ -216,7 +226,7 @@ bool KJQEanUpcFragmentDecoder::MatchDigit(DecodeFragmentInfo& info, int* barWidt
             return false;
         return MatchRowsInPlace(info, widths, kUpcEanElements, rows + 1, rows[0], into) ||
                PatternTableMatch(info, barWidths, widths, kUpcEanElements, into, nullptr, k,
-                                 inPlace && rows[0] <= 3);
+                                 inPlace && rows[0] <= 3, DigitRowsByModules(*info.table));
     };
     if (borderline < 0)
         return matchKey(key, unit);

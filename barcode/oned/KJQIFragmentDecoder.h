@@ -37,6 +37,7 @@ StartStopLists& ThreadStartStopLists();
 
 class ContinousOnedUnit;
 struct TwoWidthLimits;
+struct TableRowsByModules;
 class KJQOnedDecoderBase;
 struct oneDIntermediateResultInfo;
 
@@ -101,9 +102,11 @@ public:
     // Fills unit's candidate slots from the table (pre-selection, then a full
     // scan when the pre-selection asks for one). keyRowsNone: the caller
     // scored the pre-selection's rows already and none matched, so the full
-    // scan follows straight away.
+    // scan follows straight away. byModules: the table's rows by module
+    // counts, where the caller keeps them, to judge rows out at once.
     bool PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count, OnedUnit& unit,
-                           int* order, int key, bool keyRowsNone = false);
+                           int* order, int key, bool keyRowsNone = false,
+                           const TableRowsByModules* byModules = nullptr);
     // PatternTableMatch of the n table rows listed (three at most) where they
     // all score in place, the matches ranked straight into unit's slots;
     // false where they do not or none matches (unit then is as it was).

@@ -247,6 +247,40 @@ TableRowsByModules::TableRowsByModules(const PatternTable& rows) : table(rows)
     refSum = fits && sum > 0 ? sum : 0;
 }
 
+namespace {
+
+// The rows of rows' table (a bit each) that no element of widths w judged at
+// module m rejects, as ScoreAtModule judges them: rows outside score 0 there.
+unsigned RowsNotRejected(const TableRowsByModules& rows, const PatternFormatInfo& f, const int* w, int m)
+{
+    const int k = rows.table.elementCount;
+    unsigned rejected = 0;
+    unsigned oddOf[OnedPattern::kMaxElements];
+    unsigned oddElements = 0;
+    for (unsigned counts = rows.counts; counts != 0; counts &= counts - 1) {
+        const int c = __builtin_ctz(counts);
+        unsigned rejects = 0, outliers = 0;
+        KJQIFragmentDecoder::JudgeElements(f, w, k, c, m, rejects, outliers);
+        for (unsigned e = rejects & rows.elementsOf[c]; e != 0; e &= e - 1)
+            rejected |= rows.rowsOf[__builtin_ctz(e)][c];
+        for (unsigned e = outliers & rows.elementsOf[c]; e != 0; e &= e - 1) {
+            const int at = __builtin_ctz(e);
+            oddOf[at] = (oddElements >> at & 1u) != 0 ? oddOf[at] | rows.rowsOf[at][c] : rows.rowsOf[at][c];
+            oddElements |= 1u << at;
+        }
+    }
+    // A second outlier rejects a row as one element beyond the pixel does.
+    unsigned odd = 0;
+    for (unsigned e = oddElements; e != 0; e &= e - 1) {
+        const unsigned here = oddOf[__builtin_ctz(e)];
+        rejected |= odd & here;
+        odd |= here;
+    }
+    return ~rejected;
+}
+
+}  // namespace
+
 bool SlideTableRowsAtOwnModule(KJQIFragmentDecoder& decoder, DecodeFragmentInfo& info, int* widths, int count,
                                int origin, int step, const TableRowsByModules& rows, std::vector<OnedPattern>& found)
 {
@@ -276,32 +310,7 @@ bool SlideTableRowsAtOwnModule(KJQIFragmentDecoder& decoder, DecodeFragmentInfo&
             break;
         const int* w = widths + p;
         const int m = KJQIFragmentDecoder::SharedModule(f, w, k, refSum);
-        unsigned pass = 0;
-        if (m > 0) {
-            unsigned rejected = 0;
-            unsigned oddOf[OnedPattern::kMaxElements];
-            unsigned oddElements = 0;
-            for (unsigned counts = rows.counts; counts != 0; counts &= counts - 1) {
-                const int c = __builtin_ctz(counts);
-                unsigned rejects = 0, outliers = 0;
-                KJQIFragmentDecoder::JudgeElements(*f, w, k, c, m, rejects, outliers);
-                for (unsigned e = rejects & rows.elementsOf[c]; e != 0; e &= e - 1)
-                    rejected |= rows.rowsOf[__builtin_ctz(e)][c];
-                for (unsigned e = outliers & rows.elementsOf[c]; e != 0; e &= e - 1) {
-                    const int at = __builtin_ctz(e);
-                    oddOf[at] = (oddElements >> at & 1u) != 0 ? oddOf[at] | rows.rowsOf[at][c] : rows.rowsOf[at][c];
-                    oddElements |= 1u << at;
-                }
-            }
-            // A second outlier rejects a row as one element beyond the pixel does.
-            unsigned odd = 0;
-            for (unsigned e = oddElements; e != 0; e &= e - 1) {
-                const unsigned here = oddOf[__builtin_ctz(e)];
-                rejected |= odd & here;
-                odd |= here;
-            }
-            pass = allRows & ~rejected;
-        }
+        const unsigned pass = m > 0 ? allRows & RowsNotRejected(rows, *f, w, m) : 0u;
         places[positions] = p;
         passing[positions++] = pass;
         scored |= pass;
@@ -394,7 +403,8 @@ bool KJQIFragmentDecoder::DeblurPatternMatch(DecodeFragmentInfo& info, int* widt
 }
 
 bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWidths, int* widths, int count,
-                                            OnedUnit& unit, int* order, int key, bool keyRowsNone)
+                                            OnedUnit& unit, int* order, int key, bool keyRowsNone,
+                                            const TableRowsByModules* byModules)
 {
     const PatternTable* table = info.table;
     if (table == nullptr || table->patterns == nullptr || table->patternCount <= 0)
@@ -416,6 +426,16 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
         const bool ownModule = f != nullptr && f->fixedWidthMode != 1 && !f->exactOnce && FormatOf(info) != BF_CODE_128 &&
                                ScoresInPlace(info, widths, count, table->patterns, k);
         const int widthSum = ownModule ? std::accumulate(widths, widths + k, 0) : 0;
+        // Rows of the one module sum all score at one module: those an
+        // element rejects there are judged out at once.
+        unsigned scan = ~0u;
+        if (ownModule && byModules != nullptr && byModules->refSum > 0 &&
+            byModules->table.patterns == table->patterns && byModules->table.patternCount == table->patternCount &&
+            byModules->table.elementCount == k) {
+            const int m = SharedModule(f, widths, k, byModules->refSum);
+            if (m > 0)
+                scan = RowsNotRejected(*byModules, *f, widths, m);
+        }
         // Code 128 rows scored in place by edges, all at the one module.
         const bool byEdges = f != nullptr && FormatOf(info) == BF_CODE_128 &&
                              ScoresInPlace(info, widths, count, table->patterns, k);
@@ -437,6 +457,8 @@ bool KJQIFragmentDecoder::PatternTableMatch(DecodeFragmentInfo& info, int* barWi
         if (runsOnly)
             runs.Judge(*f, widths, k, kDeblurredModule);
         for (int i = 0; i < table->patternCount && !byEdges; ++i) {
+            if ((scan >> (i & 31) & 1u) == 0)
+                continue;
             const int* row = table->patterns + i * k;
             if (runsOnly && runs.Rejects(row, k))
                 continue;

@@ -327,6 +327,71 @@ TEST(FragmentShortcuts, EanUpcDigitRowsSlidTogetherFindWhatEachFinds)
     }
 }
 
+// A digit key whose rows match none in place, matched again with the table
+// match told so and judging the rows by module counts, gives the table
+// match's own slots: left and right digit tables, measured or given modules,
+// with and without the one outlier, on widths near a digit and at random.
+TEST(FragmentShortcuts, EanUpcDigitFullScanAfterKeyRowsFailMatchesTheTableMatch)
+{
+    std::mt19937 random(48);
+    for (const PatternTable* table : {&UPCEANLeftTable, &UPCEANRightTable}) {
+        const TableRowsByModules byModules(*table);
+        ASSERT_EQ(7, byModules.refSum);
+        for (int setting = 0; setting < 4; ++setting) {
+            KJQOnedDecoder decoder(nullptr, nullptr);
+            decoder.mBarcodeFormat = BF_EAN_13;
+            PatternFormatInfo f;
+            f.format = BF_EAN_13;
+            f.pixelScale = 10;
+            f.estimateModule = setting != 2;
+            f.allowOneOutlier = setting % 2 == 1;
+            DecodeFragmentInfo info;
+            info.decoder = &decoder;
+            info.formatInfo = &f;
+            PatternTable rowsRead = *table;
+            info.table = &rowsRead;
+            int compared = 0;
+            for (int sample = 0; sample < 3000; ++sample) {
+                // Tenths of a pixel: a digit's modules with noise, or any widths.
+                const int module = 15 + static_cast<int>(random() % 50);
+                const int* digit = table->patterns + (random() % table->patternCount) * kUpcEanElements;
+                int widths[kUpcEanElements];
+                for (int e = 0; e < kUpcEanElements; ++e) {
+                    const int noise = static_cast<int>(random() % (module + 1)) - module / 2;
+                    widths[e] = sample % 4 == 3 ? 5 + static_cast<int>(random() % 200)
+                                                : std::max(1, digit[e] * module + noise);
+                }
+                f.moduleSize = setting >= 2 ? module : (widths[0] + widths[1] + widths[2] + widths[3]) / 7;
+                for (int key = 0; key < kUpcEanKeyCount; ++key) {
+                    const int bucket = table->posHash[key];
+                    if (bucket < 0)
+                        continue;
+                    const int* rows = table->hash + bucket * kUpcEanBucketInts;
+                    OnedUnit inPlace;
+                    if (EanUpcFragmentDecoder->MatchRowsInPlace(info, widths, kUpcEanElements, rows + 1, rows[0],
+                                                                inPlace))
+                        continue;
+                    OnedUnit fresh, judged;
+                    const bool matched = EanUpcFragmentDecoder->PatternTableMatch(info, nullptr, widths,
+                                                                                  kUpcEanElements, fresh, nullptr, key);
+                    ASSERT_EQ(matched, EanUpcFragmentDecoder->PatternTableMatch(info, nullptr, widths, kUpcEanElements,
+                                                                                judged, nullptr, key, true, &byModules))
+                        << "setting " << setting << " sample " << sample << " key " << key;
+                    if (!matched)
+                        continue;
+                    ++compared;
+                    SCOPED_TRACE("setting " + std::to_string(setting) + " sample " + std::to_string(sample) +
+                                 " key " + std::to_string(key));
+                    EXPECT_EQ(fresh.score, judged.score);
+                    ExpectSamePatterns(std::vector<OnedPattern>(fresh.candidates, fresh.candidates + 3),
+                                       std::vector<OnedPattern>(judged.candidates, judged.candidates + 3));
+                }
+            }
+            EXPECT_GT(compared, 100) << "setting " << setting;
+        }
+    }
+}
+
 // The edge scores of one character's widths against the Code 128 rows, the
 // rows it judges to score 0 skipped, give each row the score of its full
 // computation: at the format's module, at one measured from the widths,
