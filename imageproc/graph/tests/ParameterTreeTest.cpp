@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "falvex/SourceImagePhaseCache.h"
 #include "falvex/VTParameterTreeGroup.h"
 #include "ostrune/VTDataManagerPool.h"
+#include "ostrune/VTHashAlgorithm.h"
 
 using namespace veltrosan;
 using namespace veltrosan::intermediate_results;
@@ -109,6 +112,31 @@ TEST(ParameterTree, NamesAndNodeRegistration)
     ScaledNode grandChild(&tree, child.get(), 256);
     EXPECT_EQ(grandChild.GetAncestorNode(IRUT_SCALED_DOWN_COLOUR_IMAGE), child.get());
     EXPECT_EQ(grandChild.GetAncestorNode(IRUT_COLOUR_IMAGE), root.get());
+}
+
+// Node and data ids are the hash of the joined texts, whether the texts are
+// read whole or, from the sampled lengths on, every few bytes.
+TEST(ParameterTree, IdsHashTheJoinedTextsAtEveryLength)
+{
+    VTParameterTree tree("roi", "task", ST_BARCODE_LOCALIZATION);
+    VTRef<VTMatrix> image(new VTMatrix(cv::Mat(30, 40, CV_8UC3, cv::Scalar(5, 6, 7))));
+    VTRef<VTSourceImageObject> source(new VTSourceImageObject(image.get(), 1, 0, 100000));
+    VTRef<VTRegionObject> region(new VTRegionObject(source, ROET_SOURCE_IMAGE));
+    const std::string regionId = region->GetRegionHashId();
+    ASSERT_FALSE(regionId.empty());
+    const unsigned whole = VTHashAlgorithm::kWholeTextLength;
+    for (std::size_t length : {std::size_t{1}, std::size_t{11}, whole - regionId.size() - 1, whole - regionId.size(),
+                               std::size_t{whole}, std::size_t{3 * whole + 7}}) {
+        std::string uuid(length, 'u');
+        for (std::size_t k = 0; k < uuid.size(); k += 13)
+            uuid[k] = static_cast<char>('a' + k % 23);
+        ColourNode root(&tree, uuid);
+        EXPECT_EQ(root.CalcDataHashId(region.get()), GenerateHashId(regionId + uuid) + "-1") << length;
+        ScaledNode child(&tree, &root, 512);
+        EXPECT_EQ(child.GetSectionUUID(), GenerateHashId(uuid + GenerateHashId("threshold512")) + "+2") << length;
+        EXPECT_EQ(child.CalcDataHashId(region.get()), GenerateHashId(regionId + child.GetSectionUUID()) + "-2")
+            << length;
+    }
 }
 
 class Receiver : public CIntermediateResultReceiver {

@@ -1,5 +1,9 @@
 #include "falvex/ParameterNodeBase.h"
 
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "falvex/DataProcessHashIds.h"
@@ -8,6 +12,7 @@
 #include "falvex/StageTypeName.h"
 #include "falvex/VTParameterTree.h"
 #include "ostrune/ExactTypeFirstCast.h"
+#include "ostrune/VTHashAlgorithm.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -15,15 +20,27 @@ namespace veltrosan {
 namespace {
 
 // The hash of first + second, then separator and the stage number. Ids are
-// made for every datum: the joined text and the id share one buffer.
+// made for every datum: below the sampled lengths the hash runs on from
+// first into second, so the two are never joined.
 std::string HashedId(const std::string& first, const std::string& second, char separator,
                      IntermediateResultUnitType stage)
 {
-    std::string id;
-    id.reserve(first.size() + second.size() + 16);
-    id.append(first).append(second);
-    const std::string hash = GenerateHashId(id);
-    id.assign(hash).append(1, separator).append(std::to_string(static_cast<int>(stage)));
+    std::string hash;
+    if (first.size() + second.size() < VTHashAlgorithm::kWholeTextLength) {
+        const std::uint32_t start =
+            VTHashAlgorithm::RunBKDRHash(0, first.data(), static_cast<unsigned>(first.size()));
+        hash = VTHashAlgorithm::BKDRHashText(
+            VTHashAlgorithm::RunBKDRHash(start, second.data(), static_cast<unsigned>(second.size())));
+    } else {
+        hash = GenerateHashId(first + second);
+    }
+    char number[16];
+    const std::to_chars_result end = std::to_chars(number, number + sizeof(number), static_cast<int>(stage));
+    const std::size_t digits = static_cast<std::size_t>(end.ptr - number);
+    // Made at its full length at once; the separator stays between the parts.
+    std::string id(hash.size() + 1 + digits, separator);
+    hash.copy(&id[0], hash.size());
+    std::memcpy(&id[hash.size() + 1], number, digits);
     return id;
 }
 
