@@ -36,6 +36,23 @@ std::string GenerateHashId(const std::string& text)
     return GenerateHashId(text.data(), static_cast<unsigned>(text.size()));
 }
 
+std::string GenerateJoinedHashId(const std::string& start, const std::string& rest)
+{
+    if (start.size() + rest.size() >= VTHashAlgorithm::kWholeTextLength)
+        return GenerateHashId(start + rest);
+    return GenerateJoinedHashId(VTHashAlgorithm::RunBKDRHash(0, start.data(), static_cast<unsigned>(start.size())),
+                                start, rest);
+}
+
+std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest)
+{
+    // Longer texts are sampled, not read whole: only the joined text hashes as it.
+    if (start.size() + rest.size() >= VTHashAlgorithm::kWholeTextLength)
+        return GenerateHashId(start + rest);
+    return VTHashAlgorithm::BKDRHashText(
+        VTHashAlgorithm::RunBKDRHash(startHash, rest.data(), static_cast<unsigned>(rest.size())));
+}
+
 std::string UpdateImageHashByColourConversionMode(const std::string& text,
                                                   const VTLX_ColourConversionModeStruct& mode, int channels)
 {

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "falvex/DataProcessHashIds.h"
-#include "ostrune/VTHashAlgorithm.h"
 
 namespace veltrosan {
 
@@ -21,14 +20,8 @@ std::string VTSectionProcessorBase::CalcSectionUnitHashId(VTRegionObject* region
 {
     if (!m_tree || !region)
         return std::string();
-    const std::string& treeName = m_tree->GetTreeName();
-    const std::string& regionId = region->GetRegionHashId();
-    // Every zone's unit is named: below the sampled lengths the tree's name
-    // is not hashed again, the hash runs on from the tree's.
-    if (treeName.size() + regionId.size() < VTHashAlgorithm::kWholeTextLength)
-        return VTHashAlgorithm::BKDRHashText(VTHashAlgorithm::RunBKDRHash(
-            m_tree->GetTreeNameHash(), regionId.data(), static_cast<unsigned>(regionId.size())));
-    return GenerateHashId(treeName + regionId);
+    // Every zone's unit is named: the tree's name is not hashed again.
+    return GenerateJoinedHashId(m_tree->GetTreeNameHash(), m_tree->GetTreeName(), region->GetRegionHashId());
 }
 
 void VTSectionProcessorBase::AddPendingRegionToSection(SectionDependencyGraph* graph, VTRef<VTRegionObject> region)

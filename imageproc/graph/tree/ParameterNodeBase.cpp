@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -12,7 +11,6 @@
 #include "falvex/StageTypeName.h"
 #include "falvex/VTParameterTree.h"
 #include "ostrune/ExactTypeFirstCast.h"
-#include "ostrune/VTHashAlgorithm.h"
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
@@ -20,20 +18,11 @@ namespace veltrosan {
 namespace {
 
 // The hash of first + second, then separator and the stage number. Ids are
-// made for every datum: below the sampled lengths the hash runs on from
-// first into second, so the two are never joined.
+// made for every datum: the two texts are hashed without being joined.
 std::string HashedId(const std::string& first, const std::string& second, char separator,
                      IntermediateResultUnitType stage)
 {
-    std::string hash;
-    if (first.size() + second.size() < VTHashAlgorithm::kWholeTextLength) {
-        const std::uint32_t start =
-            VTHashAlgorithm::RunBKDRHash(0, first.data(), static_cast<unsigned>(first.size()));
-        hash = VTHashAlgorithm::BKDRHashText(
-            VTHashAlgorithm::RunBKDRHash(start, second.data(), static_cast<unsigned>(second.size())));
-    } else {
-        hash = GenerateHashId(first + second);
-    }
+    const std::string hash = GenerateJoinedHashId(first, second);
     char number[16];
     const std::to_chars_result end = std::to_chars(number, number + sizeof(number), static_cast<int>(stage));
     const std::size_t digits = static_cast<std::size_t>(end.ptr - number);

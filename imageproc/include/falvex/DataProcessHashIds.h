@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "falvex/DPTextureDetectResult.h"
@@ -19,6 +20,11 @@ namespace veltrosan {
 // "BKDR_" and the decimal hash of the bytes.
 VT_API std::string GenerateHashId(const void* data, unsigned length);
 VT_API std::string GenerateHashId(const std::string& text);
+// GenerateHashId(start + rest) without joining them: below the sampled
+// lengths the hash runs on from start's into rest. startHash, where given,
+// is VTHashAlgorithm::RunBKDRHash(0, start), for a start many ids share.
+VT_API std::string GenerateJoinedHashId(const std::string& start, const std::string& rest);
+VT_API std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest);
 
 VT_API std::string UpdateImageHashByColourConversionMode(const std::string& text,
                                                          const VTLX_ColourConversionModeStruct& mode, int channels);
