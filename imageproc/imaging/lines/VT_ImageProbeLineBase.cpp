@@ -24,8 +24,10 @@ VT_ImageProbeLineBase::VT_ImageProbeLineBase(const VTMatrix* image, const VTPoin
     : VT_LineSegmentEnhanced(start, end), m_image(image)
 {
     KeptProbePixels& kept = PerThread<KeptProbePixels>();
+    // The points of the line kept are left: every probe line lays its own
+    // over them first (GenerateAuxiliaryVectors), and a list emptied here
+    // would be filled with zeros only to be written over.
     m_samplePixels = TakeKeptList(kept.samples);
-    m_samplePixels.clear();
     m_auxVectors = TakeKeptList(kept.auxVectors);
     m_auxVectors.clear();
 }

@@ -572,6 +572,37 @@ TEST(ProbeLine, BorderCrossingsAndGrayAverages)
     EXPECT_EQ(edge.GetAverageGreyScaleArrayRef()[4], 45);  // the row above is outside
 }
 
+// A new line takes the point list of a line gone before it on the thread,
+// points and all: longer, shorter or slanted other ways, they must give way
+// to the line's own samples.
+TEST(ProbeLine, NewLinesAfterOthersSampleTheirOwnPixels)
+{
+    VTMatrix canvas(60, 60, CV_8UC1, 0, true);
+    canvas.GetMat().colRange(20, 35) = cv::Scalar(255);
+    const struct {
+        VTPoint_<int> from;
+        VTPoint_<int> to;
+        int step;  // rows and columns are sampled at every pixel
+    } lines[] = {
+        {{0, 10}, {59, 10}, 1},  {{30, 4}, {22, 4}, 1},   {{5, 59}, {5, 0}, 1},   {{3, 2}, {57, 41}, 1},
+        {{50, 3}, {44, 58}, 3},  {{21, 30}, {29, 33}, 1}, {{0, 0}, {59, 59}, 2},  {{40, 7}, {40, 9}, 1},
+        {{58, 20}, {1, 52}, 1},  {{12, 12}, {12, 12}, 1}, {{0, 45}, {59, 45}, 1}, {{9, 50}, {18, 1}, 4},
+    };
+    for (const auto& l : lines) {
+        SCOPED_TRACE(testing::Message() << "(" << l.from.x << "," << l.from.y << ") to (" << l.to.x << ","
+                                        << l.to.y << ") step " << l.step);
+        for (unsigned mode : {0u, 2u, 3u}) {
+            auto params = Probe::ParameterObject(&canvas, l.from, l.to);
+            params.step = l.step;
+            params.probeMode = mode;
+            const Probe line(params, 0);
+            std::vector<VTPoint_<int>> expected;
+            VT_LineSegmentEnhanced(l.from, l.to).Pixelate(expected, VPM_SAMPLED_LINE, l.step, -1);
+            EXPECT_EQ(line.GetSamplePixelsOnProbeLine(), expected) << "mode " << mode;
+        }
+    }
+}
+
 // Lines kept in a growing vector are moved, not copied: each keeps its runs,
 // its pixels and its place.
 TEST(ProbeLine, LinesInAGrowingVectorKeepTheirRuns)
