@@ -400,7 +400,12 @@ void ContourTracer::List(Contours& contours, std::vector<cv::Vec4i>& hierarchy) 
         // The points are of the tracer's own type: the list is sized, then
         // copied in one go.
         auto& contour = contours[static_cast<std::size_t>(r)];
-        contour.resize(border.end - border.begin);
+        const std::size_t n = border.end - border.begin;
+        // A list held before is written over: emptied when it must grow, so
+        // that its old points are not moved across.
+        if (contour.capacity() < n)
+            contour.clear();
+        contour.resize(n);
         std::memcpy(static_cast<void*>(contour.data()), points_.data() + border.begin,
                     contour.size() * sizeof(Point));
         hierarchy[static_cast<std::size_t>(r)] =

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 
 #include "falvex/VTContour.h"
 #include "falvex/VT_ContourLine.h"
+#include "ostrune/KeptLists.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTLog.h"
 #include "text/PointSetExtremes.h"
 
@@ -57,6 +60,27 @@ void CountInEndBands(const std::vector<VTPoint_<int>>& points, int origin, int s
     high = h;
 }
 
+// The contour lists of a thread's sets gone, each with its point lists:
+// a set traced next writes its contours over them, where fresh lists would
+// each be allocated and set to zero before the points are copied in. Lists
+// of many contours or points are not kept.
+struct KeptContourLists {
+    static constexpr std::size_t kMaxKept = 2;
+    static constexpr std::size_t kMostContours = std::size_t{1} << 12;
+    static constexpr std::size_t kMostPoints = std::size_t{1} << 18;
+    std::vector<std::vector<std::vector<VTPoint_<int>>>> lists;
+};
+
+bool WorthKeeping(const std::vector<std::vector<VTPoint_<int>>>& contours)
+{
+    if (contours.size() > KeptContourLists::kMostContours)
+        return false;
+    std::size_t points = 0;
+    for (const auto& c : contours)
+        points += c.capacity();
+    return points <= KeptContourLists::kMostPoints;
+}
+
 }  // namespace
 
 ContourptsAndHierarchySet::ContourptsAndHierarchySet(VTMatrix* binImg) : m_binImg(binImg) {}
@@ -64,6 +88,9 @@ ContourptsAndHierarchySet::ContourptsAndHierarchySet(VTMatrix* binImg) : m_binIm
 ContourptsAndHierarchySet::~ContourptsAndHierarchySet()
 {
     ClearContourShellSet();
+    if (!m_contours.empty() && WorthKeeping(m_contours))
+        if (KeptContourLists* kept = PerThreadIfLive<KeptContourLists>())
+            KeepList(kept->lists, m_contours, KeptContourLists::kMaxKept);
 }
 
 std::vector<std::vector<VTPoint_<int>>>& ContourptsAndHierarchySet::GetContourSet(bool trace)
@@ -73,8 +100,14 @@ std::vector<std::vector<VTPoint_<int>>>& ContourptsAndHierarchySet::GetContourSe
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_traced.load(std::memory_order_relaxed))
         return m_contours;
-    // Mode 3 keeps the full tree of nested contours, method 1 every boundary pixel.
-    VTContour::FindContours(m_binImg.get(), 3, 1, m_contours, m_hierarchy, false);
+    // Mode 3 keeps the full tree of nested contours, method 1 every boundary
+    // pixel. Traced into a kept list, whose old contours the tracing writes
+    // over one and all; a list left as it was when nothing is traced.
+    std::vector<std::vector<VTPoint_<int>>> contours = TakeKeptList(PerThread<KeptContourLists>().lists);
+    if (VTContour::FindContours(m_binImg.get(), 3, 1, contours, m_hierarchy, false))
+        m_contours.swap(contours);
+    if (KeptContourLists* kept = PerThreadIfLive<KeptContourLists>())
+        KeepList(kept->lists, contours, KeptContourLists::kMaxKept);
     m_traced.store(true, std::memory_order_release);
     if (VTLog::m_instance.AllowLogging(9, kLogModeText))
         VTLog::m_instance.WriteTextLog(9, "ContourSet count %d", static_cast<int>(m_contours.size()));

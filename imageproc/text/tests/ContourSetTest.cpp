@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
 
 #include "falvex/ContourptsAndHierarchySet.h"
+#include "text/tests/ContoursAsOpenCv.h"
 
 using namespace veltrosan;
 
@@ -317,4 +319,29 @@ TEST(ContourSet, ChildTraversalListsDirectChildrenOnce)
     EXPECT_EQ(infos[child].childCount, 0);
     EXPECT_EQ(infos[child].childPointSum, 0);
     EXPECT_EQ(infos[child].pointsWithChildren, -1);
+}
+
+// Sets made one after another on a thread trace into the lists of the sets
+// gone before: their contours, more or fewer and longer or shorter than the
+// new ones, must leave nothing behind.
+TEST(ContourSet, SetsTracedAfterOthersGiveTheContoursOfTheirOwnImage)
+{
+    cv::RNG rng(61);
+    const struct {
+        int rows;
+        int cols;
+        int percent;
+    } images[] = {{120, 140, 40}, {30, 20, 60}, {160, 90, 25}, {160, 90, 25}, {5, 7, 100},
+                  {200, 180, 55}, {1, 1, 0},    {64, 64, 50},  {90, 150, 10}, {40, 300, 70}};
+    for (const auto& i : images) {
+        const std::string name =
+            std::to_string(i.rows) + "x" + std::to_string(i.cols) + " at " + std::to_string(i.percent) + "%";
+        const cv::Mat image = ContourNoise(rng, i.rows, i.cols, i.percent);
+        VTRef<ContourptsAndHierarchySet> set = MakeSet(image);
+        const auto& contours = set->GetContourSet(true);
+        ExpectContoursAsOpenCv(image, contours, set->GetContourHierarchySet(), name);
+        // The same pixels again: the thread's last tracing is given back, into kept lists too.
+        VTRef<ContourptsAndHierarchySet> again = MakeSet(image.clone());
+        ExpectContoursAsOpenCv(image, again->GetContourSet(true), again->GetContourHierarchySet(), name + " again");
+    }
 }
