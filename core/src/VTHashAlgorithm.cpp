@@ -1,5 +1,6 @@
 #include "ostrune/VTHashAlgorithm.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +26,20 @@ inline uint32_t runOn(uint32_t hash, const unsigned char* bytes, unsigned count,
     return hash;
 }
 
-std::string idText(uint32_t hash)
+// "BKDR_" and the decimal hash written at text, which holds at least 16
+// characters; returns the end.
+char* writeIdText(uint32_t hash, char* text)
 {
     // Ids are made for every region and datum: no printf machinery here.
-    char text[16] = "BKDR_";
-    const std::to_chars_result end = std::to_chars(text + 5, text + sizeof(text), hash & 0x7FFFFFFFu);
-    return std::string(text, end.ptr);
+    const char prefix[] = "BKDR_";
+    std::copy(prefix, prefix + 5, text);
+    return std::to_chars(text + 5, text + 16, hash & 0x7FFFFFFFu).ptr;
+}
+
+std::string idText(uint32_t hash)
+{
+    char text[16];
+    return std::string(text, writeIdText(hash, text));
 }
 
 }  // namespace
@@ -55,6 +64,17 @@ uint32_t VTHashAlgorithm::RunBKDRHash(uint32_t hash, const void* data, unsigned 
 std::string VTHashAlgorithm::BKDRHashText(uint32_t hash)
 {
     return idText(hash);
+}
+
+std::string VTHashAlgorithm::BKDRHashText(uint32_t hash, char separator, int number)
+{
+    // One string at its full length: a datum's id would otherwise be built
+    // from the hash's text and copied again with its number.
+    char text[16 + 1 + 12];
+    char* end = writeIdText(hash, text);
+    *end++ = separator;
+    end = std::to_chars(end, text + sizeof(text), number).ptr;
+    return std::string(text, end);
 }
 
 }  // namespace veltrosan

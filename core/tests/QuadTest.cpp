@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -110,6 +111,20 @@ TEST(BKDRHash, RunsOnFromAStart)
         }
     }
     EXPECT_EQ(VTHashAlgorithm::RunBKDRHash(12345u, nullptr, 0), 12345u);
+}
+
+// A numbered id is the hash's text, the separator and the number, at the
+// longest hash texts and numbers too.
+TEST(BKDRHash, NumberedTextFollowsTheHashText)
+{
+    for (uint32_t hash : {0u, 7u, 1000000000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        for (int number : {0, 1, 12, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+            for (char separator : {'-', '+'})
+                EXPECT_EQ(VTHashAlgorithm::BKDRHashText(hash, separator, number),
+                          VTHashAlgorithm::BKDRHashText(hash) + separator + std::to_string(number))
+                    << hash << separator << number;
+        }
+    }
 }
 
 TEST(Quad, SquareGeometry)

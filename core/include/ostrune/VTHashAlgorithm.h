@@ -21,6 +21,8 @@ public:
     static std::uint32_t RunBKDRHash(std::uint32_t hash, const void* data, unsigned length);
     // The id Generate_BKDRHash gives for a running hash of a whole text.
     static std::string BKDRHashText(std::uint32_t hash);
+    // BKDRHashText(hash), then separator and the decimal number.
+    static std::string BKDRHashText(std::uint32_t hash, char separator, int number);
 };
 
 }  // namespace veltrosan

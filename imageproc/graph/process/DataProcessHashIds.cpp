@@ -44,6 +44,15 @@ std::string GenerateJoinedHashId(const std::string& start, const std::string& re
                                 start, rest);
 }
 
+std::string GenerateJoinedHashId(const std::string& start, const std::string& rest, char separator, int number)
+{
+    if (start.size() + rest.size() >= VTHashAlgorithm::kWholeTextLength)
+        return GenerateHashId(start + rest) + separator + std::to_string(number);
+    const std::uint32_t startHash = VTHashAlgorithm::RunBKDRHash(0, start.data(), static_cast<unsigned>(start.size()));
+    return VTHashAlgorithm::BKDRHashText(
+        VTHashAlgorithm::RunBKDRHash(startHash, rest.data(), static_cast<unsigned>(rest.size())), separator, number);
+}
+
 std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest)
 {
     // Longer texts are sampled, not read whole: only the joined text hashes as it.

@@ -1,8 +1,5 @@
 #include "falvex/ParameterNodeBase.h"
 
-#include <charconv>
-#include <cstddef>
-#include <cstring>
 #include <string>
 
 #include "falvex/DataProcessHashIds.h"
@@ -14,26 +11,6 @@
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
-
-namespace {
-
-// The hash of first + second, then separator and the stage number. Ids are
-// made for every datum: the two texts are hashed without being joined.
-std::string HashedId(const std::string& first, const std::string& second, char separator,
-                     IntermediateResultUnitType stage)
-{
-    const std::string hash = GenerateJoinedHashId(first, second);
-    char number[16];
-    const std::to_chars_result end = std::to_chars(number, number + sizeof(number), static_cast<int>(stage));
-    const std::size_t digits = static_cast<std::size_t>(end.ptr - number);
-    // Made at its full length at once; the separator stays between the parts.
-    std::string id(hash.size() + 1 + digits, separator);
-    hash.copy(&id[0], hash.size());
-    std::memcpy(&id[hash.size() + 1], number, digits);
-    return id;
-}
-
-}  // namespace
 
 ParameterNodeBase::ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree)
     : m_tree(tree), m_stage(stage), m_stageName(GetStageTypeName(stage))
@@ -59,7 +36,7 @@ void ParameterNodeBase::CommonFillAllHashId()
 {
     if (!m_parent || m_modeHash.empty())
         return;
-    m_sectionUUID = HashedId(m_parent->m_sectionUUID, m_modeHash, '+', m_stage);
+    m_sectionUUID = GenerateJoinedHashId(m_parent->m_sectionUUID, m_modeHash, '+', static_cast<int>(m_stage));
 }
 
 std::string ParameterNodeBase::CalcDataHashId(VTRegionObject* region)
@@ -69,7 +46,7 @@ std::string ParameterNodeBase::CalcDataHashId(VTRegionObject* region)
     const std::string& regionId = region->GetRegionHashId();
     if (regionId.empty() || m_sectionUUID.empty())
         return std::string();
-    return HashedId(regionId, m_sectionUUID, '-', m_stage);
+    return GenerateJoinedHashId(regionId, m_sectionUUID, '-', static_cast<int>(m_stage));
 }
 
 VTRef<DW_Base> ParameterNodeBase::CalcData(const std::string&, VTRegionObject*, void*)

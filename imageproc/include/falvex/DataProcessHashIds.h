@@ -25,6 +25,8 @@ VT_API std::string GenerateHashId(const std::string& text);
 // is VTHashAlgorithm::RunBKDRHash(0, start), for a start many ids share.
 VT_API std::string GenerateJoinedHashId(const std::string& start, const std::string& rest);
 VT_API std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest);
+// GenerateJoinedHashId(start, rest), then separator and the decimal number.
+VT_API std::string GenerateJoinedHashId(const std::string& start, const std::string& rest, char separator, int number);
 
 VT_API std::string UpdateImageHashByColourConversionMode(const std::string& text,
                                                          const VTLX_ColourConversionModeStruct& mode, int channels);
