@@ -239,20 +239,32 @@ long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, i
     const int f = RoundDiv(10000, divisor);
     using Run = VT_BinaryImageProbeLine::SegmentInfo;
     const Run* runData = runs.data();
+    // The side's bound is the first passing run seen from its end, but no
+    // nearer the end than the quarter h: any passing run between the end and
+    // h leaves h. Starts mostly grow along the row, so that run is sought
+    // from h back towards the end, and the runs past h only where none is.
     if (fromStart) {
-        const int g = FirstRunOf<1>(runData, first, n, [f](const Run& s) { return s.normalizedStart > f; });
+        const auto passes = [f](const Run& s) { return s.normalizedStart > f; };
         int h = first + RoundDiv(n, divisor);
         if (format == BF_MATRIX_25)
             h = std::max(h, first + 8);
-        const int high = g < 0 ? h : std::max(g, h);
-        return PackRange(first, std::min(high, last));
+        if (h > last)
+            return PackRange(first, last);
+        if (FirstRunOf<-1>(runData, h, h - first + 1, passes) >= 0)
+            return PackRange(first, h);
+        const int g = FirstRunOf<1>(runData, h + 1, last - h, passes);
+        return PackRange(first, g < 0 ? h : g);
     }
-    const int g = FirstRunOf<-1>(runData, last, n, [f](const Run& s) { return s.normalizedStart < 10000 - f; });
+    const auto passes = [f](const Run& s) { return s.normalizedStart < 10000 - f; };
     int h = last - RoundDiv(n, divisor);
     if (format == BF_MATRIX_25 && h >= last - 7)
         h = last - 8;
-    const int low = g < 0 ? h : std::min(g, h);
-    return PackRange(std::max(low, first), last);
+    if (h < first)
+        return PackRange(first, last);
+    if (FirstRunOf<1>(runData, h, last - h + 1, passes) >= 0)
+        return PackRange(h, last);
+    const int g = FirstRunOf<-1>(runData, h - 1, h - first, passes);
+    return PackRange(g < 0 ? h : g, last);
 }
 
 void KJQIFragmentDecoder::CalculateStartAndEndScore(Segments& runs, oneDIntermediateResultInfo& info,

@@ -155,7 +155,8 @@ TEST(OnedStartStopRange, RangesBySymbology)
 
 // Positions out of order: each side takes the first run past its quarter
 // as seen from its end, over ranges of odd and even length that start at
-// the row's first run, end at its last, or lie inside.
+// the row's first run, end at its last, or lie inside. Matrix 2 of 5 moves
+// the quarter, often past the range's other end.
 TEST(OnedStartStopRange, UnsortedPositionsTakeTheFirstPassingRun)
 {
     KJQCode11FragmentDecoder& base = *Code11FragmentDecoder;
@@ -165,20 +166,27 @@ TEST(OnedStartStopRange, UnsortedPositionsTakeTheFirstPassingRun)
     for (size_t r = 0; r < runs.size(); ++r)
         runs[r].normalizedStart = starts[r];
     const int n = static_cast<int>(runs.size());
-    for (int first = 0; first < n; ++first)
-        for (int last = first + 2; last < n; ++last) {
-            int start = -1, stop = -1;
-            for (int r = first; r <= last && start < 0; ++r)
-                start = starts[r] > 2500 ? r : -1;
-            for (int r = last; r >= first && stop < 0; --r)
-                stop = starts[r] < 7500 ? r : -1;
-            const int quarter = (2 * (last - first + 1) + 4) / 8;
-            const int high = std::min(start < 0 ? first + quarter : std::max(start, first + quarter), last);
-            const int low = std::max(stop < 0 ? last - quarter : std::min(stop, last - quarter), first);
-            SCOPED_TRACE(testing::Message() << first << ".." << last);
-            EXPECT_EQ(base.GetStartOrEndPatternRange(runs, first, last, true, BF_CODE_11, 4), F::PackRange(first, high));
-            EXPECT_EQ(base.GetStartOrEndPatternRange(runs, first, last, false, BF_CODE_11, 4), F::PackRange(low, last));
-        }
+    for (const std::uint64_t format : {BF_CODE_11, BF_MATRIX_25})
+        for (int first = 0; first < n; ++first)
+            for (int last = first + 2; last < n; ++last) {
+                int start = -1, stop = -1;
+                for (int r = first; r <= last && start < 0; ++r)
+                    start = starts[r] > 2500 ? r : -1;
+                for (int r = last; r >= first && stop < 0; --r)
+                    stop = starts[r] < 7500 ? r : -1;
+                const int quarter = (2 * (last - first + 1) + 4) / 8;
+                int startQuarter = first + quarter, stopQuarter = last - quarter;
+                if (format == BF_MATRIX_25) {
+                    startQuarter = std::max(startQuarter, first + 8);
+                    if (stopQuarter >= last - 7)
+                        stopQuarter = last - 8;
+                }
+                const int high = std::min(start < 0 ? startQuarter : std::max(start, startQuarter), last);
+                const int low = std::max(stop < 0 ? stopQuarter : std::min(stop, stopQuarter), first);
+                SCOPED_TRACE(testing::Message() << format << ": " << first << ".." << last);
+                EXPECT_EQ(base.GetStartOrEndPatternRange(runs, first, last, true, format, 4), F::PackRange(first, high));
+                EXPECT_EQ(base.GetStartOrEndPatternRange(runs, first, last, false, format, 4), F::PackRange(low, last));
+            }
 }
 
 TEST(OnedPreselection, OrdersAreStableAndFiltersUseKeyFeatures)
