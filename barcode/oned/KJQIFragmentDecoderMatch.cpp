@@ -12,6 +12,7 @@
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/OnedStartStopPatterns.h"
+#include "oned/OwnModuleScore.h"
 #include "oned/OwnModuleScoreMemo.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/PatternTable.h"
@@ -138,7 +139,6 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
             matches.Add(p, matchScore, guard ? distanceScore(matchScore, std::abs(p - start)) : matchScore);
         }
     };
-    const auto ownScore = [&](int p) { return ScoreAtOwnModule(info, widths + p, k, reference, referenceSum); };
     if (byEdges)
         slide([&](int p) { return patternMatchVarianceByEdges(info, widths + p, k, reference); });
     else if (twoWidth) {
@@ -156,13 +156,18 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
             return true;
         };
         slide([&](int p) { return fits(p) ? ScoreFittingTwoWidths(info, limits, widths + p, k, reference) : 0; });
-    } else if (memo != nullptr && k == 3)
-        slide([&](int p) { return memo->ScoreOf<3>(serial, k, widths + p, [&] { return ownScore(p); }); });
-    else if (memo != nullptr)
-        slide([&](int p) { return memo->ScoreOf(serial, k, widths + p, [&] { return ownScore(p); }); });
-    else if (ownModule)
-        slide(ownScore);
-    else
+    } else if (ownModule) {
+        // What the score reads of the format, read once for all positions.
+        const OwnModuleScore own(info, reference, k, referenceSum);
+        if (memo != nullptr && k == 3)
+            slide([&](int p) {
+                return memo->ScoreOf<3>(serial, k, widths + p, [&] { return own.At<3>(widths + p); });
+            });
+        else if (memo != nullptr)
+            slide([&](int p) { return memo->ScoreOf(serial, k, widths + p, [&] { return own.At(widths + p); }); });
+        else
+            slide([&](int p) { return own.At(widths + p); });
+    } else
         slide([&](int p) { return patternMatchVariance(info, widths + p, k, reference); });
     return matches.Finish();
 }

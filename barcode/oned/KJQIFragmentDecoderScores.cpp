@@ -11,6 +11,7 @@
 #include "oned/GuardDistanceScore.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
+#include "oned/OwnModuleScore.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/SharedGuardRows.h"
 #include "oned/TwoWidthLimits.h"
@@ -79,12 +80,6 @@ int DeviationScale(const int* reference, int n)
     if (reference[0] < 10)
         return 10;
     return n < 6 ? 50 : 80;
-}
-
-// One pixel in the row's width unit: the allowed outlier excess.
-int OnePixel(const PatternFormatInfo* f)
-{
-    return f != nullptr && f->pixelScale > 0 ? f->pixelScale : 10;
 }
 
 // Weight of the minimum against the mean for small modules of the code area.
@@ -160,28 +155,16 @@ int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count
 
 // patternMatchVariance at a known module m in the common case: format info
 // given, no exact pass, the widths left as they are. checkSum: a reference
-// summing to 0 or less scores 0 (summed here, as most calls reject first).
+// summing to 0 or less scores 0 (summed after the judging most calls end in).
 // Inline in its callers: a call costs more than the judging most calls end in.
 [[gnu::always_inline]] inline int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count,
                                                 const int* reference, int m, bool checkSum)
 {
     const PatternFormatInfo* f = info.formatInfo;
     // Every element is judged before any is scored: most calls reject.
-    bool spent = false;
-    int referenceSum = 0;
-    for (int i = 0; i < count; ++i) {
-        referenceSum += reference[i];
-        int tolerance = 0;
-        int unused = 0;
-        KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, unused);
-        const int d = std::abs(widths[i] - reference[i] * m);
-        if (d <= tolerance)
-            continue;
-        if (!f->allowOneOutlier || spent || d > OnePixel(f))
-            return 0;
-        spent = true;
-    }
-    if (checkSum && referenceSum <= 0)
+    if (!WithinTolerancesAtModule(widths, count, reference, m, f->allowOneOutlier ? OnePixel(f) : -1))
+        return 0;
+    if (checkSum && SumOf(reference, count) <= 0)
         return 0;
     return ScoreDeviations(info, widths, count, reference, m);
 }
@@ -376,14 +359,7 @@ int KJQIFragmentDecoder::ScoreAtOwnModule(const DecodeFragmentInfo& info, const 
 int KJQIFragmentDecoder::ScoreAtOwnModuleOfSum(const DecodeFragmentInfo& info, const int* widths, int count,
                                                const int* reference, int refSum, int widthSum)
 {
-    const PatternFormatInfo* f = info.formatInfo;
-    int m = f->moduleSize;
-    if (f->estimateModule) {
-        m = widthSum / refSum;
-        if (f->moduleSize > 0 && (m > 2.5f * f->moduleSize || m < 0.3f * f->moduleSize))
-            return 0;
-    }
-    return m > 0 ? ScoreAtModule(info, widths, count, reference, m, false) : 0;
+    return OwnModuleScore(info, reference, count, refSum).OfSum(widths, widthSum);
 }
 
 void KJQIFragmentDecoder::JudgeElements(const PatternFormatInfo& f, const int* widths, int count, int modules, int m,

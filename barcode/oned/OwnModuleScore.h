@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdlib>
+
+#include "localization/KJQCalculatorCommon.h"
+#include "oned/DecodeFragmentInfo.h"
+#include "oned/KJQIFragmentDecoder.h"
+#include "oned/PatternFormatInfo.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// One pixel in the row's width unit: the allowed outlier excess.
+inline int OnePixel(const PatternFormatInfo* f)
+{
+    return f != nullptr && f->pixelScale > 0 ? f->pixelScale : 10;
+}
+
+// Whether each of count widths lies within its tolerance at module m, but
+// for at most one beyond it by up to pixel (none where pixel < 0). Inline in
+// its callers: most windows judged fail here, before any is scored.
+[[gnu::always_inline]] inline bool WithinTolerancesAtModule(const int* widths, int count, const int* reference, int m,
+                                                            int pixel)
+{
+    bool spent = false;
+    for (int i = 0; i < count; ++i) {
+        int tolerance = 0;
+        int unused = 0;
+        KJQCalculatorCommon::CalcOneSegmentVarCoefficient(reference[i], m, tolerance, unused);
+        const int d = std::abs(widths[i] - reference[i] * m);
+        if (d <= tolerance)
+            continue;
+        if (spent || d > pixel)
+            return false;
+        spent = true;
+    }
+    return true;
+}
+
+// KJQIFragmentDecoder::ScoreAtOwnModule of one reference row (count in
+// 1..OnedPattern::kMaxElements, summing to refSum > 0) for windows of widths
+// a slide scores one after another: what the score reads of the format is
+// read once, and the judging most windows end in stays inline in the slide.
+class OwnModuleScore {
+public:
+    OwnModuleScore(const DecodeFragmentInfo& info, const int* reference, int count, int refSum)
+        : info_(info), reference_(reference), count_(count), refSum_(refSum)
+    {
+        const PatternFormatInfo& f = *info.formatInfo;
+        estimate_ = f.estimateModule;
+        moduleSize_ = f.moduleSize;
+        above_ = 2.5f * f.moduleSize;
+        below_ = 0.3f * f.moduleSize;
+        pixel_ = f.allowOneOutlier ? OnePixel(&f) : -1;
+    }
+
+    // The score of the window at widths, summed to widthSum by the caller
+    // (read only where the module is measured from the widths). A Count
+    // known when compiled (the count given, as the three elements of the
+    // EAN/UPC guards) unrolls the judging.
+    template <int Count = 0>
+    [[gnu::always_inline]] int OfSum(const int* widths, int widthSum) const
+    {
+        const int count = Count > 0 ? Count : count_;
+        int m = moduleSize_;
+        if (estimate_) {
+            m = widthSum / refSum_;
+            if (moduleSize_ > 0 && (m > above_ || m < below_))
+                return 0;
+        }
+        if (m <= 0 || !WithinTolerancesAtModule(widths, count, reference_, m, pixel_))
+            return 0;
+        return KJQIFragmentDecoder::ScoreFittingWidths(info_, widths, count, reference_, m);
+    }
+
+    // The score of the window at widths.
+    template <int Count = 0>
+    [[gnu::always_inline]] int At(const int* widths) const
+    {
+        const int count = Count > 0 ? Count : count_;
+        int sum = 0;
+        if (estimate_)
+            for (int i = 0; i < count; ++i)
+                sum += widths[i];
+        return OfSum<Count>(widths, sum);
+    }
+
+private:
+    const DecodeFragmentInfo& info_;
+    const int* reference_;
+    int count_;
+    int refSum_;
+    bool estimate_ = false;
+    int moduleSize_ = 0;
+    float above_ = 0.0f;  // past these the measured module is not the format's
+    float below_ = 0.0f;
+    int pixel_ = -1;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
