@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include "falvex/BarcodeFormats.h"
@@ -127,7 +128,8 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
     // A guard found farther from the search origin ranks lower.
     const GuardDistanceScore distanceScore(info, count);
     // One loop for each way of scoring: the choice stays out of the positions.
-    const auto slide = [&](auto scoreAt) {
+    // asGuard: guard, or std::true_type where only guards slide (the memo's).
+    const auto slideAs = [&](auto asGuard, auto scoreAt) {
         int p = start;
         for (int left = positions; left > 0; --left, p += step) {
             if (placeOf != nullptr && placeOf[p] == 0)
@@ -136,9 +138,10 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
             if (s <= 0)
                 continue;
             const int matchScore = std::min(s, 100);
-            matches.Add(p, matchScore, guard ? distanceScore(matchScore, std::abs(p - start)) : matchScore);
+            matches.Add(p, matchScore, asGuard ? distanceScore(matchScore, std::abs(p - start)) : matchScore);
         }
     };
+    const auto slide = [&](auto scoreAt) { slideAs(guard, scoreAt); };
     if (byEdges)
         slide([&](int p) { return patternMatchVarianceByEdges(info, widths + p, k, reference); });
     else if (twoWidth) {
@@ -160,11 +163,13 @@ bool KJQIFragmentDecoder::SlideReference(DecodeFragmentInfo& info, int* widths, 
         // What the score reads of the format, read once for all positions.
         const OwnModuleScore own(info, reference, k, referenceSum);
         if (memo != nullptr && k == 3)
-            slide([&](int p) {
+            slideAs(std::true_type(), [&](int p) {
                 return memo->ScoreOf<3>(serial, k, widths + p, [&] { return own.At<3>(widths + p); });
             });
         else if (memo != nullptr)
-            slide([&](int p) { return memo->ScoreOf(serial, k, widths + p, [&] { return own.At(widths + p); }); });
+            slideAs(std::true_type(), [&](int p) {
+                return memo->ScoreOf(serial, k, widths + p, [&] { return own.At(widths + p); });
+            });
         else
             slide([&](int p) { return own.At(widths + p); });
     } else
