@@ -178,13 +178,14 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
 {
     const VTMatrix* bin = BinaryImage();
     const int x = line.startPoint.x;
-    if (line.endPoint.x != x || !bin || bin->empty() || x < 0 || x >= bin->cols())
+    if (line.endPoint.x != x || !bin || x < 0 || x >= bin->cols())
         return false;
     const int top = std::max(0, std::min(line.startPoint.y, line.endPoint.y));
     const int bottom = std::min(bin->rows() - 1, std::max(line.startPoint.y, line.endPoint.y));
-    if (top > bottom)
-        return false;
+    // With a column and a row the matrix is empty only without its data.
     const cv::Mat& m = bin->GetMat();
+    if (top > bottom || !m.data)
+        return false;
     const size_t stride = m.step[0];
     const unsigned char* p = m.ptr<unsigned char>(top) + x;
     // A probe's run starts only where the colour changes between pixels.
