@@ -129,6 +129,8 @@ int KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, int
     const unsigned char* p = bin->GetMat().ptr<unsigned char>(row);
     if (x < 0 || count >= kComparedRuns)
         return count;
+    // The sum in a local: through total it would be stored at every run.
+    int sum = total;
     VisitRowRunStarts(p, x, 0, [&](int start) {
         if (start == 0)
             return false;  // cut by the left border
@@ -136,10 +138,11 @@ int KJQ1DDirectScanLocator::CollectLeftRuns(int row, int x, int windowTotal, int
         if (run > 9 && run > 0.6f * static_cast<float>(windowTotal))
             return false;  // a quiet zone
         list[count++] = run;
-        total += run;
+        sum += run;
         x = start - 1;
         return count < kComparedRuns;
     });
+    total = sum;
     return count;
 }
 

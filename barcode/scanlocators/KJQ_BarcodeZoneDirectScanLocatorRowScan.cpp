@@ -507,8 +507,10 @@ private:
             MoveWidest(eightWidest, eightIndex, s, s + 1, 7, incoming, s);
         }
         if (On<All>(trackFive)) {
-            fiveSum += At(runs, s + 5) - dropped;
-            MoveWidest(fiveWidest, fiveIndex, s, s + 1, 4, At(runs, s + 5), (s + 5) & 7);
+            // Read once: the sum's store could be taken to change the ring.
+            const int entering = At(runs, s + 5);
+            fiveSum += entering - dropped;
+            MoveWidest(fiveWidest, fiveIndex, s, s + 1, 4, entering, (s + 5) & 7);
         }
         J += dropped;
         if (!Tail || w.past == 0)
