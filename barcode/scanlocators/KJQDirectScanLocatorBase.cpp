@@ -197,10 +197,18 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
     unsigned char above = *p;
     int y = top;
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL, kOnes = 0x0101010101010101ULL;
+    // The rows of a word are one to four strides below p and below the
+    // row four on: each address is a base, the stride and a scale, and
+    // no multiple of the stride waits on the stack.
+    const size_t stride3 = 3 * stride;
+    const auto at = [](const unsigned char* q, size_t offset, int byte) {
+        return static_cast<std::uint64_t>(q[offset]) << (8 * byte);
+    };
     for (; y + 8 <= bottom; y += 8) {
-        std::uint64_t column = 0;
-        for (int k = 0; k < 8; ++k)
-            column |= static_cast<std::uint64_t>(p[static_cast<size_t>(k + 1) * stride]) << (8 * k);
+        const unsigned char* q = p + 4 * stride;
+        const std::uint64_t column = at(p, stride, 0) | at(p, 2 * stride, 1) | at(p, stride3, 2) |
+                                     at(p, 4 * stride, 3) | at(q, stride, 4) | at(q, 2 * stride, 5) |
+                                     at(q, stride3, 6) | at(q, 4 * stride, 7);
         const std::uint64_t differ = column ^ ((column << 8) | above);
         // A byte's low bit set where the byte is not zero; the product sums
         // them into the top byte.
