@@ -25,10 +25,6 @@ constexpr unsigned char kInk = 255;
 constexpr std::uint64_t kForceSimilarity = BF_PHARMACODE_TWO_TRACK;
 constexpr int kStretch = 200;
 
-// Points compared here, not by a call into the core library: the probes
-// compare ends at nearly every line they lay.
-bool SamePoint(const VTPoint_<int>& a, const VTPoint_<int>& b) { return a.x == b.x && a.y == b.y; }
-
 // What the bar/space similarity tells of one probe.
 struct Measure {
     int bars = 0, spaces = 0;
@@ -404,7 +400,7 @@ float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryIm
 
     // Walks on from from, away from towards, over runs of the code's widths.
     auto walk = [&](const VTPoint_<int>& from, const VTPoint_<int>& towards, bool forward) {
-        if (SamePoint(from, towards))
+        if (from == towards)
             return;
         const VTPoint_<int> start = from;
         VT_BinaryImageProbeLine::ParameterObject p = parameters;
@@ -625,7 +621,7 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
                 break;
             VT_LineSegmentEnhanced moved = middle;
             moved.TranslateBasedOnDirection(dir, d);
-            if (SamePoint(moved.startPoint, previous))
+            if (moved.startPoint == previous)
                 continue;
             previous = moved.startPoint;
             const VT_BinaryImageProbeLine& probe = lay(BarParameters(bin, moved));
@@ -749,7 +745,7 @@ bool BarRuns(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b
     // A matrix with a pixel at a is empty only without its data: the test
     // needs no call into the library.
     const cv::Mat& mat = bin->GetMat();
-    if (!inside(a) || !inside(b) || SamePoint(a, b) || !mat.data)
+    if (!inside(a) || !inside(b) || a == b || !mat.data)
         return false;
     const bool rightwards = a.y == b.y && a.x < b.x;
     RunWriter writer(out);
@@ -763,7 +759,7 @@ bool BarRuns(const VTMatrix* bin, const VTPoint_<int>& a, const VTPoint_<int>& b
     // A bar on the line's first pixel is followed back while it lasts:
     // along a row or a column straight to the border, along another line
     // towards its crossing with the border on the side of its start.
-    if (out.empty() || (out.size() == 1 && out[0].length == 1) || !SamePoint(out[0].startPixel, a))
+    if (out.empty() || (out.size() == 1 && out[0].length == 1) || !(out[0].startPixel == a))
         return true;
     int grown = 0;
     VTPoint_<int> outermost = a;
