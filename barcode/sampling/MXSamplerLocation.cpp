@@ -496,32 +496,36 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // Whether the row being scanned lies among those counted up front: set
     // once a row, not tested for each candidate.
     bool countedRow = false;
-    const auto score = [&](int x, int y) {
-        if (!countedRow || x < countedX0 || x >= countedX1) {
-            VTPoint_<int> points[4];
-            place(x, y, points);
-            return calModuleScore(cluster, points, c / 2, d / 2, 680);
-        }
-        // Each point adds at most 1000: a sum that can no longer reach
-        // 4 * 680 ends under it all the same, and reading the four counted
-        // diamonds costs less than a branch on the running sum.
+    // The score of a candidate whose four diamonds were counted. Each point
+    // adds at most 1000: a sum that can no longer reach 4 * 680 ends under
+    // it all the same, and reading the four counted diamonds costs less
+    // than a branch on the running sum.
+    const auto countedScore = [&](int x, int y) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width + x;
         int sum = 0;
         for (int k = 0; k < 4; ++k)
             sum = static_cast<int>(static_cast<float>(sum) + shares[k][counts[countedAt[k] + at]]);
         return sum / 4;
     };
-    const auto consider = [&](int x, int y) {
-        // Scores under 680 are neither kept nor displace any that are:
-        // their diamonds need not all be counted, nor a candidate made.
-        const int s = score(x, y);
+    const auto score = [&](int x, int y) {
+        if (!countedRow || x < countedX0 || x >= countedX1) {
+            VTPoint_<int> points[4];
+            place(x, y, points);
+            return calModuleScore(cluster, points, c / 2, d / 2, 680);
+        }
+        return countedScore(x, y);
+    };
+    // Scores under 680 are neither kept nor displace any that are: their
+    // diamonds need not all be counted, nor a candidate made.
+    const auto take = [&](int x, int y, int s) {
         if (s < 680)
             return;
-        LocationModule m;
-        m.score = m.baseScore = s;
         if (s > 800) {
+            // Made in its place in the list, not copied there.
+            list.emplace_back();
+            LocationModule& m = list.back();
+            m.score = m.baseScore = s;
             place(x, y, m.points);
-            list.push_back(m);
             ++over;
             return;
         }
@@ -531,13 +535,16 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         while (at > 0 && s > top[at - 1].score)
             --at;
         if (at < 3) {
-            place(x, y, m.points);
             for (int k = std::min(topCount, 2); k > at; --k)
                 top[k] = top[k - 1];
-            top[at] = m;
+            LocationModule& m = top[at];
+            m.score = m.baseScore = s;
+            m.share = 0;
+            place(x, y, m.points);
             topCount = std::min(topCount + 1, 3);
         }
     };
+    const auto consider = [&](int x, int y) { take(x, y, score(x, y)); };
 #if defined(__SSE2__)
     // The columns whose next two points' cells lie inside the tables, and
     // the rows where they do.
@@ -600,6 +607,14 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                     bits |= passing(x + at) << at;
                 if (at < n)
                     bits |= passing(x + n - 16) << (n - 16);
+                // A window wholly among the counted columns is scored
+                // without the test of each candidate.
+                if (countedRow && x >= countedX0 && x + n <= countedX1) {
+                    for (; bits != 0; bits &= bits - 1) {
+                        const int column = x + __builtin_ctzll(bits);
+                        take(column, y, countedScore(column, y));
+                    }
+                }
                 for (; bits != 0; bits &= bits - 1)
                     consider(x + __builtin_ctzll(bits), y);
                 x += n;
