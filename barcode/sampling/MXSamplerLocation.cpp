@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -292,32 +293,34 @@ std::vector<int> distinctModules(const MXSampler::ModuleList& list, int a, int b
 // The room the ordering of candidate lists works in, kept by each thread:
 // a location orders six lists for each of its turns.
 struct SortRoom {
-    struct Key {
-        int score;
-        int index;
-    };
-    std::vector<Key> keys;
-    MXSampler::ModuleList unsorted;
+    // A candidate's score and place as one number, larger first: the score
+    // with its sign bit flipped above the place counted down, so one compare
+    // orders by score and equal scores by place.
+    std::vector<std::uint64_t> keys;
+    // Storage a list is ordered into, traded for the list's own.
+    MXSampler::ModuleList spare;
     // The first points of the lists past the four combined, searched near
     // each combination's prediction.
     NearPoints near[2];
 };
 
 // The list ordered by score, best first, equal scores in list order. The
-// scores are sorted with their places and the candidates moved once: a
+// scores are sorted with their places and the candidates copied once: a
 // stable sort of the candidates themselves moves each many times.
 void byScoreDescending(MXSampler::ModuleList& list, SortRoom& room)
 {
-    std::vector<SortRoom::Key>& keys = room.keys;
+    std::vector<std::uint64_t>& keys = room.keys;
     keys.resize(list.size());
     for (std::size_t i = 0; i < list.size(); ++i)
-        keys[i] = {list[i].score, static_cast<int>(i)};
-    std::sort(keys.begin(), keys.end(), [](const SortRoom::Key& a, const SortRoom::Key& b) {
-        return a.score > b.score || (a.score == b.score && a.index < b.index);
-    });
-    room.unsorted.assign(list.begin(), list.end());
+        keys[i] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(list[i].score) ^ 0x80000000u) << 32 |
+                  (0xFFFFFFFFu - static_cast<std::uint32_t>(i));
+    std::sort(keys.begin(), keys.end(), std::greater<std::uint64_t>());
+    // The candidates are copied once, in order.
+    MXSampler::ModuleList& sorted = room.spare;
+    sorted.resize(list.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        list[i] = room.unsorted[static_cast<std::size_t>(keys[i].index)];
+        sorted[i] = list[0xFFFFFFFFu - static_cast<std::uint32_t>(keys[i])];
+    list.swap(sorted);
 }
 
 // The candidate lists of one location, kept by each thread: a location
