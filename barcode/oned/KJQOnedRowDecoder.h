@@ -74,7 +74,17 @@ public:
 
     // Unit set: placements keep unitSet an ordered, gap-free partition of
     // firstSeg..lastSeg; a refused placement leaves it as it was.
-    bool InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* owner, int unitIdx, int);
+    bool InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* owner, int unitIdx, int)
+    {
+        return PlaceInSetFrom(owner, unitIdx, 0) >= 0;
+    }
+    // The placement, seeking the unit's entry from entry from on: the entry
+    // found, or -1 where the unit is refused. A placement changes the
+    // set only from that entry on, and no entry before it held the unit's
+    // range: a next unit over the same range (the other digit of an
+    // Interleaved 2 of 5 pair) may be sought from there, unless the unit was
+    // a start or stop, which moves the set's ends.
+    int PlaceInSetFrom(KJQOnedDecoderBase* owner, int unitIdx, int from);
     // Also serve the decoder's result list (positions instead of segments).
     static bool InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* owner, std::vector<int>& set, int pos,
                                                     int unitIdx);

@@ -176,17 +176,18 @@ int KJQOnedRowDecoder::UnitPos(int unitIdx) const
     return it == unitSet.end() ? -1 : static_cast<int>(it - unitSet.begin());
 }
 
-bool KJQOnedRowDecoder::InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* owner, int unitIdx, int)
+int KJQOnedRowDecoder::PlaceInSetFrom(KJQOnedDecoderBase* owner, int unitIdx, int from)
 {
     if (owner == nullptr || unitIdx < 0 || unitIdx >= static_cast<int>(owner->mUnitPool.size()))
-        return false;
+        return -1;
     auto refuse = [&]() {
         Unit(unitIdx).insertOutcome = 2;
-        return false;
+        return -1;
     };
+    int pos = from;
     auto placed = [&]() {
         Unit(unitIdx).insertOutcome = 1;
-        return true;
+        return pos;
     };
     // The pool grows only in the placement, after the last read of u.
     const OnedUnit& u = Unit(unitIdx);
@@ -197,7 +198,6 @@ bool KJQOnedRowDecoder::InsertOnedUnitToCurDecodeUnitSet(KJQOnedDecoderBase* own
             return refuse();
     }
     const int n = static_cast<int>(unitSet.size());
-    int pos = 0;
     while (pos < n && !(Unit(unitSet[static_cast<size_t>(pos)]).startIdx <= u.startIdx &&
                         u.endIdx <= Unit(unitSet[static_cast<size_t>(pos)]).endIdx))
         ++pos;

@@ -471,9 +471,16 @@ bool KJQOnedDecoder::CalNextUnitSegments(SeekUnitStartPt& seek, VTRef<KJQOnedRow
         std::vector<int>& units = run.units;
         if (units.size() > (pairs ? 2u : 1u))
             units.resize(pairs ? 2 : 1);
-        for (int idx : units)
-            if (!row->InsertOnedUnitToCurDecodeUnitSet(this, idx, 0))
+        int from = 0;
+        for (size_t k = 0; k < units.size(); ++k) {
+            const OnedUnit& before = mUnitPool[static_cast<size_t>(units[k > 0 ? k - 1 : 0])];
+            if (k > 0 && (!IsPosSame(before, mUnitPool[static_cast<size_t>(units[k])]) ||
+                          before.status == OUS_START || before.status == OUS_STOP))
+                from = 0;
+            from = row->PlaceInSetFrom(this, units[k], from);
+            if (from < 0)
                 return false;
+        }
         for (size_t k = 0; k < units.size(); ++k)
             out[k] = units[k];
         return true;

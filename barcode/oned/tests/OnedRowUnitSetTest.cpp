@@ -151,6 +151,63 @@ TEST(OnedRowUnitSet, PlacementSequencesKeepAnOrderedGapFreePartition)
     }
 }
 
+// A unit over the range of the one placed before it, sought from the entry
+// where that one was found (from the set's start while none was): the set,
+// the outcomes and the answers come out as seeking it from the set's start.
+TEST(OnedRowUnitSet, SecondUnitOverARangeSoughtFromTheFirstsEntry)
+{
+    struct Case {
+        const char* name;
+        std::vector<Placement> before;
+        Placement first, second;
+    };
+    const std::vector<Case> cases = {
+        {"a pair inside a gap", {{C, 0, 3, 70, true}}, {B, 10, 19, 70, true}, {W, 10, 19, 70, true}},
+        {"a pair at a gap's head", {{B, 0, 9, 70, true}, {W, 0, 9, 70, true}}, {B, 10, 19, 70, true},
+         {W, 10, 19, 70, true}},
+        {"a pair filling a gap", {{C, 0, 3, 70, true}, {C, 14, 29, 70, true}}, {B, 4, 13, 70, true},
+         {W, 4, 13, 70, true}},
+        {"a space digit first", {{C, 20, 29, 70, true}}, {W, 5, 14, 70, true}, {B, 5, 14, 70, true}},
+        {"a pair whose bar digit is placed", {{B, 10, 19, 70, true}}, {B, 10, 19, 70, false}, {W, 10, 19, 70, true}},
+        {"a pair whose space digit is placed", {{B, 10, 19, 70, true}, {W, 10, 19, 70, true}},
+         {W, 10, 19, 70, false}, {B, 10, 19, 70, false}},
+        {"the same digit twice", {}, {B, 10, 19, 70, true}, {B, 10, 19, 70, false}},
+        {"a pair across two entries", {{C, 12, 15, 70, true}}, {B, 10, 19, 70, false}, {W, 10, 19, 70, false}},
+        {"another status over a placed character", {{C, 10, 14, 70, true}}, {M, 10, 14, 90, true},
+         {C, 10, 14, 70, true}},
+        {"a character over a decoded one", {{C, 0, 3, 70, true}, {C, 4, 7, 70, true}}, {C, 4, 7, 80, false},
+         {M, 4, 7, 90, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KJQOnedDecoder carried(nullptr, nullptr), fresh(nullptr, nullptr);
+        VTRef<KJQOnedRowDecoder> carriedRow = PlainRow(carried, 30);
+        VTRef<KJQOnedRowDecoder> freshRow = PlainRow(fresh, 30);
+        for (const Placement& p : c.before) {
+            int index = -1;
+            TakeUnit(carried, p, index);
+            ASSERT_TRUE(carriedRow->InsertOnedUnitToCurDecodeUnitSet(&carried, index, 0));
+            TakeUnit(fresh, p, index);
+            ASSERT_TRUE(freshRow->InsertOnedUnitToCurDecodeUnitSet(&fresh, index, 0));
+        }
+        int from = 0;
+        for (const Placement& p : {c.first, c.second}) {
+            int index = -1;
+            TakeUnit(carried, p, index);
+            TakeUnit(fresh, p, index);
+            const int found = carriedRow->PlaceInSetFrom(&carried, index, from);
+            EXPECT_EQ(found >= 0, p.placed);
+            if (found >= 0)
+                from = found;
+            EXPECT_EQ(freshRow->InsertOnedUnitToCurDecodeUnitSet(&fresh, index, 0), p.placed);
+            EXPECT_EQ(carried.mUnitPool[static_cast<size_t>(index)].insertOutcome,
+                      fresh.mUnitPool[static_cast<size_t>(index)].insertOutcome);
+            EXPECT_EQ(Entries(carried, *carriedRow), Entries(fresh, *freshRow));
+            EXPECT_TRUE(IsPartition(Entries(carried, *carriedRow)));
+        }
+    }
+}
+
 // What a row reads of the entries of its set: range and status, and of a gap
 // also its score and its first candidate's element count.
 std::vector<std::vector<int>> ReadEntries(const KJQOnedDecoder& decoder, const KJQOnedRowDecoder& row)
