@@ -116,7 +116,17 @@ cv::Mat cloneMat(const cv::Mat& m)
 
 void VTMatrix::cloneFrom(const VTMatrix& other)
 {
-    m_mat = cloneMat(other.m_mat);
+    // A transform is copied straight into this matrix's own header: no
+    // header is built, moved in and dropped for it.
+    const cv::Mat& from = other.m_mat;
+    if (!m_mat.data && !m_mat.u && from.rows == 3 && from.cols == 3 && from.type() == CV_64FC1 &&
+        from.isContinuous()) {
+        CreateTransformMat(m_mat);
+        const double* values = from.ptr<double>();
+        std::copy(values, values + 9, m_mat.ptr<double>());
+    } else {
+        m_mat = cloneMat(from);
+    }
     m_binary = other.m_binary;
     UpdateMatInfo();
 }

@@ -170,7 +170,11 @@ TEST(VTMatrix, ClonesOfEveryShapeOwnTheirPixels)
     cv::randu(colour, cv::Scalar::all(0), cv::Scalar::all(255));
     const cv::Mat large = Ramp(90, 90);
     const cv::Mat view = large(cv::Rect(3, 4, 20, 10));
-    for (const cv::Mat& source : {transform, colour, large, view}) {
+    // A transform's shape whose rows are not one run of values.
+    cv::Mat doubles(5, 6, CV_64FC1);
+    cv::randu(doubles, cv::Scalar::all(-100), cv::Scalar::all(100));
+    const cv::Mat transformView = doubles(cv::Rect(2, 1, 3, 3));
+    for (const cv::Mat& source : {transform, colour, large, view, transformView}) {
         VTMatrix original;
         original.SetMat(source);
         const VTMatrix copy = original.Clone();
