@@ -298,6 +298,8 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
     while (!(static_cast<float>(reach) >= 0.8f * p) && static_cast<std::size_t>(reach) <= grad.size())
         ++reach;
     Spacing spacing(grad.size(), reach, cols);
+    // Room for a full list: cols is not regrown as it fills.
+    cols.reserve(target);
     for (int r : byValueDescending(grad)) {
         if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
             break;
@@ -767,8 +769,17 @@ void MXSampler::segCols(const VTMatrix& grey, const std::vector<int>& rows, floa
     odd.clear();
     if (rows.size() != 34)
         return;
+    // Each list is sized once, not regrown row by row.
+    std::size_t counts[2] = {0, 0};
+    for (int i = 0; i < kRows; ++i) {
+        const int from = std::max(rows[static_cast<std::size_t>(i)], 0);
+        const int to = std::min(rows[static_cast<std::size_t>(i + 1)], grey.rows());
+        counts[i % 2] += to > from ? static_cast<std::size_t>(to - from) : 0;
+    }
     std::vector<int> evenRows;
     std::vector<int> oddRows;
+    evenRows.reserve(counts[0]);
+    oddRows.reserve(counts[1]);
     for (int i = 0; i < kRows; ++i)
         for (int y = rows[static_cast<std::size_t>(i)]; y < rows[static_cast<std::size_t>(i + 1)]; ++y)
             if (y >= 0 && y < grey.rows())
