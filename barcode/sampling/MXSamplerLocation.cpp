@@ -269,14 +269,14 @@ VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
 // more than half a module (a / 20, b / 20) from every better one. The
 // pixels around a module match its pattern nearly as well; left in, they
 // fill the few combinations tried with one module.
-std::vector<int> distinctModules(const MXSampler::ModuleList& list, int a, int b)
+void distinctModules(const MXSampler::ModuleList& list, int a, int b, std::vector<int>& kept)
 {
     // A pixel or two is most of a small module: there every candidate is
     // a position of its own.
     const int rx = a / 20 >= 3 ? a / 20 : -1;
     const int ry = b / 20 >= 3 ? b / 20 : -1;
     // Room for every candidate: kept is not regrown as it fills.
-    std::vector<int> kept;
+    kept.clear();
     kept.reserve(list.size());
     for (int v = 0; v < static_cast<int>(list.size()); ++v) {
         const VTPoint_<int>& p = list[static_cast<std::size_t>(v)].points[0];
@@ -287,7 +287,6 @@ std::vector<int> distinctModules(const MXSampler::ModuleList& list, int a, int b
         if (!taken)
             kept.push_back(v);
     }
-    return kept;
 }
 
 // The room the ordering of candidate lists works in, kept by each thread:
@@ -302,6 +301,10 @@ struct SortRoom {
     // The first points of the lists past the four combined, searched near
     // each combination's prediction.
     NearPoints near[2];
+    // The candidates of the four clusters combined, refilled per location.
+    std::vector<AmbiguousIndexValuesInfo> choices = std::vector<AmbiguousIndexValuesInfo>(4);
+    // Their walk, reset per location.
+    VTDataPriorIterater combinations;
 };
 
 // The list ordered by score, best first, equal scores in list order. The
@@ -722,17 +725,18 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
 
     cv::Point2f grid[4];
     cv::Point2f grid10[4];
-    std::vector<AmbiguousIndexValuesInfo> choices(4);
+    std::vector<AmbiguousIndexValuesInfo>& choices = room.choices;
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& g = gridPoint(ranked[k], 0);
         grid[k] = cv::Point2f(static_cast<float>(g.x), static_cast<float>(g.y));
         grid10[k] = cv::Point2f(10.0f * g.x, 10.0f * g.y);
         choices[k].position = k;
-        choices[k].values = distinctModules(lists[ranked[k]], a, b);
+        distinctModules(lists[ranked[k]], a, b, choices[k].values);
     }
     // Every combination maps the same grid points onto its own.
     const PerspectiveMapFrom fromGrid(grid);
-    VTDataPriorIterater combinations;
+    VTDataPriorIterater& combinations = room.combinations;
+    combinations.Reset();
     combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);
 
     for (int k = 4; k < n; ++k) {

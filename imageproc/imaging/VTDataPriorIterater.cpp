@@ -65,6 +65,24 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
     m_baseWords = curWords;
 }
 
+void VTDataPriorIterater::Reset()
+{
+    curWords.clear();
+    m_infos = nullptr;
+    m_selectors.clear();
+    m_baseWords.clear();
+    m_applied.clear();
+    m_changes.clear();
+    m_allowed.clear();
+    m_curLevel = 0;
+    m_levelCount = 0;
+    m_deepLevel = 0;
+    m_scanIndex = 0;
+    m_done = false;
+    m_track = false;
+    m_infoCount = 0;
+}
+
 bool VTDataPriorIterater::Usable(int info, int candidate) const
 {
     return static_cast<int>((*m_infos)[static_cast<size_t>(info)].values.size()) > candidate;

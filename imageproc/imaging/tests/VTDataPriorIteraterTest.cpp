@@ -131,6 +131,55 @@ TEST(VTDataPriorIterater, TrackedChangesNameWrittenElements)
     EXPECT_EQ(it.GetChangedIndexes(), (std::vector<int>{1, 0, -1}));
 }
 
+TEST(VTDataPriorIterater, AResetIteratorWalksAsANewOne)
+{
+    struct Case {
+        std::vector<int> candidateCounts;
+        std::vector<int> confidences;
+        int levels;
+        bool sortByConfidence;
+        bool track;
+    };
+    const Case cases[] = {
+        {{3, 3, 3}, {0, 0, 0}, 2, true, false},   {{2, 4, 1, 3}, {4, 9, 9, 1}, 3, true, true},
+        {{5}, {0}, 4, false, true},               {{2, 2}, {1, 2}, 0, true, false},
+        {{1, 1, 1}, {0, 0, 0}, 2, false, false},  {{4, 2, 3, 2, 4}, {3, 1, 4, 1, 5}, 3, false, true},
+        {{}, {}, 2, true, true},                  {{3, 1, 2, 3}, {0, 0, 0, 0}, 1, true, true},
+    };
+    // One iterator goes through every case, before each left part way
+    // through another walk: a reset meets lists of every length and
+    // positions away from their first candidates.
+    VTDataPriorIterater reused;
+    auto otherInfos = MakeInfos({3, 2, 4, 2});
+    int stopAfter = 0;
+    for (const Case& c : cases) {
+        reused.Reset();
+        reused.Init(2, &otherInfos, stopAfter % 2 == 0, true);
+        for (int i = 0; i < stopAfter; ++i)
+            reused.UpdateCurAmbiguousWordsArray();
+        stopAfter = (stopAfter + 3) % 7;
+
+        auto freshInfos = MakeInfos(c.candidateCounts);
+        for (std::size_t p = 0; p < freshInfos.size(); ++p)
+            freshInfos[p].confidence = c.confidences[p];
+        auto reusedInfos = freshInfos;
+        VTDataPriorIterater fresh;
+        fresh.Init(c.levels, &freshInfos, c.sortByConfidence, c.track);
+        reused.Reset();
+        reused.Init(c.levels, &reusedInfos, c.sortByConfidence, c.track);
+        ASSERT_EQ(reused.curWords, fresh.curWords);
+        int step = 0;
+        for (bool more = true; more && step < 1000; ++step) {
+            more = fresh.UpdateCurAmbiguousWordsArray();
+            ASSERT_EQ(reused.UpdateCurAmbiguousWordsArray(), more) << "step " << step;
+            ASSERT_EQ(reused.curWords, fresh.curWords) << "step " << step;
+            if (c.track) {
+                ASSERT_EQ(reused.GetChangedIndexes(), fresh.GetChangedIndexes()) << "step " << step;
+            }
+        }
+    }
+}
+
 TEST(VTScoreCalculator, SumsTruncatedPercentagesOnce)
 {
     VTScoreCalculator s;

@@ -18,6 +18,9 @@ public:
 
     void Init(int levelCount, std::vector<AmbiguousIndexValuesInfo>* infos, bool sortByConfidence,
               bool trackChanges);
+    // Back to the state of a new iterator, its lists keeping their storage:
+    // a walk repeated many times allocates them once.
+    void Reset();
     // Moves to the next variation; false (all first candidates) when none is left.
     bool UpdateCurAmbiguousWordsArray();
 
