@@ -1,6 +1,7 @@
 #include "falvex/VTDataPriorIterater.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "falvex/VTSortCompare.h"
 
@@ -43,7 +44,14 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
     const int usefulLevels = std::min(levelCount, static_cast<int>(mostCandidates) - 1);
     VTDataPriorSelector prototype(m_infoCount);
     m_selectors.reserve(m_selectors.size() + static_cast<std::size_t>(std::max(0, usefulLevels)));
-    for (int i = 0; i < usefulLevels; ++i)
+    // Selectors set aside by Reset first, with their storage.
+    const int reused = std::min(usefulLevels, static_cast<int>(m_spareSelectors.size()));
+    for (int i = 0; i < reused; ++i) {
+        m_selectors.push_back(std::move(m_spareSelectors.back()));
+        m_spareSelectors.pop_back();
+        m_selectors.back().Init(m_infoCount);
+    }
+    for (int i = std::max(0, reused); i < usefulLevels; ++i)
         m_selectors.push_back(prototype);
     m_infos = infos;
     m_levelCount = std::max(0, usefulLevels);
@@ -69,6 +77,8 @@ void VTDataPriorIterater::Reset()
 {
     curWords.clear();
     m_infos = nullptr;
+    for (VTDataPriorSelector& selector : m_selectors)
+        m_spareSelectors.push_back(std::move(selector));
     m_selectors.clear();
     m_baseWords.clear();
     m_applied.clear();

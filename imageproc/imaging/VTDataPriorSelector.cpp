@@ -15,6 +15,8 @@ void VTDataPriorSelector::Init(int n)
 {
     m_n = n;
     m_fixedSize = 0;
+    m_work = 0;
+    m_fixedIndex.clear();
     m_full = false;
     m_deleted = false;
 }

@@ -40,6 +40,7 @@ private:
 
     std::vector<AmbiguousIndexValuesInfo>* m_infos;
     std::vector<VTDataPriorSelector> m_selectors;
+    std::vector<VTDataPriorSelector> m_spareSelectors;  // set aside by Reset, storage kept
     std::vector<int> m_baseWords;
     std::vector<int> m_applied;  // infos currently away from their first candidate
     std::vector<int> m_changes;

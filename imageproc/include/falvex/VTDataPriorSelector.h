@@ -13,6 +13,7 @@ public:
     VTDataPriorSelector();
     explicit VTDataPriorSelector(int n);
 
+    // As a new selector over 0 .. n-1, the index list keeping its storage.
     void Init(int n);
     // Advances to the next set; true when the sets are used up.
     bool UpdateFixedIndex();
