@@ -24,6 +24,18 @@ std::string StripeText(const std::string& text, const DPTextureDetectResult& res
     return text + "_stripeSpace[" + std::to_string(result.stripeSpacing) + "]";
 }
 
+// Longer texts are sampled, not read whole: only the joined text hashes as
+// it, and a hash cannot run on from its start's.
+bool HashesWhole(const std::string& start, const std::string& rest)
+{
+    return start.size() + rest.size() < VTHashAlgorithm::kWholeTextLength;
+}
+
+std::uint32_t RunOn(std::uint32_t hash, const std::string& text)
+{
+    return VTHashAlgorithm::RunBKDRHash(hash, text.data(), static_cast<unsigned>(text.size()));
+}
+
 }  // namespace
 
 std::string GenerateHashId(const void* data, unsigned length)
@@ -36,30 +48,18 @@ std::string GenerateHashId(const std::string& text)
     return GenerateHashId(text.data(), static_cast<unsigned>(text.size()));
 }
 
-std::string GenerateJoinedHashId(const std::string& start, const std::string& rest)
+std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest)
 {
-    if (start.size() + rest.size() >= VTHashAlgorithm::kWholeTextLength)
+    if (!HashesWhole(start, rest))
         return GenerateHashId(start + rest);
-    return GenerateJoinedHashId(VTHashAlgorithm::RunBKDRHash(0, start.data(), static_cast<unsigned>(start.size())),
-                                start, rest);
+    return VTHashAlgorithm::BKDRHashText(RunOn(startHash, rest));
 }
 
 std::string GenerateJoinedHashId(const std::string& start, const std::string& rest, char separator, int number)
 {
-    if (start.size() + rest.size() >= VTHashAlgorithm::kWholeTextLength)
+    if (!HashesWhole(start, rest))
         return GenerateHashId(start + rest) + separator + std::to_string(number);
-    const std::uint32_t startHash = VTHashAlgorithm::RunBKDRHash(0, start.data(), static_cast<unsigned>(start.size()));
-    return VTHashAlgorithm::BKDRHashText(
-        VTHashAlgorithm::RunBKDRHash(startHash, rest.data(), static_cast<unsigned>(rest.size())), separator, number);
-}
-
-std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest)
-{
-    // Longer texts are sampled, not read whole: only the joined text hashes as it.
-    if (start.size() + rest.size() >= VTHashAlgorithm::kWholeTextLength)
-        return GenerateHashId(start + rest);
-    return VTHashAlgorithm::BKDRHashText(
-        VTHashAlgorithm::RunBKDRHash(startHash, rest.data(), static_cast<unsigned>(rest.size())));
+    return VTHashAlgorithm::BKDRHashText(RunOn(RunOn(0, start), rest), separator, number);
 }
 
 std::string UpdateImageHashByColourConversionMode(const std::string& text,

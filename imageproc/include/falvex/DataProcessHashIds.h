@@ -21,11 +21,10 @@ namespace veltrosan {
 VT_API std::string GenerateHashId(const void* data, unsigned length);
 VT_API std::string GenerateHashId(const std::string& text);
 // GenerateHashId(start + rest) without joining them: below the sampled
-// lengths the hash runs on from start's into rest. startHash, where given,
-// is VTHashAlgorithm::RunBKDRHash(0, start), for a start many ids share.
-VT_API std::string GenerateJoinedHashId(const std::string& start, const std::string& rest);
+// lengths the hash runs on from start's into rest. startHash is
+// VTHashAlgorithm::RunBKDRHash(0, start), for a start many ids share.
 VT_API std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest);
-// GenerateJoinedHashId(start, rest), then separator and the decimal number.
+// GenerateHashId(start + rest), then separator and the decimal number.
 VT_API std::string GenerateJoinedHashId(const std::string& start, const std::string& rest, char separator, int number);
 
 VT_API std::string UpdateImageHashByColourConversionMode(const std::string& text,
