@@ -367,8 +367,8 @@ bool KJQEanUpcAddOnFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info
         // lower: blurred, the first digit's bars can fit 1 1 2 better.
         StartEndPatternMatch(info, widths, count, origin, &guard, found, step);
     } else {
-        static const TableRowsByModules digits(UPCEANLeftTable);
-        SlideTableRowsAtOwnModule(*this, info, widths, count, origin, step, digits, found);
+        SlideTableRowsAtOwnModule(*this, info, widths, count, origin, step, *DigitRowsByModules(UPCEANLeftTable),
+                                  found);
         // Only the quiet zone follows an add-on's last digit. A narrow space
         // after a match is a separator: the match lies on a character that is
         // not the last one, or over the separator and half of the last digit.
