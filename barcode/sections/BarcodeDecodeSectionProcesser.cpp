@@ -135,8 +135,13 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
         VTRef<DecodeBarcodeObject> final;
         if (best && best->result) {
             final = ReadCompositeBarcode(best, zone.get());
-            if (!final)
-                final = MakeRef<DecodeBarcodeObject>(source, best->result.get(), best->transform.get());
+            if (!final) {
+                // With the zone's node data gone nothing else may hold best;
+                // its result can then move onto the source image.
+                VTRef<DecodeBarcodeObject> decoded =
+                    best->GetReferenceCount() == 1 ? std::move(best->result) : best->result;
+                final = DecodeBarcodeObject::OntoSourceImage(source, std::move(decoded), best->transform.get());
+            }
         } else if (zone->formatContainer.locatedType == LBF_POSTALCODE &&
                    (taskFormats() & BF_PHARMACODE_TWO_TRACK)) {
             final = ReadTwoTrackPharmacode(zone.get());

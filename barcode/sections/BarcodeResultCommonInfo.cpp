@@ -101,9 +101,19 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sou
                                                  const BarcodeResultCommonInfo* other, const Placement& place)
     : m_common(other->m_common)
 {
+    MoveOntoSourceImage(sourceImage, place);
+}
+
+void BarcodeResultCommonInfo::MoveOntoSourceImage(VTRef<VTSourceImageObject>& sourceImage, const Placement& place)
+{
+    // What a new region starts without; the source image is set after the
+    // corners, so no id is computed on the way.
+    m_targetROIDefName.clear();
+    m_referenceRegion.reset();
+    m_sourceImage.reset();
     InitVTRegionObject(ROET_DECODED_BARCODE, sourceImage ? sourceImage->GetImage() : nullptr, place.corners);
     SetSourceImageObject(sourceImage);
-    m_common.moduleSize = MathUtils::round(place.scale * static_cast<float>(other->m_common.moduleSize));
+    m_common.moduleSize = MathUtils::round(place.scale * static_cast<float>(m_common.moduleSize));
 }
 
 BarcodeResultCommonInfo::BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage,

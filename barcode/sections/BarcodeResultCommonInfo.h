@@ -41,6 +41,11 @@ public:
     BarcodeResultCommonInfo(VTRef<VTSourceImageObject>& sourceImage, const BarcodeResultCommonInfo* other);
     ~BarcodeResultCommonInfo() override;
 
+    // This reading re-based onto the source image at place, as the
+    // re-basing constructor would make it; only for a reading nobody else
+    // holds or reads.
+    void MoveOntoSourceImage(VTRef<VTSourceImageObject>& sourceImage, const Placement& place);
+
     virtual bool IsExtendedResult() const = 0;
 
     // A result gives a location only with four points or more.

@@ -60,10 +60,16 @@ DecodeBarcodeObject::DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage
     // mapped once for both.
     m_extendedResults.reserve(other->m_extendedResults.size());
     for (const VTRef<ExtendedDecodeBarcodeObject>& extended : other->m_extendedResults) {
-        const Placement own =
-            extended->SameCorners(*other) ? place : Placement::Through(*extended, transform, place.scale);
-        m_extendedResults.push_back(MakeRef<ExtendedDecodeBarcodeObject>(sourceImage, extended.get(), own));
+        m_extendedResults.push_back(MakeRef<ExtendedDecodeBarcodeObject>(
+            sourceImage, extended.get(), other->readingPlace(*extended, transform, place)));
     }
+}
+
+BarcodeResultCommonInfo::Placement DecodeBarcodeObject::readingPlace(const ExtendedDecodeBarcodeObject& reading,
+                                                                     const VTMatrix* transform,
+                                                                     const Placement& place) const
+{
+    return reading.SameCorners(*this) ? place : Placement::Through(reading, transform, place.scale);
 }
 
 DecodeBarcodeObject::~DecodeBarcodeObject() = default;
@@ -74,6 +80,31 @@ VTRef<DecodeBarcodeObject> DecodeBarcodeObject::Create(const VTRef<VTMatrix>& im
     if (!HasLocation(result.get()))
         return VTRef<DecodeBarcodeObject>();
     return MakeRef<DecodeBarcodeObject>(image, result, calcClarity);
+}
+
+VTRef<DecodeBarcodeObject> DecodeBarcodeObject::OntoSourceImage(VTRef<VTSourceImageObject>& sourceImage,
+                                                                VTRef<DecodeBarcodeObject> decoded,
+                                                                const VTMatrix* transform)
+{
+    if (!decoded)
+        return decoded;
+    // Another holder may still read the object where it was decoded.
+    if (decoded->GetReferenceCount() != 1)
+        return MakeRef<DecodeBarcodeObject>(sourceImage, decoded.get(), transform);
+    DecodeBarcodeObject& own = *decoded;
+    const Placement place = Placement::Through(own, transform);
+    // The readings are placed against the object's corners before it moves.
+    for (VTRef<ExtendedDecodeBarcodeObject>& extended : own.m_extendedResults) {
+        const Placement at = own.readingPlace(*extended, transform, place);
+        if (extended->GetReferenceCount() == 1)
+            extended->MoveOntoSourceImage(sourceImage, at);
+        else
+            extended = MakeRef<ExtendedDecodeBarcodeObject>(sourceImage, extended.get(), at);
+    }
+    own.MoveOntoSourceImage(sourceImage, place);
+    // A re-based copy starts unjudged.
+    own.m_successChecked = false;
+    return decoded;
 }
 
 const veltrosan::intermediate_results::CRegionObjectElement* DecodeBarcodeObject::GetReferencedElement() const

@@ -31,6 +31,12 @@ public:
     // Null for a result without four location points: it cannot be placed.
     static VTRef<DecodeBarcodeObject> Create(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
                                              int calcClarity);
+    // decoded re-based onto the source image through transform, as the
+    // re-basing constructor makes it. An object nobody else holds is moved
+    // there itself, with the readings nobody else holds: the zone's result
+    // is then not built twice.
+    static VTRef<DecodeBarcodeObject> OntoSourceImage(VTRef<VTSourceImageObject>& sourceImage,
+                                                      VTRef<DecodeBarcodeObject> decoded, const VTMatrix* transform);
 
     const veltrosan::intermediate_results::CRegionObjectElement* GetReferencedElement() const override;
     int GetExtendedBarcodeResultsCount() const override { return static_cast<int>(m_extendedResults.size()); }
@@ -64,6 +70,10 @@ public:
 private:
     DecodeBarcodeObject(VTRef<VTSourceImageObject>& sourceImage, const DecodeBarcodeObject* other,
                         const VTMatrix* transform, const Placement& place);
+    // Where one of this object's readings lands when the object lands at
+    // place.
+    Placement readingPlace(const ExtendedDecodeBarcodeObject& reading, const VTMatrix* transform,
+                           const Placement& place) const;
 
     std::vector<VTRef<ExtendedDecodeBarcodeObject>> m_extendedResults;
     int m_resultPriority = 0;

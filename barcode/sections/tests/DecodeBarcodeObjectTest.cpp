@@ -452,3 +452,159 @@ TEST(DecodeBarcodeObject, SetFormatRenamesAndDefaultValueResets)
 }
 
 }  // namespace
+
+namespace {
+
+// Everything a reading shows, compared between two readings.
+template <typename Reading>
+void expectSameReading(Reading& a, Reading& b)
+{
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(a.GetLocation().points[k].x, b.GetLocation().points[k].x) << k;
+        EXPECT_EQ(a.GetLocation().points[k].y, b.GetLocation().points[k].y) << k;
+    }
+    EXPECT_EQ(a.GetImage().get(), b.GetImage().get());
+    EXPECT_EQ(a.GetSourceImageObject().get(), b.GetSourceImageObject().get());
+    EXPECT_EQ(a.GetRegionType(), b.GetRegionType());
+    EXPECT_EQ(a.RegionIsWholeImage(), b.RegionIsWholeImage());
+    EXPECT_EQ(a.GetRegionHashId(), b.GetRegionHashId());
+    EXPECT_EQ(a.GetTargetROIDefName(), b.GetTargetROIDefName());
+    EXPECT_EQ(a.GetReferenceRegion().get(), b.GetReferenceRegion().get());
+    EXPECT_EQ(a.GetModuleSize(), b.GetModuleSize());
+    EXPECT_EQ(a.GetAngle(), b.GetAngle());
+    EXPECT_EQ(a.GetConfidence(), b.GetConfidence());
+    EXPECT_EQ(a.GetFormat(), b.GetFormat());
+    EXPECT_STREQ(a.GetFormatString(), b.GetFormatString());
+    EXPECT_STREQ(a.GetText(), b.GetText());
+    ASSERT_EQ(a.GetBytesLength(), b.GetBytesLength());
+    EXPECT_EQ(0, std::memcmp(a.GetBytes(), b.GetBytes(), static_cast<std::size_t>(a.GetBytesLength())));
+    EXPECT_EQ(a.GetDetails() != nullptr, b.GetDetails() != nullptr);
+    if (const auto* oneD = dynamic_cast<const COneDCodeDetails*>(a.GetDetails())) {
+        const auto* other = dynamic_cast<const COneDCodeDetails*>(b.GetDetails());
+        ASSERT_NE(nullptr, other);
+        EXPECT_EQ(oneD->startCharsBytesLength, other->startCharsBytesLength);
+        EXPECT_EQ(oneD->startPatternRange[1], other->startPatternRange[1]);
+    }
+    EXPECT_EQ(a.GetWidth(), b.GetWidth());
+    EXPECT_EQ(a.GetHeight(), b.GetHeight());
+}
+
+}  // namespace
+
+// The zone's result moves onto the source image itself when nobody else
+// holds it; it must then read as the re-based copy another holder forces.
+TEST(DecodeBarcodeObject, SoleHeldObjectMovesOntoTheSourceImageAsItsCopyWould)
+{
+    VTRef<VTMatrix> local = MakeRef<VTMatrix>(100, 100, CV_8UC1, 0, true);
+    VTRef<VTMatrix> sourceImage = MakeRef<VTMatrix>(400, 400, CV_8UC1, 0, true);
+    VTRef<VTSourceImageObject> source = MakeRef<VTSourceImageObject>(sourceImage.get(), 1, 0, 100);
+    VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
+    VTRef<VTMatrix> scaledAndShifted = VTTransform::GetIdentityMatrix();
+    VTTransform::AddScaleTimeToOperateMat(scaledAndShifted.get(), 2.5, 2.5);
+    VTTransform::AddShiftToOperateMat(scaledAndShifted.get(), 31, 7);
+    const VTPoint_<int> from[4] = {{0, 0}, {99, 0}, {99, 99}, {0, 99}};
+    const VTPoint_<int> to[4] = {{12, 30}, {300, 5}, {390, 360}, {2, 310}};
+    VTRef<VTMatrix> perspective = VTTransform::GetPerspectiveTransform(from, to, 4);
+    // Onto the source image's border exactly: the region is the whole image.
+    const VTPoint_<int> border[4] = {{0, 0}, {399, 0}, {399, 399}, {0, 399}};
+    VTRef<VTMatrix> wholeImage = VTTransform::GetPerspectiveTransform(from, border, 4);
+
+    struct Case {
+        const char* name;
+        ALGBarcodeFormat format;
+        const VTMatrix* transform;
+        int candidates;       // 0: none; 1: at the standard's corners; 2: one there and one elsewhere
+        bool candidateHeld;   // the last reading also held elsewhere
+        bool judgedAndNamed;  // the decoded object judged, named and given a region id before
+    };
+    const Case cases[] = {
+        {"identity", BF_QR_CODE, identity.get(), 0, false, false},
+        {"scaled one-D", BF_CODE_128, scaledAndShifted.get(), 2, false, true},
+        {"perspective", BF_QR_CODE, perspective.get(), 2, false, false},
+        {"held reading", BF_CODE_128, perspective.get(), 2, true, true},
+        {"same corners", BF_DATAMATRIX, scaledAndShifted.get(), 1, false, true},
+        {"whole image", BF_QR_CODE, wholeImage.get(), 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTRef<zxing::Result> result = plainResult(c.format, quadPoints(0, 0, 99, 0, 99, 99, 0, 99));
+        result->setModuleSize(3);
+        result->setConfScore(71);
+        result->setDuplicateCount(2);
+        result->getOneDDetails().startCharacter = 'B';
+        result->getOneDDetails().startPatternRange[1] = 11;
+        if (c.format == BF_QR_CODE)
+            result->setResultDetails(c.format, CQRCodeDetails(21, 21, 2, 1, 2));
+        std::vector<VTRef<zxing::Result>> candidates;
+        if (c.candidates >= 1)
+            candidates.push_back(plainResult(c.format, quadPoints(0, 0, 99, 0, 99, 99, 0, 99)));
+        if (c.candidates >= 2)
+            candidates.push_back(plainResult(c.format, quadPoints(10, 12, 60, 10, 62, 40, 9, 44)));
+        result->setCandidateResults(candidates);
+        VTRef<zxing::BitMatrix> grid = MakeRef<zxing::BitMatrix>(21, 21);
+        result->setSamplingResult(grid);
+
+        VTRef<DecodeBarcodeObject> shared = DecodeBarcodeObject::Create(local, result, 1);
+        VTRef<DecodeBarcodeObject> sole = DecodeBarcodeObject::Create(local, result, 1);
+        ASSERT_TRUE(shared && sole);
+        for (DecodeBarcodeObject* decoded : {shared.get(), sole.get()}) {
+            if (!c.judgedAndNamed)
+                continue;
+            decoded->SetSuccessChecked();
+            decoded->SetTargetROIDefName("roi");
+            decoded->GetRegionHashId();
+        }
+        VTRef<ExtendedDecodeBarcodeObject> heldReading;
+        std::vector<int> heldX;
+        if (c.candidateHeld) {
+            heldReading = sole->GetExtendedResults().back();
+            for (int k = 0; k < 4; ++k)
+                heldX.push_back(heldReading->GetLocation().points[k].x);
+        }
+        const DecodeBarcodeObject* soleObject = sole.get();
+        // Copies share a reading's drawing of its grid; so does the moved object.
+        std::vector<VTRef<VTMatrix>> drawings[2];
+        for (const VTRef<ExtendedDecodeBarcodeObject>& extended : shared->GetExtendedResults())
+            drawings[0].push_back(extended->GetSamplingImageRef());
+        for (const VTRef<ExtendedDecodeBarcodeObject>& extended : sole->GetExtendedResults())
+            drawings[1].push_back(extended->GetSamplingImageRef());
+
+        VTRef<DecodeBarcodeObject> copied = DecodeBarcodeObject::OntoSourceImage(source, shared, c.transform);
+        VTRef<DecodeBarcodeObject> moved = DecodeBarcodeObject::OntoSourceImage(source, std::move(sole), c.transform);
+        ASSERT_TRUE(copied && moved);
+        EXPECT_NE(shared.get(), copied.get());
+        EXPECT_EQ(soleObject, moved.get());
+
+        expectSameReading(*copied, *moved);
+        EXPECT_EQ(copied->GetResultPriority(), moved->GetResultPriority());
+        EXPECT_EQ(copied->GetDupliCount(), moved->GetDupliCount());
+        EXPECT_EQ(copied->IsOnedDeblurDecode(), moved->IsOnedDeblurDecode());
+        EXPECT_EQ(copied->HasGuessedDigit(), moved->HasGuessedDigit());
+        EXPECT_EQ(copied->IsCompositeCode(), moved->IsCompositeCode());
+        EXPECT_FALSE(moved->IsSuccessChecked());
+        EXPECT_EQ(copied->GetReferencedElement(), moved->GetReferencedElement());
+        EXPECT_EQ(static_cast<const void*>(moved->ConvertToCDecodedBarcodeElement()),
+                  moved->GetCRegionObjectElementPtr());
+        ASSERT_EQ(copied->GetExtendedBarcodeResultsCount(), moved->GetExtendedBarcodeResultsCount());
+        for (std::size_t i = 0; i < copied->GetExtendedResults().size(); ++i) {
+            SCOPED_TRACE(i);
+            ExtendedDecodeBarcodeObject& a = *copied->GetExtendedResults()[i];
+            ExtendedDecodeBarcodeObject& b = *moved->GetExtendedResults()[i];
+            expectSameReading(a, b);
+            EXPECT_EQ(a.GetExtendedBarcodeResultType(), b.GetExtendedBarcodeResultType());
+            EXPECT_EQ(a.GetClarity(), b.GetClarity());
+            EXPECT_EQ(a.GetDeformation(), b.GetDeformation());
+            EXPECT_EQ(drawings[0][i].get(), a.GetSamplingImageRef().get());
+            EXPECT_EQ(drawings[1][i].get(), b.GetSamplingImageRef().get());
+            EXPECT_EQ(drawings[0][i] != nullptr, drawings[1][i] != nullptr);
+            EXPECT_EQ(static_cast<const void*>(b.ConvertToCExtendedBarcodeResult()), b.GetCRegionObjectElementPtr());
+        }
+        // A reading held elsewhere stays where it was decoded.
+        if (c.candidateHeld) {
+            EXPECT_NE(heldReading.get(), moved->GetExtendedResults().back().get());
+            EXPECT_EQ(local.get(), heldReading->GetImage().get());
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(heldX[static_cast<std::size_t>(k)], heldReading->GetLocation().points[k].x) << k;
+        }
+    }
+}
