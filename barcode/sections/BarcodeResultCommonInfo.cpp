@@ -1,6 +1,7 @@
 #include "sections/BarcodeResultCommonInfo.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "api/BarcodeFormatNames.h"
 #include "falvex/BarcodeFormats.h"
@@ -20,6 +21,32 @@ std::string withoutNuls(const std::string& text)
     std::string out = text;
     out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
     return out;
+}
+
+// Whether m only shifts by whole pixels (a crop's frame) and reading lies
+// near enough that the general mapping, done in float, moves each corner by
+// exactly that shift and finds a scale of exactly 1.
+bool wholePixelShift(const VTMatrix* m, const VT_Quad& reading, VTPoint_<int>& shift)
+{
+    constexpr double kReach = 1 << 22;  // sums stay whole numbers in a float
+    if (!m || m->rows() != 3 || m->cols() != 3 || m->type() != CV_64FC1)
+        return false;
+    const cv::Mat& mat = m->GetMat();
+    const double* a = mat.ptr<double>(0);
+    const double* b = mat.ptr<double>(1);
+    const double* c = mat.ptr<double>(2);
+    if (!(a[0] == 1.0 && a[1] == 0.0 && b[0] == 0.0 && b[1] == 1.0 && c[0] == 0.0 && c[1] == 0.0 && c[2] == 1.0))
+        return false;
+    if (!(std::fabs(a[2]) <= kReach && std::fabs(b[2]) <= kReach) || a[2] != std::floor(a[2]) ||
+        b[2] != std::floor(b[2]))
+        return false;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& p = reading.GetVertex(k);
+        if (std::fabs(static_cast<double>(p.x)) > kReach || std::fabs(static_cast<double>(p.y)) > kReach)
+            return false;
+    }
+    shift = VTPoint_<int>(static_cast<int>(a[2]), static_cast<int>(b[2]));
+    return true;
 }
 
 }  // namespace
@@ -82,7 +109,15 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, c
 BarcodeResultCommonInfo::Placement BarcodeResultCommonInfo::Placement::Through(const BarcodeResultCommonInfo& reading,
                                                                                const VTMatrix* transform)
 {
-    return Through(reading, transform, GetScaleLevelFromTransformMat(transform));
+    VTPoint_<int> shift;
+    if (!wholePixelShift(transform, reading, shift))
+        return Through(reading, transform, GetScaleLevelFromTransformMat(transform));
+    Placement place;
+    for (int k = 0; k < 4; ++k) {
+        const VTPoint_<int>& corner = reading.GetVertex(k);
+        place.corners[k] = VTPoint_<int>(corner.x + shift.x, corner.y + shift.y);
+    }
+    return place;
 }
 
 BarcodeResultCommonInfo::Placement BarcodeResultCommonInfo::Placement::Through(const BarcodeResultCommonInfo& reading,

@@ -13,8 +13,8 @@ namespace kjq {
 
 // A decoded barcode as it leaves the decode tree, with its standard reading
 // and the candidates the decoder kept (its extended results). Blocks are kept
-// per thread and taken in batches: each read zone makes two, and a request
-// this large has the heap sort all its small free blocks first.
+// per thread and taken in batches: each read zone makes one or two, and a
+// request this large has the heap sort all its small free blocks first.
 class VT_API DecodeBarcodeObject : public DecodedElementFace<intermediate_results::CDecodedBarcodeElement>,
                                    public ThreadKeptAllocation<DecodeBarcodeObject, 16, 8> {
 public:

@@ -10,6 +10,7 @@
 #include "falvex/VTTransform.h"
 #include "sections/BarcodeResultClarity.h"
 #include "sections/DecodeBarcodeObject.h"
+#include "sections/LocalizedBarcodeObject.h"
 #include "testsupport/AztecModeMessage.h"
 #include "testsupport/ModuleGrids.h"
 #include "testsupport/ScratchDirTest.h"
@@ -605,6 +606,52 @@ TEST(DecodeBarcodeObject, SoleHeldObjectMovesOntoTheSourceImageAsItsCopyWould)
             EXPECT_EQ(local.get(), heldReading->GetImage().get());
             for (int k = 0; k < 4; ++k)
                 EXPECT_EQ(heldX[static_cast<std::size_t>(k)], heldReading->GetLocation().points[k].x) << k;
+        }
+    }
+}
+
+// A crop's whole-pixel shift places a reading without the general mapping;
+// it must land where that mapping does, at its scale.
+TEST(DecodeBarcodeObject, ShiftedPlacementIsTheGeneralMappings)
+{
+    VTRef<VTMatrix> image = MakeRef<VTMatrix>(100, 100, CV_8UC1, 0, true);
+    const auto shiftBy = [](double x, double y) {
+        VTRef<VTMatrix> m = VTTransform::GetIdentityMatrix();
+        m->GetMat().at<double>(0, 2) = x;
+        m->GetMat().at<double>(1, 2) = y;
+        return m;
+    };
+    VTRef<VTMatrix> negativeZeros = shiftBy(17, -4);
+    negativeZeros->GetMat().at<double>(0, 1) = -0.0;
+    negativeZeros->GetMat().at<double>(2, 0) = -0.0;
+    VTRef<VTMatrix> scaled = shiftBy(5, 6);
+    VTTransform::AddScaleTimeToOperateMat(scaled.get(), 2.0, 2.0);
+    const VTRef<VTMatrix> transforms[] = {
+        VTTransform::GetIdentityMatrix(), shiftBy(31, 7),      shiftBy(-250, -1), shiftBy(0.5, 3),
+        shiftBy(4194304, -4194304),       shiftBy(16000000, 0), negativeZeros,     scaled,
+    };
+    const zxing::Result::Points readings[] = {
+        quadPoints(10, 20, 50, 20, 50, 40, 10, 40),
+        quadPoints(-30, -8, 12, -9, 13, 30, -31, 29),
+        quadPoints(4194000, 3, 4194304, 3, 4194304, 90, 4194000, 90),
+        quadPoints(5000001, 0, 5000101, 0, 5000101, 51, 5000001, 51),
+    };
+    for (const zxing::Result::Points& points : readings) {
+        VTRef<DecodeBarcodeObject> reading = DecodeBarcodeObject::Create(image, plainResult(BF_QR_CODE, points), 0);
+        ASSERT_TRUE(reading);
+        for (const VTRef<VTMatrix>& transform : transforms) {
+            SCOPED_TRACE(testing::Message() << "corner " << reading->GetVertex(0).x << " through "
+                                            << transform->GetMat().at<double>(0, 2) << ", "
+                                            << transform->GetMat().at<double>(1, 2));
+            const BarcodeResultCommonInfo::Placement place =
+                BarcodeResultCommonInfo::Placement::Through(*reading, transform.get());
+            VTPoint_<int> mapped[4];
+            VTTransform::CalOperatePts(reading->GetRegionQuad().GetVertices(), mapped, 4, transform.get());
+            for (int k = 0; k < 4; ++k) {
+                EXPECT_EQ(mapped[k].x, place.corners[k].x) << k;
+                EXPECT_EQ(mapped[k].y, place.corners[k].y) << k;
+            }
+            EXPECT_EQ(GetScaleLevelFromTransformMat(transform.get()), place.scale);
         }
     }
 }
