@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
@@ -244,9 +245,20 @@ bool PerspectiveCoefficients(const VTMatrix* m, double a[9])
     const cv::Mat& t = m->GetMat();
     if (t.rows != 3 || t.cols != 3 || t.channels() != 1 || (t.depth() != CV_64F && t.depth() != CV_32F))
         return false;
+    if (t.depth() == CV_64F && t.isContinuous()) {
+        const double* d = t.ptr<double>();
+        std::copy(d, d + 9, a);
+        return true;
+    }
     for (int k = 0; k < 9; ++k)
         a[k] = t.depth() == CV_64F ? t.at<double>(k / 3, k % 3) : t.at<float>(k / 3, k % 3);
     return true;
+}
+
+// A matrix without perspective weighs every finite point by exactly one.
+bool HasUnitWeight(const double a[9])
+{
+    return a[6] == 0.0 && a[7] == 0.0 && a[8] == 1.0;
 }
 
 // One point through a 3x3 matrix is a homogeneous divide: done here, as
@@ -264,6 +276,23 @@ void PerspectivePoint(const double a[9], const P& p, P& out)
         nx = static_cast<float>((x * a[0] + y * a[1] + a[2]) * w);
         ny = static_cast<float>((x * a[3] + y * a[4] + a[5]) * w);
     }
+    out.x = static_cast<decltype(out.x)>(nx);
+    out.y = static_cast<decltype(out.y)>(ny);
+}
+
+// PerspectivePoint under a unit weight: dividing by it and multiplying by
+// its inverse change no finite point. Other points take the whole formula.
+template <typename P>
+void UnitWeightPoint(const double a[9], const P& p, P& out)
+{
+    const float x = static_cast<float>(p.x);
+    const float y = static_cast<float>(p.y);
+    if (!std::is_integral<decltype(p.x)>::value && !(std::isfinite(x) && std::isfinite(y))) {
+        PerspectivePoint(a, p, out);
+        return;
+    }
+    const float nx = static_cast<float>(x * a[0] + y * a[1] + a[2]);
+    const float ny = static_cast<float>(x * a[3] + y * a[4] + a[5]);
     out.x = static_cast<decltype(out.x)>(nx);
     out.y = static_cast<decltype(out.y)>(ny);
 }
@@ -289,7 +318,10 @@ void VTTransform::CalOperatePt(const P& p, P& out, const VTMatrix* m)
     }
     double a[9];
     if (PerspectiveCoefficients(m, a)) {
-        PerspectivePoint(a, p, out);
+        if (HasUnitWeight(a))
+            UnitWeightPoint(a, p, out);
+        else
+            PerspectivePoint(a, p, out);
         return;
     }
     RunOpenCvGuarded("CalOperatePt", [&] {
@@ -318,6 +350,11 @@ void OperatePoints(const P* in, P* out, int n, const VTMatrix* m)
         return;
     }
     if (PerspectiveCoefficients(m, a)) {
+        if (HasUnitWeight(a)) {
+            for (int i = 0; i < n; ++i)
+                UnitWeightPoint(a, in[i], out[i]);
+            return;
+        }
         for (int i = 0; i < n; ++i)
             PerspectivePoint(a, in[i], out[i]);
         return;

@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -414,6 +415,75 @@ TEST(VTTransform, PointRowsMapAsOpenCvMapsEachPoint)
             VTTransform::CalOperatePt(whole[i], oneWhole, &m);
             EXPECT_EQ(oneWhole.x, wholeOut[i].x) << matrix << " " << i;
             EXPECT_EQ(oneWhole.y, wholeOut[i].y) << matrix << " " << i;
+        }
+    }
+}
+
+// A matrix without perspective maps points, to the bit, as the same matrix
+// doubled, which weighs them by two and divides: integer points, and float
+// ones with signed zeros, extremes and non-finite coordinates, in place and
+// one by one.
+TEST(VTTransform, UnitWeightMapsAsTheDoubledMatrix)
+{
+    cv::RNG rng(41);
+    std::vector<cv::Mat> matrices = {cv::Mat::eye(3, 3, CV_64FC1),
+                                     (cv::Mat_<double>(3, 3) << 1, 0, -37, 0, 1, 12, 0, 0, 1),
+                                     (cv::Mat_<double>(3, 3) << 1, -0.0, 0.25, -0.0, 1, -5.5, -0.0, -0.0, 1),
+                                     (cv::Mat_<double>(3, 3) << 0.5, 0, -0.0, 0, 0.5, -0.0, 0, 0, 1)};
+    for (int k = 0; k < 4; ++k) {
+        cv::Mat m(3, 3, CV_64FC1);
+        rng.fill(m, cv::RNG::UNIFORM, -3.0, 3.0);
+        m.at<double>(2, 0) = m.at<double>(2, 1) = 0.0;
+        m.at<double>(2, 2) = 1.0;
+        matrices.push_back(m);
+        cv::Mat f;
+        m.convertTo(f, CV_32FC1);
+        matrices.push_back(f);
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<VTPoint_<float>> floats = {{0.0f, -0.0f}, {-0.0f, -0.0f}, {-0.0f, 3.0f}, {37.0f, -12.0f},
+                                           {1e-40f, -1e-40f}, {3e7f, -3e7f}, {inf, 1.0f}, {1.0f, -inf},
+                                           {std::nanf(""), 2.0f}};
+    std::vector<VTPoint_<int>> ints = {{0, 0}, {37, -12}, {-1, 1}, {16777217, -16777217}, {1 << 20, 5}};
+    for (int k = 0; k < 40; ++k) {
+        floats.emplace_back(rng.uniform(-2000.0f, 2000.0f), rng.uniform(-2000.0f, 2000.0f));
+        ints.emplace_back(rng.uniform(-5000, 5000), rng.uniform(-5000, 5000));
+    }
+    const auto sameFloat = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (const cv::Mat& matrix : matrices) {
+        const VTMatrix m(matrix);
+        // Doubled entry by entry: OpenCV's scaling adds a zero, which drops the signs of zeros.
+        cv::Mat twice = matrix.clone();
+        for (int k = 0; k < 9; ++k) {
+            if (twice.depth() == CV_64F)
+                twice.at<double>(k / 3, k % 3) *= 2.0;
+            else
+                twice.at<float>(k / 3, k % 3) *= 2.0f;
+        }
+        const VTMatrix doubled(twice);
+        std::vector<VTPoint_<float>> expected(floats.size());
+        VTTransform::CalOperatePts(floats.data(), expected.data(), static_cast<int>(floats.size()), &doubled);
+        std::vector<VTPoint_<float>> mapped = floats;
+        VTTransform::CalOperatePts(mapped.data(), mapped.data(), static_cast<int>(mapped.size()), &m);
+        for (std::size_t i = 0; i < floats.size(); ++i) {
+            VTPoint_<float> one;
+            VTTransform::CalOperatePt(floats[i], one, &m);
+            for (const VTPoint_<float>& got : {mapped[i], one}) {
+                EXPECT_TRUE(sameFloat(got.x, expected[i].x)) << matrix << " " << i << " " << got.x;
+                EXPECT_TRUE(sameFloat(got.y, expected[i].y)) << matrix << " " << i << " " << got.y;
+            }
+        }
+        std::vector<VTPoint_<int>> wholeExpected(ints.size());
+        VTTransform::CalOperatePts(ints.data(), wholeExpected.data(), static_cast<int>(ints.size()), &doubled);
+        std::vector<VTPoint_<int>> whole = ints;
+        VTTransform::CalOperatePts(whole.data(), whole.data(), static_cast<int>(whole.size()), &m);
+        for (std::size_t i = 0; i < ints.size(); ++i) {
+            VTPoint_<int> one;
+            VTTransform::CalOperatePt(ints[i], one, &m);
+            for (const VTPoint_<int>& got : {whole[i], one}) {
+                EXPECT_EQ(got.x, wholeExpected[i].x) << matrix << " " << i;
+                EXPECT_EQ(got.y, wholeExpected[i].y) << matrix << " " << i;
+            }
         }
     }
 }
