@@ -181,6 +181,7 @@ KJQDatabarDecoder::KJQDatabarDecoder(VTContourImg* contour, const KJQ_CodeArea* 
 {
     mStartPatternBound = 1800;
     mEndPatternBound = 8200;
+    mExtendsWithoutAnchor = true;
 }
 
 KJQDatabarDecoder::KJQDatabarDecoder(VTContourImg* contour, const CImageParameters* params)
@@ -188,6 +189,7 @@ KJQDatabarDecoder::KJQDatabarDecoder(VTContourImg* contour, const CImageParamete
 {
     mStartPatternBound = 1800;
     mEndPatternBound = 8200;
+    mExtendsWithoutAnchor = true;
 }
 
 void CreateKJQDatabarDecoder(VTRef<KJQOnedDecoderBase>& decoder, VTContourImg* contour, const KJQ_CodeArea* area,

@@ -438,6 +438,9 @@ public:
     bool mFromVectorData = false;
     int mStartPatternBound = 0;
     int mEndPatternBound = 10000;
+    // GetExtendSegPos reads the rows' guard units, not their anchors: a row
+    // with no anchor for a seek point may still extend from it (DataBar).
+    bool mExtendsWithoutAnchor = false;
     int mOutsideExtendUnits[4] = {-1, -1, -1, -1};
     DataBarInfo mDataBarInfo;
     int mDataBarRowCount = 0;

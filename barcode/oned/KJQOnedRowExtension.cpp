@@ -386,7 +386,11 @@ bool KJQOnedDecoder::ExtendSingleRowAtModule(VTRef<KJQOnedRowDecoder>& row, Seek
             const int position = ExpandedPositionCode(seek, true);
             const int elements = position < 0 ? s : (position == 0 ? 5 : 8);
             row->ReCalculateSegments(elements, seek.number);
-            CalNextUnitSegments(seek, row, elements, out);
+            // The runs are renormalised all the same, but from no anchor
+            // the search finds nothing: a row that lost its alignment is
+            // asked again at every step.
+            if (row->anchorUnits[seek.number] >= 0 || mExtendsWithoutAnchor)
+                CalNextUnitSegments(seek, row, elements, out);
         } else if (tried >= 0) {
             out[0] = tried;
             if (mBarcodeFormat == BF_ITF)
