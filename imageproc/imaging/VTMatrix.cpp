@@ -17,7 +17,11 @@ VTMatrix::VTMatrix(int rows, int cols, int type, int value, bool fill) : m_binar
 {
     RunOpenCvGuarded("VTMatrix", [&] {
         cv::Mat m(rows, cols, type);
-        if (fill)
+        // A small byte image, such as the grids samplers make, is filled
+        // as one block: setTo's dispatch costs more than such a fill.
+        if (fill && m.type() == CV_8UC1 && m.isContinuous() && !m.empty() && m.total() <= 2048)
+            std::memset(m.data, cv::saturate_cast<uchar>(value), m.total());
+        else if (fill)
             m.setTo(cv::Scalar(value, 0, 0, 0));
         m_mat = m;
     });

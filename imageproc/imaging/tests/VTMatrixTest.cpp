@@ -65,6 +65,20 @@ TEST(VTMatrix, FieldsDescribeThePixels)
     EXPECT_EQ(transform.GetImagePixelFormat(), IPF_GRAYSCALE);
 }
 
+TEST(VTMatrix, AFilledByteImageHoldsTheValueSetToWrites)
+{
+    // Values beyond a byte saturate as setTo saturates them, in small
+    // images and in large ones.
+    for (const cv::Size size : {cv::Size(7, 5), cv::Size(64, 40)})
+        for (int value : {0, 9, 255, 300, -4}) {
+            const VTMatrix filled(size.height, size.width, CV_8UC1, value, true);
+            cv::Mat expected(size, CV_8UC1);
+            expected.setTo(cv::Scalar(value, 0, 0, 0));
+            EXPECT_EQ(cv::countNonZero(filled.GetMat() != expected), 0) << size << " " << value;
+        }
+    EXPECT_TRUE(VTMatrix(0, 4, CV_8UC1, 1, true).empty());
+}
+
 TEST(VTMatrix, OfFindsTheMatrixTheGeneralCastFinds)
 {
     VTMatrix plain;
