@@ -21,7 +21,8 @@ VTDataPriorIterater::VTDataPriorIterater()
       m_scanIndex(0),
       m_done(false),
       m_track(false),
-      m_infoCount(0)
+      m_infoCount(0),
+      m_allowedKey(-1)
 {
 }
 
@@ -60,6 +61,7 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
     m_deepLevel = 0;
     m_scanIndex = 0;
     m_done = false;
+    m_allowedKey = -1;
     m_changes.clear();
     if (infos) {
         curWords.reserve(curWords.size() + infos->size());
@@ -91,6 +93,7 @@ void VTDataPriorIterater::Reset()
     m_done = false;
     m_track = false;
     m_infoCount = 0;
+    m_allowedKey = -1;
 }
 
 bool VTDataPriorIterater::Usable(int info, int candidate) const
@@ -100,6 +103,12 @@ bool VTDataPriorIterater::Usable(int info, int candidate) const
 
 const std::vector<char>& VTDataPriorIterater::AllowedInfos(int candidate, bool outsideDeepSet)
 {
+    // A level scans many sets between two moves of the deep set: the
+    // allowed infos are built again only when what they depend on moved.
+    const int key = 2 * candidate + (outsideDeepSet ? 1 : 0);
+    if (key == m_allowedKey)
+        return m_allowed;
+    m_allowedKey = key;
     m_allowed.resize(static_cast<size_t>(m_infoCount));
     for (int i = 0; i < m_infoCount; ++i)
         m_allowed[static_cast<size_t>(i)] = Usable(i, candidate) && !(outsideDeepSet && InDeepSet(i));
@@ -158,6 +167,10 @@ void VTDataPriorIterater::FinishChangeList()
 
 bool VTDataPriorIterater::AdvanceDeepSet()
 {
+    // The levels and the deep set move: only the infos allowed regardless of
+    // the deep set stay as they are.
+    if (m_allowedKey % 2 == 1)
+        m_allowedKey = -1;
     for (;;) {
         if (m_deepLevel > m_curLevel) {
             VTDataPriorSelector& deep = m_selectors[static_cast<size_t>(m_deepLevel)];

@@ -52,6 +52,7 @@ private:
     bool m_done;
     bool m_track;
     int m_infoCount;
+    int m_allowedKey;  // 2 * candidate + outside deep set of m_allowed; -1 none
 };
 
 }  // namespace veltrosan
