@@ -869,28 +869,34 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
             greyRow = grey->GetMat().ptr<unsigned char>(std::min(std::max((y0 + y1) / 2, 0), grey->rows() - 1));
             gridRow = greyGrid->GetMat().ptr<unsigned char>(i);
         }
-        for (int j = 0; j < kCols; ++j) {
-            if (i % 2 == 1 && j == kCols - 1)
-                continue;
-            int x0 = list[static_cast<std::size_t>(j)];
-            int x1 = list[static_cast<std::size_t>(j + 1)];
+        // The boundaries, the counts and the sizes in locals: the grid row's
+        // byte stores may alias them, and each cell would load them again.
+        const int* const xs = list.data();
+        const int* const left = darkLeft.data();
+        const int lastGreyColumn = withGrey ? grey->cols() - 1 : 0;
+        const int width = m.cols;
+        const int height = y1 - y0;
+        zxing::BitMatrix& cells = *bits;
+        // Odd rows hold one module fewer.
+        const int modules = i % 2 == 1 ? kCols - 1 : kCols;
+        for (int j = 0; j < modules; ++j) {
+            int x0 = xs[j];
+            int x1 = xs[j + 1];
             if (x0 > x1)
                 std::swap(x0, x1);
             if (withGrey)
-                gridRow[j] = greyRow[std::min(std::max((x0 + x1) / 2, 0), grey->cols() - 1)];
+                gridRow[j] = greyRow[std::min(std::max((x0 + x1) / 2, 0), lastGreyColumn)];
             bool dark = false;
             if (counted) {
                 const int from = std::max(0, x0 + 1);
-                const int to = std::min(m.cols, x1);
-                const int inside = from < to ? darkLeft[static_cast<std::size_t>(to)] -
-                                                   darkLeft[static_cast<std::size_t>(from)]
-                                             : 0;
-                dark = 2 * inside > (x1 - x0) * (y1 - y0);
+                const int to = std::min(width, x1);
+                const int inside = from < to ? left[to] - left[from] : 0;
+                dark = 2 * inside > (x1 - x0) * height;
             } else {
                 dark = isBlackRect(binary, x0, y0, x1, y1);
             }
             if (dark)
-                bits->set(j, i);
+                cells.set(j, i);
         }
     }
     int confidence = 100;
@@ -904,12 +910,15 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         int dark[kRows + 2][kCols + 2] = {};
         bool isDark[kRows][kCols];
         const cv::Mat& g = greyGrid->GetMat();
-        for (int r = 0; r < kRows; ++r)
+        const zxing::BitMatrix& cells = *bits;
+        for (int r = 0; r < kRows; ++r) {
+            const unsigned char* const greyCells = g.ptr<unsigned char>(r);
             for (int col = 0; col < kCols; ++col) {
-                all[r + 1][col + 1] = 4096 + g.ptr<unsigned char>(r)[col];
-                isDark[r][col] = bits->get(col, r);
+                all[r + 1][col + 1] = 4096 + greyCells[col];
+                isDark[r][col] = cells.get(col, r);
                 dark[r + 1][col + 1] = isDark[r][col] ? all[r + 1][col + 1] : 0;
             }
+        }
         int rowAll[kRows + 2][kCols];
         int rowDark[kRows + 2][kCols];
         for (int r = 0; r < kRows + 2; ++r)
