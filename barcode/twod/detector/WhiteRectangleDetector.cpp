@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "ostrune/MathUtils.h"
 
 namespace zxing {
@@ -77,7 +81,18 @@ bool WhiteRectangleDetector::containsBlackPoint(int a, int b, int fixed, bool ho
         const unsigned char* row = m.ptr<unsigned char>(fixed);
         const int from = std::max(a, 0);
         const int to = std::min(b, m_width - 1);
-        return from <= to && std::any_of(row + from, row + to + 1, [](unsigned char v) { return v != 0; });
+        if (from > to)
+            return false;
+        const unsigned char* p = row + from;
+        const unsigned char* const end = row + to + 1;
+#if defined(__SSE2__)
+        // Sixteen pixels a test.
+        const __m128i zero = _mm_setzero_si128();
+        for (; end - p >= 16; p += 16)
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), zero)) != 0xFFFF)
+                return true;
+#endif
+        return std::any_of(p, end, [](unsigned char v) { return v != 0; });
     }
     if (fixed < 0 || fixed >= m_width)
         return false;
@@ -87,7 +102,12 @@ bool WhiteRectangleDetector::containsBlackPoint(int a, int b, int fixed, bool ho
         return false;
     const std::size_t step = m.step[0];
     const unsigned char* p = m.ptr<unsigned char>(from) + fixed;
-    for (int y = from; y <= to; ++y, p += step)
+    int y = from;
+    // Four pixels a test: a side is scanned again each time the rectangle grows.
+    for (; y + 3 <= to; y += 4, p += 4 * step)
+        if ((p[0] | p[step] | p[2 * step] | p[3 * step]) != 0)
+            return true;
+    for (; y <= to; ++y, p += step)
         if (*p != 0)
             return true;
     return false;

@@ -96,6 +96,37 @@ TEST(WhiteRectangleDetector, StopFlagEndsTheGrowth)
     EXPECT_EQ(70, right);
 }
 
+TEST(WhiteRectangleDetector, SideScansFindASingleDarkPixel)
+{
+    // Sides of every length up to forty, with one dark pixel at each place
+    // along them and just past either end: the scans test several pixels at
+    // a time before the last few one by one.
+    auto image = qrtest::BlankImage(64, 64);
+    WhiteRectangleDetector detector(image);
+    cv::Mat& pixels = image->GetMat();
+    const int fixed = 7;
+    const int first = 10;
+    for (bool horizontal : {true, false}) {
+        for (int length = 1; length <= 40; ++length) {
+            const int last = first + length - 1;
+            for (int at = first - 1; at <= last + 1; ++at) {
+                unsigned char& dark =
+                    horizontal ? pixels.at<unsigned char>(fixed, at) : pixels.at<unsigned char>(at, fixed);
+                dark = 255;
+                EXPECT_EQ(at >= first && at <= last, detector.containsBlackPoint(first, last, fixed, horizontal))
+                    << horizontal << " " << length << " " << at;
+                dark = 0;
+            }
+        }
+        // Sides beyond the image are scanned as far as it reaches.
+        unsigned char& corner = horizontal ? pixels.at<unsigned char>(fixed, 63) : pixels.at<unsigned char>(63, fixed);
+        corner = 255;
+        EXPECT_TRUE(detector.containsBlackPoint(-5, 70, fixed, horizontal)) << horizontal;
+        corner = 0;
+        EXPECT_FALSE(detector.containsBlackPoint(-5, 70, fixed, horizontal)) << horizontal;
+    }
+}
+
 TEST(WhiteRectangleDetector, PointsOnSegmentsAndMovedCorners)
 {
     auto image = qrtest::BlankImage(40, 40);
