@@ -29,14 +29,10 @@ std::string withoutNuls(const std::string& text)
 bool wholePixelShift(const VTMatrix* m, const VT_Quad& reading, VTPoint_<int>& shift)
 {
     constexpr double kReach = 1 << 22;  // sums stay whole numbers in a float
-    if (!m || m->rows() != 3 || m->cols() != 3 || m->type() != CV_64FC1)
+    if (!VTTransform::IsShiftMatrix(m))
         return false;
-    const cv::Mat& mat = m->GetMat();
-    const double* a = mat.ptr<double>(0);
-    const double* b = mat.ptr<double>(1);
-    const double* c = mat.ptr<double>(2);
-    if (!(a[0] == 1.0 && a[1] == 0.0 && b[0] == 0.0 && b[1] == 1.0 && c[0] == 0.0 && c[1] == 0.0 && c[2] == 1.0))
-        return false;
+    const double* a = m->GetMat().ptr<double>(0);
+    const double* b = m->GetMat().ptr<double>(1);
     if (!(std::fabs(a[2]) <= kReach && std::fabs(b[2]) <= kReach) || a[2] != std::floor(a[2]) ||
         b[2] != std::floor(b[2]))
         return false;

@@ -177,6 +177,17 @@ bool VTTransform::IsIdentityMatrix(const VTMatrix* m)
            f[1] == 0.0 && f[2] == 1.0;
 }
 
+bool VTTransform::IsShiftMatrix(const VTMatrix* m)
+{
+    if (!IsOperateMat(m))
+        return false;
+    const double* d = m->GetMat().ptr<double>(0);
+    const double* e = m->GetMat().ptr<double>(1);
+    const double* f = m->GetMat().ptr<double>(2);
+    return d[0] == 1.0 && d[1] == 0.0 && e[0] == 0.0 && e[1] == 1.0 && f[0] == 0.0 && f[1] == 0.0 && f[2] == 1.0 &&
+           std::isfinite(d[2]) && std::isfinite(e[2]);
+}
+
 void VTTransform::AddShiftToOperateMat(VTMatrix* m, int x, int y)
 {
     if (!IsOperateMat(m))

@@ -1,7 +1,5 @@
 #include "falvex/DP_CommonBase.h"
 
-#include <cmath>
-
 #include <opencv2/core.hpp>
 
 #include "falvex/VTTransform.h"
@@ -15,20 +13,8 @@ VTRef<VTMatrix> Identity()
     return VTTransform::GetIdentityMatrix();
 }
 
-// A crop's frame differs from its parent's by a shift only; its inverse is
-// the opposite shift, with the values a general inversion gives.
-bool IsShiftMatrix(const VTMatrix* m)
-{
-    if (!m || m->rows() != 3 || m->cols() != 3 || m->type() != CV_64FC1)
-        return false;
-    const cv::Mat& mat = m->GetMat();
-    const double* a = mat.ptr<double>(0);
-    const double* b = mat.ptr<double>(1);
-    const double* c = mat.ptr<double>(2);
-    return a[0] == 1.0 && a[1] == 0.0 && b[0] == 0.0 && b[1] == 1.0 && c[0] == 0.0 && c[1] == 0.0 && c[2] == 1.0 &&
-           std::isfinite(a[2]) && std::isfinite(b[2]);
-}
-
+// A shift's inverse is the opposite shift, with the values a general
+// inversion gives.
 VTRef<VTMatrix> ShiftInverse(const VTMatrix& shift)
 {
     const cv::Mat& m = shift.GetMat();
@@ -74,7 +60,7 @@ VTMatrix* DP_CommonBase::GetTransformMatToSourceImage()
         return m_inverseTransform.get();
     if (!m_transform)
         return nullptr;
-    if (IsShiftMatrix(m_transform.get())) {
+    if (VTTransform::IsShiftMatrix(m_transform.get())) {
         m_inverseTransform = ShiftInverse(*m_transform);
         return m_inverseTransform.get();
     }

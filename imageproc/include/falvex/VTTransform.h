@@ -20,6 +20,9 @@ public:
     static VTRef<VTMatrix> GetIdentityMatrix();
     // A 3x3 double matrix that is exactly the identity.
     static bool IsIdentityMatrix(const VTMatrix* m);
+    // A 3x3 double matrix that only shifts, by a finite amount (a crop's
+    // frame against its parent's).
+    static bool IsShiftMatrix(const VTMatrix* m);
     static void AddShiftToOperateMat(VTMatrix* m, int x, int y);
     static void AddScaleTimeToOperateMat(VTMatrix* m, double sx, double sy);
     static void AddRotateMatToOperateMat(VTMatrix* m, const VTMatrix* r);
