@@ -284,8 +284,11 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
     const std::thread::id self = std::this_thread::get_id();
     const std::pair<std::string_view, std::string_view> key(regionHashId, dataId);
     std::unique_lock<std::mutex> guard(m_lock);
+    // Sections stay in the graph as long as it lives: the one found here is
+    // the one to cache into after the creation.
+    SectionNode* section = nullptr;
     for (;;) {
-        SectionNode* section = Find(sectionId);
+        section = Find(sectionId);
         if (!section)
             return VTRef<DW_Base>();
         if (VTRef<DW_Base> cached = section->GetData(regionHashId, dataId)) {
@@ -337,12 +340,10 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         claim.release();
     if (!unit)
         return VTRef<DW_Base>();
-    if (SectionNode* section = Find(sectionId)) {
-        // A nested request of this thread may have cached the datum meanwhile: share it.
-        if (VTRef<DW_Base> cached = section->GetData(regionHashId, dataId)) {
-            source = DUST_SECTION_CACHE;
-            return cached;
-        }
+    // A nested request of this thread may have cached the datum meanwhile: share it.
+    if (VTRef<DW_Base> cached = section->GetData(regionHashId, dataId)) {
+        source = DUST_SECTION_CACHE;
+        return cached;
     }
     CacheData(node, regionHashId, unit);
     source = DUST_CREATED;

@@ -305,4 +305,46 @@ TEST_F(SectionGraphFixture, RegionEndReleasesOneReferenceDownstream)
     EXPECT_TRUE(sections[0]->GetData(region->GetRegionHashId(), id));
 }
 
+// A region's removal reaches the nodes of every stage, pushed in whatever
+// order, and leaves other regions' data; a node emptied and filled again is
+// reached again.
+TEST_F(SectionGraphFixture, RemovingARegionEmptiesEveryNodeForItAlone)
+{
+    VTParameterTree& tree = *trees[0];
+    std::vector<ParameterNodeBase*> nodes{colours[0], scaledNodes[0]};
+    for (int threshold : {300, 50}) {
+        VTRef<ScaledNode> more(new ScaledNode(&tree, colours[0], threshold));
+        ASSERT_TRUE(tree.PushBackNode(more));
+        nodes.push_back(more.get());
+    }
+    VTRef<ColourNode> lateRoot(new ColourNode(&tree, "a-late-root"));  // an earlier stage, pushed last
+    ASSERT_TRUE(tree.PushBackNode(lateRoot));
+    nodes.push_back(lateRoot.get());
+
+    const VTPoint_<int> corners[4] = {{100, 100}, {300, 100}, {300, 200}, {100, 200}};
+    VTRef<VTRegionObject> other(new VTRegionObject(source, ROET_DECODED_BARCODE));
+    other->InitVTRegionObject(ROET_DECODED_BARCODE, source->GetImage(), VT_Quad(corners));
+    ASSERT_NE(other->GetRegionHashId(), region->GetRegionHashId());
+    auto held = [](ParameterNodeBase* node, VTRegionObject* where) {
+        DataUnitSourceType found = DUST_NOT_FOUND;
+        return static_cast<bool>(node->GetDataBase(found, where, nullptr, false));
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (ParameterNodeBase* node : nodes) {  // parents first: a scaled node needs its parent's
+            for (VTRegionObject* where : {region.get(), other.get()}) {
+                DataUnitSourceType found = DUST_NOT_FOUND;
+                ASSERT_TRUE(node->GetDataBase(found, where, nullptr, true)) << round;
+            }
+        }
+        tree.RemoveData(region->GetRegionHashId());
+        for (ParameterNodeBase* node : nodes) {
+            EXPECT_FALSE(held(node, region.get())) << node->GetSectionUUID() << " round " << round;
+            EXPECT_TRUE(held(node, other.get())) << node->GetSectionUUID() << " round " << round;
+        }
+        tree.RemoveData(other->GetRegionHashId());
+        for (ParameterNodeBase* node : nodes)
+            EXPECT_FALSE(held(node, other.get())) << node->GetSectionUUID() << " round " << round;
+    }
+}
+
 }  // namespace

@@ -74,7 +74,7 @@ ParameterNodeBase* ParameterNodeBase::GetAncestorNode(IntermediateResultUnitType
 
 void ParameterNodeBase::RemoveData(const std::string& regionHashId)
 {
-    if (regionHashId.empty())
+    if (regionHashId.empty() || !m_storeHoldsData.load())
         return;
     std::lock_guard<std::mutex> guard(m_storeLock);
     auto it = m_dataStore.find(regionHashId);
@@ -83,6 +83,7 @@ void ParameterNodeBase::RemoveData(const std::string& regionHashId)
     if (it->second)
         it->second->DeletePreData();
     m_dataStore.erase(it);
+    m_storeHoldsData.store(!m_dataStore.empty());
 }
 
 void ParameterNodeBase::RemoveDataBySourceID(const std::string& sourceHashId)
@@ -98,6 +99,7 @@ void ParameterNodeBase::RemoveDataBySourceID(const std::string& sourceHashId)
             ++it;
         }
     }
+    m_storeHoldsData.store(!m_dataStore.empty());
 }
 
 VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegionObject* region, void* context,
@@ -132,6 +134,7 @@ VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegi
     if (!unit->IsRequiredDataAvailable())
         return VTRef<DW_Base>();  // stays in the section cache; a later request retries from there
     m_dataStore.emplace_hint(place, key, unit);
+    m_storeHoldsData.store(true);
     return unit;
 }
 

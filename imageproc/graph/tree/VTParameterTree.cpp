@@ -48,22 +48,31 @@ bool VTParameterTree::PushBackNode(VTRef<ParameterNodeBase> node)
     m_nodesByStage[stage].push_back(raw);
     if (std::find(m_stageOrder.begin(), m_stageOrder.end(), stage) == m_stageOrder.end())
         m_stageOrder.push_back(stage);
+    insertForRemoval(raw);
     // Only now that the tree holds the node may its parent point at it.
     if (raw->GetParentNode())
         raw->GetParentNode()->AddChildNode(raw);
     return true;
 }
 
+void VTParameterTree::insertForRemoval(ParameterNodeBase* node)
+{
+    // A new stage comes last in m_stageOrder, so its block starts at the end.
+    const IntermediateResultUnitType stage = node->GetNodeStageType();
+    auto place = std::find_if(m_removalOrder.begin(), m_removalOrder.end(),
+                              [stage](ParameterNodeBase* held) { return held->GetNodeStageType() == stage; });
+    while (place != m_removalOrder.end() && (*place)->GetNodeStageType() == stage &&
+           (*place)->GetSectionUUID() < node->GetSectionUUID())
+        ++place;
+    m_removalOrder.insert(place, node);
+}
+
 void VTParameterTree::RemoveData(const std::string& regionHashId)
 {
     if (regionHashId.empty())
         return;
-    for (IntermediateResultUnitType stage : m_stageOrder) {
-        for (auto& entry : m_nodeMap) {
-            if (entry.second->GetNodeStageType() == stage)
-                entry.second->RemoveData(regionHashId);
-        }
-    }
+    for (ParameterNodeBase* node : m_removalOrder)
+        node->RemoveData(regionHashId);
 }
 
 void VTParameterTree::RemoveDataBySourceID(const std::string& sourceHashId)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -66,6 +67,9 @@ protected:
     std::vector<ParameterNodeBase*> m_children;
     std::map<std::string, VTRef<DW_Base>> m_dataStore;  // by region hash id
     std::mutex m_storeLock;
+    // Whether m_dataStore holds anything, written under m_storeLock: most
+    // removals ask nodes that hold nothing, and need not take the lock.
+    std::atomic<bool> m_storeHoldsData{false};
     IntermediateResultUnitType m_stage;
     std::string m_stageName;
     std::string m_tag;

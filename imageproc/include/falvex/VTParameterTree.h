@@ -49,6 +49,8 @@ public:
     static const char* GetSectionName(SectionType section);
 
 private:
+    void insertForRemoval(ParameterNodeBase* node);
+
     std::map<IntermediateResultUnitType, std::vector<ParameterNodeBase*>> m_nodesByStage;
     std::vector<ParamNodeGroup> m_binNodeGroups;
     std::vector<VTRef<ParamNodeRelation>> m_enhanceRelations;
@@ -57,6 +59,9 @@ private:
     std::string m_treeName;
     std::uint32_t m_treeNameHash = 0;
     std::vector<IntermediateResultUnitType> m_stageOrder;
+    // The nodes stage by stage in m_stageOrder, each stage's in section UUID
+    // order: the order RemoveData asks them in, kept so that it walks no maps.
+    std::vector<ParameterNodeBase*> m_removalOrder;
     std::string m_targetDefName;
     std::string m_taskName;
     std::string m_sectionName;
