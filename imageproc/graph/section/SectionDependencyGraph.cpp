@@ -274,6 +274,11 @@ bool SectionDependencyGraph::GetIsFinished(const std::string& sectionId)
     return section && *section->GetIsFinished();
 }
 
+SectionDependencyGraph::InFlightList::iterator SectionDependencyGraph::findInFlight(const InFlightKey& key)
+{
+    return std::find_if(m_inFlight.begin(), m_inFlight.end(), [&key](const auto& entry) { return entry.first == key; });
+}
+
 VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const std::string& regionHashId,
                                                const std::string& dataId, VTRegionObject* region, void* context,
                                                DataUnitSourceType& source)
@@ -282,7 +287,8 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         return VTRef<DW_Base>();
     const std::string& sectionId = node->GetTree()->GetTreeName();
     const std::thread::id self = std::this_thread::get_id();
-    const std::pair<std::string_view, std::string_view> key(regionHashId, dataId);
+    const InFlightKey key(regionHashId, dataId);
+    bool claimed = true;
     std::unique_lock<std::mutex> guard(m_lock);
     // Sections stay in the graph as long as it lives: the one found here is
     // the one to cache into after the creation.
@@ -295,27 +301,34 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
             source = DUST_SECTION_CACHE;
             return cached;
         }
-        auto busy = m_inFlight.find(key);
-        if (busy == m_inFlight.end() || busy->second == self)
+        const auto busy = findInFlight(key);
+        if (busy == m_inFlight.end())
             break;
+        if (busy->second == self) {
+            claimed = false;  // a nested request of the creator: the creator's entry stays
+            break;
+        }
         // Waiting holds only locks of nodes below this datum; its creator
         // needs the locks of nodes above it, so the wait always ends.
         ++m_waiting;
         m_created.wait(guard);
         --m_waiting;
     }
-    const auto claimed = m_inFlight.emplace(key, self);
+    if (claimed)
+        m_inFlight.emplace_back(key, self);
     guard.unlock();
 
     // Given up however the creation ends, so that waiters never hang. Only
-    // its claimer erases an entry, so the position stays valid until then.
+    // its claimer takes an entry out; others come and go meanwhile, so it
+    // is searched for again.
     struct Claim {
         SectionDependencyGraph* graph;
-        decltype(m_inFlight)::iterator entry;
+        const InFlightKey& key;
         bool held;
         void release()
         {
-            graph->m_inFlight.erase(entry);
+            *graph->findInFlight(key) = graph->m_inFlight.back();
+            graph->m_inFlight.pop_back();
             // Almost every datum is made with nobody waiting for it.
             if (graph->m_waiting != 0)
                 graph->m_created.notify_all();
@@ -328,7 +341,7 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
             std::lock_guard<std::mutex> relock(graph->m_lock);
             release();
         }
-    } claim{this, claimed.first, claimed.second};
+    } claim{this, key, claimed};
 
     // Created without our lock: the node's creation may look up other data of
     // this image, and other threads keep using the cache meanwhile.

@@ -89,6 +89,10 @@ public:
     static void SetLogCacheDataID(const char* dataId);
 
 private:
+    using InFlightKey = std::pair<std::string_view, std::string_view>;
+    using InFlightList = std::vector<std::pair<InFlightKey, std::thread::id>>;
+    // The entry of key in m_inFlight, or its end; under m_lock.
+    InFlightList::iterator findInFlight(const InFlightKey& key);
     SectionNode* Find(const std::string& sectionId) const;
     // The sections holding nodes of parameterId, worked out once while the
     // graph's sections stay as they are.
@@ -111,8 +115,10 @@ private:
     SourceImagePhaseCache* m_owner = nullptr;
     // Data being created, by region hash id and data id, with the creating
     // thread. The keys view the ids of the creating call, which takes its
-    // entry out before it returns.
-    std::map<std::pair<std::string_view, std::string_view>, std::thread::id> m_inFlight;
+    // entry out before it returns. Few at a time (one chain of nested
+    // creations a thread): a kept list searched in turn, which allocates
+    // nothing once grown, where a map allocated for every datum.
+    InFlightList m_inFlight;
     std::condition_variable m_created;
     int m_waiting = 0;  // threads waiting on m_created, under m_lock
     mutable std::mutex m_lock;
