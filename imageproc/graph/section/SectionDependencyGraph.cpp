@@ -142,6 +142,7 @@ void SectionDependencyGraph::addVertex(VTRef<SectionNode> section)
     if (!section)
         return;
     m_holders.clear();
+    m_lastFound = nullptr;
     m_sections[section->GetSectionID()] = section;
     if (VTParameterTree* tree = section->GetTree()) {
         for (const auto& node : tree->GetNodeMap())
@@ -203,8 +204,13 @@ const std::set<SectionNode*>& SectionDependencyGraph::HoldersOf(const std::strin
 
 SectionNode* SectionDependencyGraph::Find(const std::string& sectionId) const
 {
+    if (m_lastFound && m_lastFound->first == sectionId)
+        return m_lastFound->second.get();
     auto it = m_sections.find(sectionId);
-    return it == m_sections.end() ? nullptr : it->second.get();
+    if (it == m_sections.end())
+        return nullptr;
+    m_lastFound = &*it;
+    return it->second.get();
 }
 
 SectionNode* SectionDependencyGraph::GetSection(const std::string& sectionId) const

@@ -112,6 +112,9 @@ private:
     std::map<std::string, std::vector<std::vector<VTRef<SectionNode>>>> m_taskChains;
     std::map<std::string, std::set<ParameterNodeBase*>> m_sharedNodes;
     std::map<std::string, std::set<SectionNode*>> m_holders;  // HoldersOf's, under m_lock
+    // Find's last hit, by its key in m_sections: a section's workers ask for
+    // that section many times a region. Under m_lock, like Find.
+    mutable const std::pair<const std::string, VTRef<SectionNode>>* m_lastFound = nullptr;
     SourceImagePhaseCache* m_owner = nullptr;
     // Data being created, by region hash id and data id, with the creating
     // thread. The keys view the ids of the creating call, which takes its
