@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "api/KJQ_CodeAreaDetails.h"
+#include "oned/DataBarRows.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -24,7 +25,7 @@ struct DataBarInfo {
     DataBarFindPattern lowerRowPattern;
     bool sideAreaConfirmed = false;  // patterns confirmed by extending the rows sideways
     int rowHeight = -1;
-    DataBarRow rowPatterns[11];  // one per symbol row
+    DataBarRows rowPatterns;  // one per symbol row
     std::uint8_t rowCount = 0;
     int decoderValue1 = 0;  // the best row-grouping score so far
     std::uint64_t groupFormat = 0;  // the format rowPatterns were recorded for

@@ -263,7 +263,7 @@ void CodeAreaBoundDetector::AdjustBoundsByDataBarFeature(const VT_LineSegmentEnh
 void CodeAreaBoundDetector::CoverStackedDataBarRows(VT_LineSegmentEnhanced* edges, float m)
 {
     const DataBarInfo& bar = codeArea->dataBarInfo;
-    const int rows = std::min<int>(bar.rowCount, static_cast<int>(sizeof(bar.rowPatterns) / sizeof(bar.rowPatterns[0])));
+    const int rows = std::min<int>(bar.rowCount, DataBarRows::kCount);
     // Outward distance beyond edge j of each row's finder line middle.
     auto beyond = [&](int j, const DataBarFindPattern& p) {
         const VTPoint_<int> middle((p.startPoint.x + p.endPoint.x) / 2, (p.startPoint.y + p.endPoint.y) / 2);
