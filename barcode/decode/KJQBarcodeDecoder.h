@@ -79,7 +79,7 @@ public:
     // analysis attempt for all of them in DM_DEEP_ANALYSIS).
     // allowedFormats: the formats still open for the zone.
     static void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int paramIndex,
-                                 VTRef<VTMatrix> image, KJQ_CodeArea* zone, const std::vector<int>& blockSizes,
+                                 const VTRef<VTMatrix>& image, KJQ_CodeArea* zone, const std::vector<int>& blockSizes,
                                  const std::vector<int>& thresholds, const std::vector<char>& morphFlags,
                                  bool useThresholds, std::uint64_t& allowedFormats, std::uint64_t requestedFormats,
                                  const std::vector<KJQ_BarcodeFormatSpecification*>* specifications);

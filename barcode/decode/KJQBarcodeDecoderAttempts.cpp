@@ -253,7 +253,7 @@ bool takeLinearEvidence(MultiThreadUnit& unit, const std::vector<OnedFormatInfo>
 }  // namespace
 
 void KJQBarcodeDecoder::CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int paramIndex,
-                                         VTRef<VTMatrix> image, KJQ_CodeArea* zone,
+                                         const VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
                                          const std::vector<int>& blockSizes, const std::vector<int>& thresholds,
                                          const std::vector<char>& morphFlags, bool useThresholds,
                                          std::uint64_t& allowedFormats, std::uint64_t requestedFormats,

@@ -45,10 +45,10 @@ public:
     int CalcThresholdValueInfo(VTRef<VTMatrix>& image, KJQ_CodeArea* zone, std::vector<int>& blockSizes,
                                std::vector<int>& thresholds, std::vector<char>& flags,
                                ThresholdBinarizationInfo& thresholdInfo) override;
-    void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex, VTRef<VTMatrix> image,
-                          KJQ_CodeArea* zone, std::vector<int> blockSizes, std::vector<int> thresholds,
-                          std::vector<char> flags, bool useThresholdValues, std::uint64_t& zoneFormats,
-                          std::uint64_t formats,
+    void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex,
+                          const VTRef<VTMatrix>& image, KJQ_CodeArea* zone, const std::vector<int>& blockSizes,
+                          const std::vector<int>& thresholds, const std::vector<char>& flags,
+                          bool useThresholdValues, std::uint64_t& zoneFormats, std::uint64_t formats,
                           const std::vector<KJQ_BarcodeFormatSpecification*>* specifications) override;
     void TryDecode(std::vector<MultiThreadUnit>& batch, int threads, bool& found, int flag, int next,
                    std::vector<MultiThreadUnit>& all, VTRef<VTMatrix>* image) override;

@@ -558,7 +558,10 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         PreProcessImg(mode, *area, scaleUp, binarize, image, prepared, levels, auxiliary.get(), modeScale);
         if (!prepared)
             continue;
-        std::vector<VTRef<VTMatrix>> slots(static_cast<std::size_t>(threads));
+        // The driver's image slots, one a thread; a single thread's needs no list.
+        VTRef<VTMatrix> oneSlot;
+        std::vector<VTRef<VTMatrix>> slots(threads > 1 ? static_cast<std::size_t>(threads) : 0);
+        VTRef<VTMatrix>* const slotsData = threads > 1 ? slots.data() : &oneSlot;
 
         const bool useOneDInfo = i == 0 || mode == DM_DIRECT_BINARIZATION || mode == DM_THRESHOLD_BINARIZATION ||
                                  mode == DM_SMOOTHING || mode == DM_BASED_ON_LOC_BIN ||
@@ -582,12 +585,13 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             savedOneD = area->oneDInfo.formats;
 
         bool stop = false;
+        const std::size_t attempts = units.size();
         std::vector<MultiThreadUnit> batch;
-        batch.reserve(std::min(units.size(), static_cast<std::size_t>(batchSize)));
-        for (std::size_t k = 0; k < units.size();) {
+        for (std::size_t k = 0; k < attempts;) {
             batch.clear();
             const std::size_t first = k;
-            for (; k < units.size() && batch.size() < static_cast<std::size_t>(batchSize); ++k) {
+            const std::size_t end = std::min(attempts, first + static_cast<std::size_t>(batchSize));
+            for (; k < end; ++k) {
                 MultiThreadUnit& unit = units[k];
                 unit.batchIndex = static_cast<int>(k);
                 unit.transform = auxiliary;
@@ -615,19 +619,27 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                     unit.referenceImage = referenceImage;
                     unit.referenceScale = scaleOfZone * modeScale / referenceScale;
                 }
-                // The batch takes the unit: nothing reads it in the list again
-                // (a mark the driver leaves there went unread with a copy too).
-                batch.push_back(std::move(unit));
+            }
+            // The batch takes the units: nothing reads them in the list again
+            // (a mark the driver leaves there went unread with a copy too).
+            // A batch of them all takes the list itself.
+            if (first == 0 && end == attempts) {
+                batch.swap(units);
+            } else {
+                if (batch.capacity() == 0)
+                    batch.reserve(static_cast<std::size_t>(batchSize));
+                for (std::size_t j = first; j < end; ++j)
+                    batch.push_back(std::move(units[j]));
             }
             if (driver)
-                driver->TryDecode(batch, threads, stop, kStopWord, static_cast<int>(first), units, slots.data());
+                driver->TryDecode(batch, threads, stop, kStopWord, static_cast<int>(first), units, slotsData);
             DeblurModeOperations::AdjustResult(mode, batch, packs, (m_formats & BF_UPC_A) != 0, auxiliary);
             if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)
                 break;
         }
         if (timingMode)
             VTLog::m_instance.WriteTextLog(9, "try DeblurMode cost %d, modeId %d, threadUnits size %d",
-                                           elapsedMs(modeStart), static_cast<int>(i), static_cast<int>(units.size()));
+                                           elapsedMs(modeStart), static_cast<int>(i), static_cast<int>(attempts));
         if (mode == DM_THRESHOLD_BINARIZATION)
             pendingThreshold = false;
         if (!packs.empty() && zone.bestDecodeConfidence > kConfidentResult)

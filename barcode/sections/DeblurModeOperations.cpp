@@ -302,12 +302,13 @@ void DeblurModeOperations::InitBinParam(
     // attempt's settings are copied at each move. The order mixes keys, so
     // it is no strict weak order: a merge sort stays within the attempts
     // whatever it meets, and meets the same on places as on the attempts.
-    // One attempt needs none (nor its buffer).
+    // One attempt keeps its place: it needs no order (nor its buffer).
+    if (units.size() < 2)
+        return;
     std::vector<std::size_t> order(units.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    if (order.size() > 1)
-        std::stable_sort(order.begin(), order.end(),
-                         [&units](std::size_t a, std::size_t b) { return ThreadUnitCompare(units[a], units[b]); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&units](std::size_t a, std::size_t b) { return ThreadUnitCompare(units[a], units[b]); });
     adjustUpcEanOrder(order, 0, static_cast<int>(order.size()) - 1,
                       [&units](std::size_t place) -> const MultiThreadUnit& { return units[place]; });
     bool moved = false;

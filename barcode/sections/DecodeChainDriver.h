@@ -84,8 +84,9 @@ public:
     // Appends one decode attempt per applicable format for binarization
     // binIndex.
     virtual void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex,
-                                  VTRef<VTMatrix> image, KJQ_CodeArea* zone, std::vector<int> blockSizes,
-                                  std::vector<int> thresholds, std::vector<char> flags, bool useThresholdValues,
+                                  const VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
+                                  const std::vector<int>& blockSizes, const std::vector<int>& thresholds,
+                                  const std::vector<char>& flags, bool useThresholdValues,
                                   std::uint64_t& zoneFormats, std::uint64_t formats,
                                   const std::vector<KJQ_BarcodeFormatSpecification*>* specifications) = 0;
 

@@ -105,9 +105,10 @@ public:
     }
     // One attempt per binarization for each format of attemptFormats, scored
     // by attemptScores, with the parameters of attemptBinParams.
-    void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex, VTRef<VTMatrix>,
-                          KJQ_CodeArea* zone, std::vector<int>, std::vector<int>, std::vector<char>, bool,
-                          std::uint64_t&, std::uint64_t, const std::vector<KJQ_BarcodeFormatSpecification*>*) override
+    void CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex, const VTRef<VTMatrix>&,
+                          KJQ_CodeArea* zone, const std::vector<int>&, const std::vector<int>&,
+                          const std::vector<char>&, bool, std::uint64_t&, std::uint64_t,
+                          const std::vector<KJQ_BarcodeFormatSpecification*>*) override
     {
         for (std::size_t i = 0; i < attemptFormats.size(); ++i) {
             MultiThreadUnit unit(zone, false, 0, false, mode);

@@ -518,12 +518,21 @@ TEST_F(DeblurLoop, ModesThatApplyToAZone)
 
 TEST_F(DeblurLoop, BatchesFollowTheMaxThreads)
 {
+    struct Case {
+        int threads;
+        std::size_t attempts;
+        std::vector<int> batches;
+    };
+    // The last two fit one batch, which takes the whole list.
+    const Case cases[] = {{1, 10, std::vector<int>(10, 1)}, {4, 10, {8, 2}}, {4, 3, {3}}, {1, 1, {1}}};
     start();
-    driver.attemptFormats.assign(10, BF_QR_CODE);
-    for (int threads : {1, 4}) {
+    for (const Case& c : cases) {
+        driver.attemptFormats.assign(c.attempts, BF_QR_CODE);
         driver.batchSizes.clear();
-        run(unitFor(zone(box(300, 300, 84, 84)), threads));
-        EXPECT_EQ(threads == 1 ? std::vector<int>(10, 1) : (std::vector<int>{8, 2}), driver.batchSizes) << threads;
+        driver.modesTried.clear();
+        run(unitFor(zone(box(300, 300, 84, 84)), c.threads));
+        EXPECT_EQ(c.batches, driver.batchSizes) << c.threads << " " << c.attempts;
+        EXPECT_EQ(c.attempts, driver.modesTried.size()) << c.threads << " " << c.attempts;
     }
 }
 
