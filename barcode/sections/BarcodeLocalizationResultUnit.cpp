@@ -7,7 +7,7 @@ namespace kjq {
 
 BarcodeLocalizationResultUnit::BarcodeLocalizationResultUnit(const std::string& hashId, VTRef<VTMatrix> sourceImage)
 {
-    SetHashId(hashId.c_str());
+    SetHashId(hashId);
     CopySourceInfoFromImage(sourceImage.get(), this);
 }
 

@@ -52,6 +52,18 @@ void CIntermediateResultUnit::SetOriginalImageHashId(const char* hashId)
     m_hasOriginalImageHashId = true;
 }
 
+void CIntermediateResultUnit::SetHashId(const std::string& hashId)
+{
+    m_hashId = hashId;
+    m_hasHashId = true;
+}
+
+void CIntermediateResultUnit::SetOriginalImageHashId(const std::string& hashId)
+{
+    m_originalImageHashId = hashId;
+    m_hasOriginalImageHashId = true;
+}
+
 void CIntermediateResultUnit::SetOriginalImageTag(const basic_structures::CImageTag* tag)
 {
     if (tag)

@@ -28,6 +28,9 @@ public:
     // Null texts and tags change nothing; a tag is stored as its clone.
     void SetHashId(const char* hashId);
     void SetOriginalImageHashId(const char* hashId);
+    // Ids kept as strings are copied without measuring them again.
+    void SetHashId(const std::string& hashId);
+    void SetOriginalImageHashId(const std::string& hashId);
     const basic_structures::CImageTag* GetOriginalImageTag() const { return m_originalImageTag.get(); }
     void SetOriginalImageTag(const basic_structures::CImageTag* tag);
 

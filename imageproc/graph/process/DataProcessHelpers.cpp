@@ -30,7 +30,7 @@ void CopySourceInfoFromImage(VTImageData* image, intermediate_results::CIntermed
 {
     if (!image || !unit)
         return;
-    unit->SetOriginalImageHashId(image->GetHashIdText().c_str());
+    unit->SetOriginalImageHashId(image->GetHashIdText());
     unit->SetOriginalImageTag(image->GetImageTag());
     double matrix[9];
     image->GetRotationTransformMatrix(matrix);

@@ -6,7 +6,7 @@ namespace veltrosan {
 
 RoiPredetectionResultUnit::RoiPredetectionResultUnit(const std::string& hashId, VTRef<VTMatrix> sourceImage)
 {
-    SetHashId(hashId.c_str());
+    SetHashId(hashId);
     CopySourceInfoFromImage(sourceImage.get(), this);
 }
 

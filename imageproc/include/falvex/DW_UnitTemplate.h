@@ -18,7 +18,7 @@ public:
     {
         std::fill(m_transform, m_transform + 9, 0.0);
         m_transform[0] = m_transform[4] = m_transform[8] = 1.0;
-        this->SetHashId(dataId.c_str());
+        this->SetHashId(dataId);
         CopySourceInfoFromImage(sourceImage, this);
     }
     // Shares the process; a fresh, unlinked graph part.
