@@ -1,6 +1,7 @@
 #include "falvex/ParameterNodeBase.h"
 
 #include <string>
+#include <utility>
 
 #include "falvex/DataProcessHashIds.h"
 #include "falvex/SectionDependencyGraph.h"
@@ -119,8 +120,8 @@ VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegi
     if (!calculate)
         return VTRef<DW_Base>();
     // The region's id may be worked out again while its data are made: the
-    // unit is stored under the id it was asked for.
-    const std::string key = regionId;
+    // unit is stored under the id it was asked for (the copy moves into the store).
+    std::string key = regionId;
     const std::string dataId = CalcDataHashId(region);
     VTSourceImageObject* sourceImage = region->GetSourceImageObject().get();
     if (dataId.empty() || !sourceImage || sourceImage->IsTimeOut())
@@ -133,7 +134,7 @@ VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegi
     SetRequiredData(region, context, unit.get());
     if (!unit->IsRequiredDataAvailable())
         return VTRef<DW_Base>();  // stays in the section cache; a later request retries from there
-    m_dataStore.emplace_hint(place, key, unit);
+    m_dataStore.emplace_hint(place, std::move(key), unit);
     m_storeHoldsData.store(true);
     return unit;
 }
