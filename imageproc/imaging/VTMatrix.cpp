@@ -53,20 +53,18 @@ void VTMatrix::SetToPart(const VTMatrix& src, const VTRect_<int>& rect, bool cop
     const int w = (rect.x + rect.width > W ? W - rect.x : rect.width) + std::min(rect.x, 0);
     const int y = std::max(rect.y, 0);
     const int h = (rect.y + rect.height > H ? H - rect.y : rect.height) + std::min(rect.y, 0);
-    // A rectangle outside the source leaves the matrix empty.
-    cv::Mat part;
+    // A rectangle outside the source leaves the matrix empty. The part is
+    // assigned straight from its temporary: a crop per zone comes here.
     VTRef<CImageDataWrapper> wrapped;
+    m_binary = src.m_binary;
     if (w > 0 && h > 0 && x < W && y < H) {
         const cv::Rect roi(x, y, w, h);
-        if (copy) {
-            part = src.m_mat(roi).clone();
-        } else {
-            part = src.m_mat(roi);
+        if (!copy)
             wrapped = src.m_wrapped;
-        }
+        m_mat = copy ? src.m_mat(roi).clone() : src.m_mat(roi);
+    } else {
+        m_mat = cv::Mat();
     }
-    m_binary = src.m_binary;
-    m_mat = std::move(part);
     m_wrapped = std::move(wrapped);
     UpdateMatInfo();
 }
