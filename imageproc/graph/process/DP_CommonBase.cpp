@@ -1,5 +1,7 @@
 #include "falvex/DP_CommonBase.h"
 
+#include <utility>
+
 #include <opencv2/core.hpp>
 
 #include "falvex/VTTransform.h"
@@ -13,12 +15,31 @@ VTRef<VTMatrix> Identity()
     return VTTransform::GetIdentityMatrix();
 }
 
+// Whether spare is a plain transform nobody else holds or shares values
+// with, so it may be written over instead of a new identity being made.
+bool TakesNewValues(const VTRef<VTMatrix>& spare)
+{
+    if (!spare || spare->GetReferenceCount() != 1 || spare->HasHashId() || !VTTransform::IsIdentityMatrix(spare.get()))
+        return false;
+    const cv::Mat& m = spare->GetMat();
+    return m.u && __atomic_load_n(&m.u->refcount, __ATOMIC_ACQUIRE) == 1 && m.isContinuous();
+}
+
 // A shift's inverse is the opposite shift, with the values a general
-// inversion gives.
-VTRef<VTMatrix> ShiftInverse(const VTMatrix& shift)
+// inversion gives. spare, an identity, may take it.
+VTRef<VTMatrix> ShiftInverse(const VTMatrix& shift, VTRef<VTMatrix> spare)
 {
     const cv::Mat& m = shift.GetMat();
-    VTRef<VTMatrix> out = Identity();
+    VTRef<VTMatrix> out;
+    if (TakesNewValues(spare)) {
+        // Written whole: an identity may hold negative zeros.
+        out = std::move(spare);
+        double* d = out->GetMat().ptr<double>();
+        for (int k = 0; k < 9; ++k)
+            d[k] = k % 4 == 0 ? 1.0 : 0.0;
+    } else {
+        out = Identity();
+    }
     cv::Mat& inverse = out->GetMat();
     inverse.at<double>(0, 2) = 0.0 - m.at<double>(0, 2);
     inverse.at<double>(1, 2) = 0.0 - m.at<double>(1, 2);
@@ -56,12 +77,17 @@ DP_CommonBase::~DP_CommonBase() = default;
 
 VTMatrix* DP_CommonBase::GetTransformMatToSourceImage()
 {
+    return inverseTransform(VTRef<VTMatrix>());
+}
+
+VTMatrix* DP_CommonBase::inverseTransform(VTRef<VTMatrix> spare)
+{
     if (m_inverseTransform)
         return m_inverseTransform.get();
     if (!m_transform)
         return nullptr;
     if (VTTransform::IsShiftMatrix(m_transform.get())) {
-        m_inverseTransform = ShiftInverse(*m_transform);
+        m_inverseTransform = ShiftInverse(*m_transform, std::move(spare));
         return m_inverseTransform.get();
     }
     m_inverseTransform = m_transform->CloneRef();
@@ -84,8 +110,10 @@ void DP_CommonBase::InheritTransformMatFromSourceImage(DP_CommonBase* other)
 void DP_CommonBase::UpdateTransMatFromSrcImg(VTRef<VTMatrix> transform)
 {
     m_inverseTransform.reset();
-    m_transform = std::move(transform);
-    UpdateTransformMatrix();
+    // Mostly the identity the process started with: it may carry the new
+    // inverse rather than be dropped for a new one.
+    VTRef<VTMatrix> replaced = std::exchange(m_transform, std::move(transform));
+    writeTransformOutput(std::move(replaced));
 }
 
 void DP_CommonBase::SetTransformMatrix(double* buffer)
@@ -96,6 +124,11 @@ void DP_CommonBase::SetTransformMatrix(double* buffer)
 
 void DP_CommonBase::UpdateTransformMatrix()
 {
+    writeTransformOutput(VTRef<VTMatrix>());
+}
+
+void DP_CommonBase::writeTransformOutput(VTRef<VTMatrix> spare)
+{
     if (!m_transformOutput)
         return;
     // The source image's own frame is written as it is: the inverse is
@@ -105,7 +138,7 @@ void DP_CommonBase::UpdateTransformMatrix()
             m_transformOutput[k] = k % 4 == 0 ? 1.0 : 0.0;
         return;
     }
-    VTMatrix* inverse = GetTransformMatToSourceImage();
+    VTMatrix* inverse = inverseTransform(std::move(spare));
     if (!inverse || inverse->rows() != 3 || inverse->cols() != 3 || inverse->type() != CV_64F)
         return;
     for (int r = 0; r < 3; ++r)

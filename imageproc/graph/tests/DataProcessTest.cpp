@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -171,6 +172,44 @@ TEST(DataProcess, ShiftedStageMapsBackByTheOppositeShift)
         }
         // The stage's own transform stays as it was given.
         EXPECT_EQ(moved->GetMat().at<double>(0, 2), shift.first);
+    }
+}
+
+// The identity a shift replaces may carry the shift's inverse: only when
+// nothing else holds it, and then with the values a new identity gives.
+TEST(DataProcess, ReplacedIdentityCarriesTheInverseOnlyWhenNobodyHoldsIt)
+{
+    struct Case {
+        const char* name;
+        bool heldElsewhere;
+        bool negativeZeros;
+    };
+    const Case cases[] = {{"sole", false, false}, {"held", true, false}, {"negative zeros", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VTRef<VTSourceImageObject> source = MakeSource(1);
+        VTRef<SourceStage> stage(new SourceStage(source.get()));
+        double buffer[9] = {0};
+        stage->SetTransformMatrix(buffer);
+        const cv::Mat start = (cv::Mat_<double>(3, 3) << 1, -0.0, -0.0, -0.0, 1, -0.0, -0.0, -0.0, 1);
+        if (c.negativeZeros)
+            stage->UpdateTransMatFromSrcImg(VTRef<VTMatrix>(new VTMatrix(start)));
+        VTRef<VTMatrix> held = c.heldElsewhere ? stage->GetTransformMatFromSourceImage() : VTRef<VTMatrix>();
+        const cv::Mat m = (cv::Mat_<double>(3, 3) << 1, 0, -21, 0, 1, 9.5, 0, 0, 1);
+        stage->UpdateTransMatFromSrcImg(VTRef<VTMatrix>(new VTMatrix(m)));
+        const VTMatrix* back = stage->GetTransformMatToSourceImage();
+        ASSERT_TRUE(back);
+        const double expected[9] = {1, 0, 21, 0, 1, -9.5, 0, 0, 1};
+        for (int k = 0; k < 9; ++k) {
+            const double value = back->GetMat().at<double>(k / 3, k % 3);
+            EXPECT_EQ(value, expected[k]) << k;
+            EXPECT_EQ(std::signbit(value), std::signbit(expected[k])) << k;
+            EXPECT_EQ(std::signbit(buffer[k]), std::signbit(expected[k])) << k;
+        }
+        if (c.heldElsewhere) {
+            EXPECT_NE(back, held.get());
+            EXPECT_TRUE(VTTransform::IsIdentityMatrix(held.get()));
+        }
     }
 }
 

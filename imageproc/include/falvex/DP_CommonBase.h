@@ -55,6 +55,12 @@ protected:
     std::mutex m_entityLock;
     std::mutex m_preDataLock;  // only around copies of parent and sibling references
     std::string m_processName;
+
+private:
+    // GetTransformMatToSourceImage and UpdateTransformMatrix with spare, a
+    // matrix no longer used, that the inverse may take.
+    VTMatrix* inverseTransform(VTRef<VTMatrix> spare);
+    void writeTransformOutput(VTRef<VTMatrix> spare);
 };
 
 }  // namespace veltrosan
