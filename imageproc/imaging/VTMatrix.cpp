@@ -174,6 +174,11 @@ void VTMatrix::SetMat(const cv::Mat& m)
     UpdateMatInfo();
 }
 
+bool VTMatrix::HoldsValuesAlone() const
+{
+    return m_mat.u && __atomic_load_n(&m_mat.u->refcount, __ATOMIC_ACQUIRE) == 1 && m_mat.isContinuous();
+}
+
 void VTMatrix::CreateMat(int rows, int cols, int type)
 {
     RunOpenCvGuarded("CreateMat", [&] {

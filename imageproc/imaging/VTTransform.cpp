@@ -36,9 +36,7 @@ bool IsOperateMat(const VTMatrix* m)
 void FillEye3(cv::Mat& eye)
 {
     CreateTransformMat(eye);
-    double* d = eye.ptr<double>();
-    for (int k = 0; k < 9; ++k)
-        d[k] = k % 4 == 0 ? 1.0 : 0.0;
+    VTTransform::WriteIdentity(eye.ptr<double>());
 }
 
 // m := step * m. Two 3x3 doubles are multiplied here, summed in OpenCV's
@@ -55,8 +53,7 @@ void LeftMultiply(VTMatrix* m, const double* step)
             product[3 * r + c] =
                 a[0] * right.at<double>(0, c) + a[1] * right.at<double>(1, c) + a[2] * right.at<double>(2, c);
     }
-    // Read as OpenCV counts: other threads may let go of their copies now.
-    if (right.u && __atomic_load_n(&right.u->refcount, __ATOMIC_ACQUIRE) == 1 && right.isContinuous()) {
+    if (m->HoldsValuesAlone()) {
         std::copy(product, product + 9, right.ptr<double>());
         return;
     }
@@ -175,6 +172,12 @@ bool VTTransform::IsIdentityMatrix(const VTMatrix* m)
     const double* f = m->GetMat().ptr<double>(2);
     return d[0] == 1.0 && d[1] == 0.0 && d[2] == 0.0 && e[0] == 0.0 && e[1] == 1.0 && e[2] == 0.0 && f[0] == 0.0 &&
            f[1] == 0.0 && f[2] == 1.0;
+}
+
+void VTTransform::WriteIdentity(double* values)
+{
+    for (int k = 0; k < 9; ++k)
+        values[k] = k % 4 == 0 ? 1.0 : 0.0;
 }
 
 bool VTTransform::IsShiftMatrix(const VTMatrix* m)

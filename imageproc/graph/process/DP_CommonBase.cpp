@@ -19,10 +19,8 @@ VTRef<VTMatrix> Identity()
 // with, so it may be written over instead of a new identity being made.
 bool TakesNewValues(const VTRef<VTMatrix>& spare)
 {
-    if (!spare || spare->GetReferenceCount() != 1 || spare->HasHashId() || !VTTransform::IsIdentityMatrix(spare.get()))
-        return false;
-    const cv::Mat& m = spare->GetMat();
-    return m.u && __atomic_load_n(&m.u->refcount, __ATOMIC_ACQUIRE) == 1 && m.isContinuous();
+    return spare && spare->GetReferenceCount() == 1 && !spare->HasHashId() &&
+           VTTransform::IsIdentityMatrix(spare.get()) && spare->HoldsValuesAlone();
 }
 
 // A shift's inverse is the opposite shift, with the values a general
@@ -34,9 +32,7 @@ VTRef<VTMatrix> ShiftInverse(const VTMatrix& shift, VTRef<VTMatrix> spare)
     if (TakesNewValues(spare)) {
         // Written whole: an identity may hold negative zeros.
         out = std::move(spare);
-        double* d = out->GetMat().ptr<double>();
-        for (int k = 0; k < 9; ++k)
-            d[k] = k % 4 == 0 ? 1.0 : 0.0;
+        VTTransform::WriteIdentity(out->GetMat().ptr<double>());
     } else {
         out = Identity();
     }
@@ -134,8 +130,7 @@ void DP_CommonBase::writeTransformOutput(VTRef<VTMatrix> spare)
     // The source image's own frame is written as it is: the inverse is
     // made only when someone asks for it.
     if (!m_inverseTransform && VTTransform::IsIdentityMatrix(m_transform.get())) {
-        for (int k = 0; k < 9; ++k)
-            m_transformOutput[k] = k % 4 == 0 ? 1.0 : 0.0;
+        VTTransform::WriteIdentity(m_transformOutput);
         return;
     }
     VTMatrix* inverse = inverseTransform(std::move(spare));

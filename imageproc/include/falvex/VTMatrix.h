@@ -48,6 +48,10 @@ public:
     void CopyTo(VTMatrix* dst) const;
 
     void SetMat(const cv::Mat& m);
+    // Whether no other matrix shares these values, so that they may be
+    // written in place (read as OpenCV counts: other threads may let go of
+    // their copies meanwhile).
+    bool HoldsValuesAlone() const;
     void CreateMat(int rows, int cols, int type);
     // Lays the matrix over a packed public image without copying it.
     void CreateMat(VTRef<CImageDataWrapper> wrapper);

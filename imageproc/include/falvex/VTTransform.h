@@ -18,6 +18,8 @@ namespace veltrosan {
 class VT_API VTTransform {
 public:
     static VTRef<VTMatrix> GetIdentityMatrix();
+    // The nine values of a 3x3 identity, row by row (positive zeros).
+    static void WriteIdentity(double* values);
     // A 3x3 double matrix that is exactly the identity.
     static bool IsIdentityMatrix(const VTMatrix* m);
     // A 3x3 double matrix that only shifts, by a finite amount (a crop's
