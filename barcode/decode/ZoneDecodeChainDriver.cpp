@@ -100,8 +100,8 @@ int ZoneDecodeChainDriver::CalcThresholdValueInfo(VTRef<VTMatrix>& image, KJQ_Co
 void ZoneDecodeChainDriver::CreateDecodeUnit(std::vector<MultiThreadUnit>& units, DeblurMode mode, int binIndex,
                                              const VTRef<VTMatrix>& image, KJQ_CodeArea* zone,
                                              const std::vector<int>& blockSizes, const std::vector<int>& thresholds,
-                                             const std::vector<char>& flags, bool useThresholdValues, std::uint64_t& zoneFormats,
-                                             std::uint64_t formats,
+                                             const std::vector<char>& flags, bool useThresholdValues,
+                                             std::uint64_t& zoneFormats, std::uint64_t formats,
                                              const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)
 {
     KJQBarcodeDecoder::CreateDecodeUnit(units, mode, binIndex, image, zone, blockSizes, thresholds, flags,
