@@ -51,7 +51,7 @@ class RootScaleUp : public PN_ScaleUpBarcodeImage {
 public:
     explicit RootScaleUp(VTParameterTree* tree) : PN_ScaleUpBarcodeImage(tree, nullptr, VTLX_ScaleUpModeStruct())
     {
-        m_sectionUUID = "scale-up";
+        SetSectionUUID("scale-up");
     }
 };
 

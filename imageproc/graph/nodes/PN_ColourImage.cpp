@@ -12,7 +12,7 @@ namespace veltrosan {
 PN_ColourImage::PN_ColourImage(VTParameterTree* tree) : VTDelayObj<DW_ColourImage, PN_NoneNode>(IRUT_COLOUR_IMAGE, tree)
 {
     m_modeHash = GenerateHashId(std::string("ColourImage_SingleModeHash"));
-    m_sectionUUID = GenerateHashId(std::string("ColourImage_SectionUUID")) + "+1";
+    SetSectionUUID(GenerateHashId(std::string("ColourImage_SectionUUID")) + "+1");
 }
 
 std::string PN_ColourImage::CalcDataHashId(VTRegionObject* region)

@@ -62,6 +62,13 @@ std::string GenerateJoinedHashId(const std::string& start, const std::string& re
     return VTHashAlgorithm::BKDRHashText(RunOn(RunOn(0, start), rest), separator, number);
 }
 
+std::string GenerateJoinedHashId(const std::string& start, const HashedText& rest, char separator, int number)
+{
+    if (!HashesWhole(start, rest.text))
+        return GenerateJoinedHashId(start, rest.text, separator, number);
+    return VTHashAlgorithm::BKDRHashText(rest.RunOnFrom(RunOn(0, start)), separator, number);
+}
+
 std::string UpdateImageHashByColourConversionMode(const std::string& text,
                                                   const VTLX_ColourConversionModeStruct& mode, int channels)
 {

@@ -29,7 +29,7 @@ public:
     explicit ColourNode(VTParameterTree* tree, const std::string& uuid = "colour-root")
         : ParameterNodeBase(IRUT_COLOUR_IMAGE, tree)
     {
-        m_sectionUUID = uuid;
+        SetSectionUUID(uuid);
     }
     VTRef<DW_Base> CalcData(const std::string& dataId, VTRegionObject* region, void*) override
     {

@@ -37,7 +37,7 @@ void ParameterNodeBase::CommonFillAllHashId()
 {
     if (!m_parent || m_modeHash.empty())
         return;
-    m_sectionUUID = GenerateJoinedHashId(m_parent->m_sectionUUID, m_modeHash, '+', static_cast<int>(m_stage));
+    SetSectionUUID(GenerateJoinedHashId(m_parent->GetSectionUUID(), m_modeHash, '+', static_cast<int>(m_stage)));
 }
 
 std::string ParameterNodeBase::CalcDataHashId(VTRegionObject* region)
@@ -45,7 +45,7 @@ std::string ParameterNodeBase::CalcDataHashId(VTRegionObject* region)
     if (!region)
         return std::string();
     const std::string& regionId = region->GetRegionHashId();
-    if (regionId.empty() || m_sectionUUID.empty())
+    if (regionId.empty() || m_sectionUUID.text.empty())
         return std::string();
     return GenerateJoinedHashId(regionId, m_sectionUUID, '-', static_cast<int>(m_stage));
 }

@@ -4,10 +4,12 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "falvex/DW_Base.h"
 #include "falvex/DataUnitSourceType.h"
+#include "falvex/HashedText.h"
 #include "ostrune/VTRef.h"
 #include "ostrune/VTRegionObject.h"
 
@@ -44,7 +46,7 @@ public:
     void RemoveData(const std::string& regionHashId);
     void RemoveDataBySourceID(const std::string& sourceHashId);
 
-    const std::string& GetSectionUUID() const { return m_sectionUUID; }
+    const std::string& GetSectionUUID() const { return m_sectionUUID.text; }
     VTParameterTree* GetTree() const { return m_tree; }
     ParameterNodeBase* GetParentNode() const { return m_parent; }
     std::vector<ParameterNodeBase*>& GetChildren() { return m_children; }
@@ -60,9 +62,11 @@ public:
     void DealIntermediateReceivers(DW_Base* unit, DataUnitSourceType source);
 
 protected:
+    // Every data id of the node runs its hash on into this id: hashed here, once.
+    void SetSectionUUID(std::string id) { m_sectionUUID = HashedText(std::move(id)); }
+
     VTParameterTree* m_tree;
     std::string m_modeHash;  // set by the stage node before CommonFillAllHashId
-    std::string m_sectionUUID;
     ParameterNodeBase* m_parent = nullptr;
     std::vector<ParameterNodeBase*> m_children;
     std::map<std::string, VTRef<DW_Base>> m_dataStore;  // by region hash id
@@ -73,6 +77,9 @@ protected:
     IntermediateResultUnitType m_stage;
     std::string m_stageName;
     std::string m_tag;
+
+private:
+    HashedText m_sectionUUID;
 };
 
 // Asks the section cache of the region's source image for the node's unit,

@@ -26,7 +26,7 @@ class FixedNode : public ParameterNodeBase {
 public:
     FixedNode(VTParameterTree* tree, const std::string& parameterId) : ParameterNodeBase(IRUT_COLOUR_IMAGE, tree)
     {
-        m_sectionUUID = parameterId;
+        SetSectionUUID(parameterId);
     }
     VTRef<DW_Base> CalcData(const std::string& dataId, VTRegionObject* region, void*) override
     {
@@ -47,7 +47,7 @@ public:
     ChildNode(VTParameterTree* tree, const std::string& parameterId, ParameterNodeBase* parent)
         : ParameterNodeBase(IRUT_SCALED_DOWN_COLOUR_IMAGE, tree, parent)
     {
-        m_sectionUUID = parameterId;
+        SetSectionUUID(parameterId);
     }
     VTRef<DW_Base> CalcData(const std::string& dataId, VTRegionObject* region, void* context) override
     {
