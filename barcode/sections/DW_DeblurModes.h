@@ -63,12 +63,14 @@ private:
         VTRef<VTMatrix> image;
         VTRef<VTMatrix> toImage;
     };
-    // The mode's image: none skips the mode.
+    // The mode's image: none skips the mode. auxiliary gains the mode's
+    // steps; the localization-binary mode makes it (the zone's transform
+    // followed by the crop).
     void PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp, bool& binarize,
                        const VTRef<VTMatrix>& image, VTRef<VTMatrix>& prepared, GreyLevels& levels,
-                       VTMatrix* auxiliary, float& scale);
+                       VTRef<VTMatrix>& auxiliary, float& scale);
     void CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared, GreyLevels& levels,
-                             KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale);
+                             KJQ_CodeArea& area, VTRef<VTMatrix>& auxiliary, float& scale);
     // The zone's modes as ModeList gives them, read where they are kept
     // (the node's list or a list made once) rather than copied.
     const std::vector<DeblurModeStruct>& zoneModes() const;

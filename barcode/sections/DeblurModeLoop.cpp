@@ -371,7 +371,8 @@ bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
 }
 
 void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared,
-                                         GreyLevels& levels, KJQ_CodeArea& area, VTMatrix* auxiliary, float& scale)
+                                         GreyLevels& levels, KJQ_CodeArea& area, VTRef<VTMatrix>& auxiliary,
+                                         float& scale)
 {
     if (!m_locBinRecord || !m_locBinRecord->image)
         return;
@@ -398,8 +399,16 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
         if (scaled)
             crop = std::move(scaled);
     }
-    if (auxiliary)
-        VTTransform::AddPrespectiveMatToOperateMat(auxiliary, cropTransform.get());
+    // After an identity zone transform the steps are the crop's own, to the
+    // bit, when its values are plain: they are taken instead of a copy.
+    const VTMatrix* zoneTransform = m_locBinTransform.get();
+    if ((!zoneTransform || VTTransform::IsIdentityMatrix(zoneTransform)) &&
+        VTTransform::IsKeptByIdentity(cropTransform.get())) {
+        auxiliary = cropTransform;
+    } else {
+        auxiliary = copyOf(m_locBinTransform);
+        VTTransform::AddPrespectiveMatToOperateMat(auxiliary.get(), cropTransform.get());
+    }
     prepared = std::move(crop);
     // The grey image stays whole: the few points read there are mapped back
     // through the crop.
@@ -414,7 +423,7 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
 
 void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp,
                                    bool& binarize, const VTRef<VTMatrix>& image, VTRef<VTMatrix>& prepared,
-                                   GreyLevels& levels, VTMatrix* auxiliary, float& scale)
+                                   GreyLevels& levels, VTRef<VTMatrix>& auxiliary, float& scale)
 {
     binarize = true;
     switch (mode) {
@@ -436,7 +445,7 @@ void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VT
         const float before = scale;
         if (DecodeChainDriver* driver = DecodeChainDriver::Get()) {
             const KJQ_CodeArea* zoneArea = m_locBinArea.get();
-            driver->PrepareModeImage(mode, area, zoneArea, image, prepared, scale, auxiliary);
+            driver->PrepareModeImage(mode, area, zoneArea, image, prepared, scale, auxiliary.get());
         }
         // Equalizing spreads levels by how many pixels hold them, so a dark
         // page around a small symbol may come out light: the levels are the
@@ -503,7 +512,6 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             // later mode reads is handed over.
             area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? std::move(m_locBinArea) : m_locBinArea->Clone();
             image = m_locBinRecord->image;
-            auxiliary = copyOf(m_locBinTransform);
         } else {
             if (!record) {
                 scaleUpUnit = m_parentNode ? m_parentNode->GetData(&zone, nullptr, true) : VTRef<DW_ScaleUpBarcodeImage>();
@@ -555,7 +563,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         bool binarize = true;
         VTRef<VTMatrix> prepared;
         GreyLevels levels;
-        PreProcessImg(mode, *area, scaleUp, binarize, image, prepared, levels, auxiliary.get(), modeScale);
+        PreProcessImg(mode, *area, scaleUp, binarize, image, prepared, levels, auxiliary, modeScale);
         if (!prepared)
             continue;
         // The driver's image slots, one a thread; a single thread's needs no list.

@@ -191,6 +191,22 @@ bool VTTransform::IsShiftMatrix(const VTMatrix* m)
            std::isfinite(d[2]) && std::isfinite(e[2]);
 }
 
+bool VTTransform::IsKeptByIdentity(const VTMatrix* m)
+{
+    if (!IsOperateMat(m))
+        return false;
+    // Each product value is the value itself plus zeros; only a negative
+    // zero (turned positive) or a value that makes zero products NaN moves.
+    for (int r = 0; r < 3; ++r) {
+        const double* row = m->GetMat().ptr<double>(r);
+        for (int c = 0; c < 3; ++c) {
+            if (!std::isfinite(row[c]) || (row[c] == 0.0 && std::signbit(row[c])))
+                return false;
+        }
+    }
+    return true;
+}
+
 void VTTransform::AddShiftToOperateMat(VTMatrix* m, int x, int y)
 {
     if (!IsOperateMat(m))

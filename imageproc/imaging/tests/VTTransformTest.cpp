@@ -296,6 +296,58 @@ TEST(VTTransform, OperateMatrixTimesItself)
     }
 }
 
+// A matrix kept by an identity comes back to the bit from a product with an
+// identity (negative zeros in it or not), on either side; the ones refused
+// are those some such product changes.
+TEST(VTTransform, KeptByIdentityComesBackFromIdentityProducts)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        double values[9];
+        bool kept;
+    };
+    const Case cases[] = {
+        {"shift", {1, 0, -37, 0, 1, -12, 0, 0, 1}, true},
+        {"no shift", {1, 0, 0, 0, 1, 0, 0, 0, 1}, true},
+        {"turn and scale", {0.8660254037844387, -0.5, 101.25, 0.5, 0.8660254037844387, -3.75, 0, 0, 1}, true},
+        {"perspective", {1.5, 0.25, -7, -0.125, 2, 3.5, 1e-4, -2e-4, 1}, true},
+        {"negative zero", {1, -0.0, -37, 0, 1, -12, 0, 0, 1}, false},
+        {"negative zero shift", {1, 0, -0.0, 0, 1, 5, 0, 0, 1}, false},
+        {"infinite", {1, 0, inf, 0, 1, -12, 0, 0, 1}, false},
+        {"not a number", {1, 0, -37, 0, nan, -12, 0, 0, 1}, false},
+    };
+    const cv::Mat identities[] = {cv::Mat::eye(3, 3, CV_64FC1),
+                                  (cv::Mat_<double>(3, 3) << 1, -0.0, -0.0, -0.0, 1, -0.0, -0.0, -0.0, 1)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cv::Mat values(3, 3, CV_64FC1, const_cast<double*>(c.values));
+        VTMatrix m(values.clone());
+        EXPECT_EQ(VTTransform::IsKeptByIdentity(&m), c.kept);
+        bool allBack = true;
+        for (const cv::Mat& identity : identities) {
+            VTMatrix after(identity.clone());
+            VTTransform::AddPrespectiveMatToOperateMat(&after, &m);
+            VTMatrix before(values.clone());
+            VTMatrix step(identity.clone());
+            VTTransform::AddPrespectiveMatToOperateMat(&before, &step);
+            for (const VTMatrix* product : {&after, &before}) {
+                const bool back = std::memcmp(c.values, product->GetMat().ptr<double>(), sizeof(c.values)) == 0;
+                if (c.kept) {
+                    EXPECT_TRUE(back);
+                }
+                allBack = allBack && back;
+            }
+        }
+        EXPECT_EQ(allBack, c.kept);
+    }
+    const cv::Mat single = cv::Mat::eye(3, 3, CV_32FC1);
+    VTMatrix notDouble(single);
+    EXPECT_FALSE(VTTransform::IsKeptByIdentity(&notDouble));
+    EXPECT_FALSE(VTTransform::IsKeptByIdentity(nullptr));
+}
+
 TEST(VTTransform, IdentityIsExact)
 {
     VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();

@@ -25,6 +25,9 @@ public:
     // A 3x3 double matrix that only shifts, by a finite amount (a crop's
     // frame against its parent's).
     static bool IsShiftMatrix(const VTMatrix* m);
+    // A 3x3 double matrix of finite values, none a negative zero: its
+    // product with an identity, on either side, is itself to the bit.
+    static bool IsKeptByIdentity(const VTMatrix* m);
     static void AddShiftToOperateMat(VTMatrix* m, int x, int y);
     static void AddScaleTimeToOperateMat(VTMatrix* m, double sx, double sy);
     static void AddRotateMatToOperateMat(VTMatrix* m, const VTMatrix* r);
