@@ -121,7 +121,8 @@ void finishPacks(std::vector<ResultPack>& packs)
 // Whether another attempt on the zone gainsays its best reading.
 bool bestGainsaidByAnotherAttempt(const std::vector<ResultPack>& packs)
 {
-    if (packs.empty())
+    // A single attempt has no rival (nor needs the reading's copy).
+    if (packs.size() < 2)
         return false;
     const zxing::Result& best = *packs.front().result;
     const EanUpcReading reading{best.getBarcodeFormat(), best.getText(), best.getConfScore()};
