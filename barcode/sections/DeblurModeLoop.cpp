@@ -590,7 +590,8 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         area->isBoundFound = boundBefore;
         if (skipDecoding)
             break;
-        if (useOneDInfo)
+        // Only a later mode reads the saved formats.
+        if (useOneDInfo && laterModeRuns(modes, i))
             savedOneD = area->oneDInfo.formats;
 
         bool stop = false;
