@@ -284,8 +284,10 @@ void DeblurModeOperations::InitBinParam(
         const bool goOn = JudgeOnedPossibleFormats(contour, mode, blockSizes, thresholds, image, judged, binImages,
                                                    rowInfos, rowInfo, thresholdInfo, formats, useThresholdValues,
                                                    specifications);
-        VTLog::m_instance.WriteTextLog(9, "JudgeOnedPossibleFormats result %d, possible count %d", goOn ? 1 : 0,
-                                       static_cast<int>(zone->oneDInfo.formats.size()));
+        // Asked first: the call and its arguments cost more than the test.
+        if (VTLog::m_instance.AllowLogging(9, kLogModeText))
+            VTLog::m_instance.WriteTextLog(9, "JudgeOnedPossibleFormats result %d, possible count %d", goOn ? 1 : 0,
+                                           static_cast<int>(zone->oneDInfo.formats.size()));
         if (!goOn)
             zone->isBoundFound = true;
     }
