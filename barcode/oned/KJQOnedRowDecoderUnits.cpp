@@ -374,6 +374,9 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
     info.averModuleKnown = true;
     info.averModule = averModule;
     info.table = table != nullptr ? table : decoder->GetCurrentPatternTable(rightTable, 0, -1);
+    // Within a step the thread's match lists are known already.
+    if (decoder->mStepObjects != nullptr)
+        info.matchLists = decoder->mStepObjects->matchLists;
     const size_t before = run.units.size();
     KeptStretchStep* kept = KeptStretchStep::For(info, direction, repeat, fragment);
     if (kept != nullptr && kept->Holds(info, from, to, direction, run.positionCode, fragment, averModule)) {

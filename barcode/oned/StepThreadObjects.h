@@ -1,6 +1,7 @@
 #pragma once
 
 #include "oned/ContinousOnedUnit.h"
+#include "oned/KJQIFragmentDecoder.h"
 #include "ostrune/PerThread.h"
 
 namespace veltrosan {
@@ -10,7 +11,7 @@ struct KeptStretchStep;
 
 // The thread objects the stretch of each row of an extension step asks
 // for, looked up once for the step instead of once for every row. A step
-// whose rows find nothing to read pays the two looks for nothing, but the
+// whose rows find nothing to read pays the three looks for nothing, but the
 // rows of most steps read: a test for a first look in every row cost more.
 struct StepThreadObjects {
     KeptStretchStep* keptStretch;
@@ -18,6 +19,8 @@ struct StepThreadObjects {
     // fresh one would build and destroy its base out of line at every row.
     // Only the character search of one row holds it at a time.
     ContinousOnedUnit* run;
+    // The character matches' lists of every stretch the step decodes.
+    FragmentMatchLists* matchLists;
 };
 
 // The thread's run for the character searches of its steps.
@@ -34,7 +37,7 @@ public:
     explicit StepThreadObjectsScope(Decoder& d) : mDecoder(d), mOuter(d.mStepObjects)
     {
         if (mOuter == nullptr) {
-            mOwn = {&PerThread<KeptStretchStep>(), &PerThread<StepRun>().run};
+            mOwn = {&PerThread<KeptStretchStep>(), &PerThread<StepRun>().run, &ThreadFragmentMatchLists()};
             d.mStepObjects = &mOwn;
         }
     }
@@ -45,7 +48,7 @@ public:
 private:
     Decoder& mDecoder;
     StepThreadObjects* const mOuter;
-    StepThreadObjects mOwn{nullptr, nullptr};
+    StepThreadObjects mOwn{nullptr, nullptr, nullptr};
 };
 
 }  // namespace kjq
