@@ -326,13 +326,15 @@ private:
         // a = 1.36 their mean closeness stays below 0.844, and the spaces'
         // closeness need not be worked out. The whole-number look at the
         // spaces refuses more windows of text than the one at the bars. The
-        // runs of one colour hold the ring's places of one parity, the bars
-        // those of s.
-        const int* const spaceAt = runs + ((w.s + 1) & 1);
+        // runs of one colour hold the ring's places of one parity: a dark
+        // window starts at an even place (the fill puts a dark run at place 0
+        // and each window moves one place on), its bars hold the even places
+        // and its spaces the odd ones.
+        const int* const spaceAt = runs + 1;
         const int spaces = spaceAt[0] + spaceAt[2] + spaceAt[4] + spaceAt[6];
         if (50 * std::max(std::max(spaceAt[0], spaceAt[2]), std::max(spaceAt[4], spaceAt[6])) > 17 * spaces)
             return false;
-        const int* const barAt = runs + (w.s & 1);
+        const int* const barAt = runs;
         const int bars = barAt[0] + barAt[2] + barAt[4] + barAt[6];
         const int widestBar = std::max(std::max(barAt[0], barAt[2]), std::max(barAt[4], barAt[6]));
         if (static_cast<float>(widestBar) > 0.3f * static_cast<float>(bars))
