@@ -168,7 +168,7 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             int* bin = bins[first];
             int* nextBin = bins[first ^ 1];
             int held[64];
-            int count = 0, taken = 0, total = 0;
+            int count = 0, total = 0;
             // Takes the next run outward; false when it ends the side: cut
             // by the image border or longer than a module run.
             const auto take = [&](int length, bool cut) {
@@ -180,7 +180,6 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                     count = 0;
                 }
                 total += length;
-                ++taken;
                 ++bin[length];
                 std::swap(bin, nextBin);
                 return true;
@@ -217,6 +216,8 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             }
             side.runs.insert(side.runs.end(), held, held + count);
             side.total = total;
+            // The side holds the runs taken, and only those.
+            const int taken = static_cast<int>(side.runs.size());
             // The run that ended the side follows the last one taken.
             const int firstCount = (taken + 1) / 2;
             counts[first].total += firstCount;
