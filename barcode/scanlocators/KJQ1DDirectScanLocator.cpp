@@ -15,34 +15,27 @@ constexpr float kRelaxedScore = 0.53999996f;
 
 // The runs of a probe row in order, the six oldest of the eight newest
 // judged against the reference window at every second run; the best match
-// is kept. A text row gives many runs: each is held only as its end, in a
-// ring of sixteen, and a window's widths and totals, differences of the
-// ends, are worked out where it is judged.
+// is kept. A text row gives many runs: each is held only as its end, and a
+// window's widths and totals, differences of the ends, are worked out where
+// it is judged. The ends are all read first, in a loop of their own: the
+// windows are then judged in turn without a test at every run.
 struct RingJudge {
-    RingJudge(const OneDBaseLineSegmentsInfo& info, bool relaxed, int refStart, int refEnd, int firstStart)
+    RingJudge(const OneDBaseLineSegmentsInfo& info, bool relaxed, int refStart, int refEnd, const int* ends)
         : info(info),
           relaxed(relaxed),
           refStart(refStart),
           refEnd(refEnd),
           tolerance(std::max(2, info.windowWidth / 16)),
-          floor(relaxed ? kRelaxedScore : 0.64f)
+          floor(relaxed ? kRelaxedScore : 0.64f),
+          ends(ends)
     {
-        ends[0] = firstStart;
     }
 
     // Where run k starts: the end of run k - 1, the first run's start for k = 0.
-    int At(int k) const { return ends[k & 15]; }
+    int At(int k) const { return ends[k]; }
 
-    // Takes the run ending before column end; judges at every second run.
-    void Push(int end)
-    {
-        ends[++held & 15] = end;
-        if (held >= 8 && (held & 1) == 0)
-            Judge();
-    }
-
-    // The six oldest of the eight newest runs.
-    void Judge()
+    // The six oldest of the eight runs before run held.
+    void Judge(int held)
     {
         const int first = held - 8;
         const int start = At(first);
@@ -84,8 +77,7 @@ struct RingJudge {
     const int refStart, refEnd;
     const int tolerance;
     const float floor;
-    int ends[16];  // only those of the runs taken are read
-    int held = 0;  // runs taken so far
+    const int* const ends;  // the first run's start, then every run's end
     float best = -1.0f;
     // The best window's runs, its first at place 0 of bestRing.
     int bestStart = -1, bestEnd = -1, bestWidths[6] = {};
@@ -198,20 +190,26 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     if (x > last)
         return false;
 
-    RingJudge judge(info, relaxed, refStart, refEnd, x);
-    VisitRowRunEnds(p, x, last, [&judge](int end) {
-        judge.Push(end);
+    // Room for a run a pixel, the first start and the empty runs added.
+    const size_t room = static_cast<size_t>(std::max(last - x + 1, 8) + 3);
+    if (m_probeRowEnds.size() < room)
+        m_probeRowEnds.resize(room);
+    int* const ends = m_probeRowEnds.data();
+    ends[0] = x;
+    int held = 0;  // runs read
+    VisitRowRunEnds(p, x, last, [ends, &held](int end) {
+        ends[++held] = end;
         return true;
     });
-    if (judge.held <= 5)
+    if (held <= 5)
         return false;
     // A short row counts as a full ring; then the window slides over the
     // last runs still held. The runs added are empty, past the range.
-    const int end = last + 1;
-    while (judge.held < 8)
-        judge.Push(end);
-    judge.Push(end);
-    judge.Push(end);
+    const int runs = std::max(held, 8) + 2;
+    std::fill(ends + held + 1, ends + runs + 1, last + 1);
+    RingJudge judge(info, relaxed, refStart, refEnd, ends);
+    for (int k = 8; k <= runs; k += 2)
+        judge.Judge(k);
 
     if (judge.bestStart < 0)
         return false;

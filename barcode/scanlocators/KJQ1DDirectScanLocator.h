@@ -160,6 +160,8 @@ public:
     std::vector<int> m_extensionRuns[2][2];
     WidthHistogram m_extensionCounts[2];
     std::vector<int> m_matchedRuns[2];
+    // The run ends of a probe row being judged, kept between rows.
+    std::vector<int> m_probeRowEnds;
 };
 
 }  // namespace kjq
