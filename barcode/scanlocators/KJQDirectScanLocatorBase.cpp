@@ -8,6 +8,7 @@
 #include "api/BarcodeModes.h"
 #include "decode/BarcodeImageProcess.h"
 #include "falvex/VTTransform.h"
+#include "scanlocators/RowRunBounds.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -314,10 +315,7 @@ int KJQDirectScanLocatorBase::ExtendToFindEqualRatio(const VTMatrix* bin, std::v
     const int width = bin->cols();
     int x = endX + 1, count = 0, deviation = 0;
     while (x < width) {
-        const unsigned char colour = line[x];
-        int end = x;
-        while (end < width && line[end] == colour)
-            ++end;
+        const int end = RowRunEnd(line, x, width - 1);
         if (end >= width)
             break;  // cut by the row end
         const int run = end - x;
