@@ -17,11 +17,13 @@
 #include "oned/KeptRowRuns.h"
 #include "falvex/Avx2Usable.h"
 #include "oned/OnedGreyRowRuns.h"
+#include "oned/RecentRowBounds.h"
 #include "oned/RowNumberOrder.h"
 #include "oned/ScaledLengths.h"
 #include "oned/ShortStableSort.h"
 #include "oned/WideRunsCut.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -64,6 +66,16 @@ __attribute__((target("avx2,bmi"))) int WideRowRunBounds(const unsigned char* ro
 }
 #endif
 
+// A row has at most n runs: the list grows to the longest row once and is
+// written through a pointer, so that no bound pays for a capacity test and a
+// reload of the end, and no row clears it.
+void SizeBoundsFor(std::vector<int>& bounds, int n)
+{
+    const size_t most = static_cast<size_t>(std::max(n, 1)) + 1;
+    if (bounds.size() < most)
+        bounds.resize(most);
+}
+
 // The bounds of the runs of row's n pixels, in increasing order: 0, every
 // j where row[j] differs from row[j - 1], and n; returns how many lead
 // bounds (bounds keeps the length of the longest row seen). The pixels are compared
@@ -73,12 +85,7 @@ __attribute__((target("avx2,bmi"))) int WideRowRunBounds(const unsigned char* ro
 int RowRunBounds(const unsigned char* row, int n, std::vector<int>& bounds, bool& twoValued)
 {
     twoValued = false;
-    // A row has at most n runs: the list grows to the longest row once and
-    // is written through a pointer, so that no bound pays for a capacity
-    // test and a reload of the end, and no row clears it.
-    const size_t most = static_cast<size_t>(std::max(n, 1)) + 1;
-    if (bounds.size() < most)
-        bounds.resize(most);
+    SizeBoundsFor(bounds, n);
     int* out = bounds.data();
     int count = 0;
     out[count++] = 0;
@@ -148,7 +155,22 @@ int MemoRowRunBounds(const unsigned char* row, int n, RowRunBoundsMemo& memo)
     if (memo.Holds(row, n))
         return memo.count;
     memo.Keep(row, n);
+    if (n > RecentRowBounds::kMostPixels) {
+        memo.count = RowRunBounds(row, n, memo.bounds, memo.twoValued);
+        return memo.count;
+    }
+    // Else from the rows the thread cut lately, as the walk would give them.
+    RecentRowBounds& recent = PerThread<RecentRowBounds>();
+    const std::uint64_t hash = RecentRowBounds::HashOf(row, n);
+    if (const RecentRowBounds::Row* kept = recent.Find(row, n, hash)) {
+        SizeBoundsFor(memo.bounds, n);
+        std::copy(kept->bounds.begin(), kept->bounds.end(), memo.bounds.begin());
+        memo.twoValued = kept->twoValued;
+        memo.count = static_cast<int>(kept->bounds.size());
+        return memo.count;
+    }
     memo.count = RowRunBounds(row, n, memo.bounds, memo.twoValued);
+    recent.Keep(row, n, hash, memo.bounds.data(), memo.count, memo.twoValued);
     return memo.count;
 }
 
