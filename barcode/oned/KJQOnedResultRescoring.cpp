@@ -82,9 +82,19 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     // delimited by rowVoters. Statuses and spans stay as they are below.
     std::vector<RowVoter>& voters = lists.voters;
     std::vector<RowVoters>& rowVoters = lists.rowVoters;
-    voters.clear();
     rowVoters.clear();
     rowVoters.reserve(mDecodeRows.size());
+    // Room for every unit of every set, written through a pointer: a voter
+    // appended at a time paid a capacity test and a reload of the end. Only
+    // grown: the rows' ranges delimit the voters written, and nothing past
+    // them is read.
+    size_t units = 0;
+    for (const auto& rowRef : mDecodeRows)
+        units += rowRef->unitSet.size();
+    if (voters.size() < units)
+        voters.resize(units);
+    RowVoter* const voterData = voters.data();
+    size_t votersMade = 0;
     // Nothing below changes the statistics: a row's match widths, read once,
     // serve all its cross matches.
     std::vector<UnitMatchFormat>& rowFormats = lists.rowFormats;
@@ -92,7 +102,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
     for (const auto& rowRef : mDecodeRows) {
         const KJQOnedRowDecoder& row = *rowRef;
         const int n = static_cast<int>(row.segments.size());
-        const size_t from = voters.size();
+        const size_t from = votersMade;
         // Whether the starts never fall, followed as the voters come.
         bool byStart = true;
         for (int u : row.unitSet) {
@@ -103,11 +113,12 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                 continue;
             const auto& first = row.segments[static_cast<size_t>(unit.startIdx)];
             const auto& last = row.segments[static_cast<size_t>(unit.endIdx)];
-            if (voters.size() > from && voters.back().start > first.normalizedStart)
+            if (votersMade > from && voterData[votersMade - 1].start > first.normalizedStart)
                 byStart = false;
-            voters.push_back({u, unit.status, first.normalizedStart, last.normalizedStart + last.normalizedLength});
+            voterData[votersMade++] = {u, unit.status, first.normalizedStart,
+                                       last.normalizedStart + last.normalizedLength};
         }
-        rowVoters.push_back({from, voters.size(), from, byStart});
+        rowVoters.push_back({from, votersMade, from, byStart});
     }
     bool rightTable = false;
     for (int index : mDecodeResultUnitIndexes) {
