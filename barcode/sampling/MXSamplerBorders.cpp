@@ -519,7 +519,9 @@ __attribute__((target("avx2"))) inline __m256i eightAt(const int* values)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
-__attribute__((target("avx2"), always_inline)) inline int firstMaximumAvx2(const int* values, int n)
+// The greatest of values [0, n), n a positive multiple of sixteen, in
+// every lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i greatestAvx2(const int* values, int n)
 {
     __m256i low = eightAt(values);
     __m256i high = eightAt(values + 8);
@@ -530,7 +532,12 @@ __attribute__((target("avx2"), always_inline)) inline int firstMaximumAvx2(const
     __m256i most = _mm256_max_epi32(low, high);
     most = _mm256_max_epi32(most, _mm256_permute2x128_si256(most, most, 1));
     most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0x4E));
-    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0xB1));
+    return _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0xB1));
+}
+
+__attribute__((target("avx2"), always_inline)) inline int firstMaximumAvx2(const int* values, int n)
+{
+    const __m256i most = greatestAvx2(values, n);
     if (_mm256_cvtsi256_si32(most) < 0)
         return -1;
     // The lanes equal to the greatest, one bit each in order.
@@ -540,6 +547,16 @@ __attribute__((target("avx2"), always_inline)) inline int firstMaximumAvx2(const
         if (hits != 0)
             return at + __builtin_ctz(hits);
     }
+}
+
+// firstMaximumAvx2 of keys that carry their row below the value, as
+// value << bits | (rowMask & ~row) with rowMask = 2^bits - 1: the greatest
+// key is the first of the greatest values, and tells its row without a
+// search (whose end a branch seldom foresees).
+__attribute__((target("avx2"), always_inline)) inline int firstKeyAvx2(const int* keys, int n, int rowMask)
+{
+    const int most = _mm256_cvtsi256_si32(greatestAvx2(keys, n));
+    return most < 0 ? -1 : rowMask & ~most;
 }
 #endif
 
@@ -591,13 +608,33 @@ void blockRows(int* open, int from, int to)
     std::fill(open + from, open + to + 1, -1);
 }
 
+#if KIT_AVX2_TARGET
+// blockRows in whole vectors of eight rows from a multiple of eight, as the
+// AVX2 scan loads them: a load that spans smaller stores waits until they
+// are written, and a pick scans right after the one before blocked rows.
+__attribute__((target("avx2"), always_inline)) inline void blockRowsAvx2(int* open, int from, int to)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i first = _mm256_set1_epi32(from);
+    const __m256i last = _mm256_set1_epi32(to);
+    const __m256i blocked = _mm256_set1_epi32(-1);
+    for (int at = from & ~7; at <= to; at += 8) {
+        const __m256i row = _mm256_add_epi32(_mm256_set1_epi32(at), lanes);
+        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(first, row), _mm256_cmpgt_epi32(row, last));
+        __m256i* eight = reinterpret_cast<__m256i*>(open + at);
+        _mm256_storeu_si256(eight, _mm256_blendv_epi8(blocked, _mm256_loadu_si256(eight), outside));
+    }
+}
+#endif
+
 // The greedy picks of up to five rows of open [0, bins), scanned rows read,
 // each the first maximum of the rows open, and the rows within apart of it
 // blocked; the picks made returned. Inlined into the driver of each kernel:
 // a band picks five rows for each of its angles and polarities.
-template <class FirstMaximum>
+template <class FirstMaximum, class Block>
 __attribute__((always_inline)) inline int pickRows(int* open, int scanned, int bins, int apart,
-                                                   std::array<int, 5>& slots, FirstMaximum firstMaximumOf)
+                                                   std::array<int, 5>& slots, FirstMaximum firstMaximumOf,
+                                                   Block block)
 {
     int filled = 0;
     while (filled < 5) {
@@ -605,14 +642,14 @@ __attribute__((always_inline)) inline int pickRows(int* open, int scanned, int b
         if (best < 0)
             break;
         slots[static_cast<std::size_t>(filled++)] = best;
-        blockRows(open, std::max(0, best - apart), std::min(bins - 1, best + apart));
+        block(open, std::max(0, best - apart), std::min(bins - 1, best + apart));
     }
     return filled;
 }
 
 int pickRows(int* open, int scanned, int bins, int apart, std::array<int, 5>& slots)
 {
-    return pickRows(open, scanned, bins, apart, slots, firstMaximum);
+    return pickRows(open, scanned, bins, apart, slots, firstMaximum, blockRows);
 }
 
 #if KIT_AVX2_TARGET
@@ -623,11 +660,29 @@ struct FirstMaximumAvx2 {
     }
 };
 
-// pickRows with the AVX2 scan inlined.
-__attribute__((target("avx2"))) int pickRowsAvx2(int* open, int scanned, int bins, int apart,
+struct FirstKeyAvx2 {
+    int rowMask;
+    __attribute__((target("avx2"))) int operator()(const int* keys, int n) const
+    {
+        return firstKeyAvx2(keys, n, rowMask);
+    }
+};
+
+struct BlockRowsAvx2 {
+    __attribute__((target("avx2"))) void operator()(int* open, int from, int to) const
+    {
+        blockRowsAvx2(open, from, to);
+    }
+};
+
+// pickRows with the AVX2 scan and blocking inlined, of keys that carry
+// their row in the low rowBits bits (of plain values when rowBits is 0).
+__attribute__((target("avx2"))) int pickRowsAvx2(int* open, int scanned, int bins, int apart, int rowBits,
                                                  std::array<int, 5>& slots)
 {
-    return pickRows(open, scanned, bins, apart, slots, FirstMaximumAvx2());
+    if (rowBits > 0)
+        return pickRows(open, scanned, bins, apart, slots, FirstKeyAvx2{(1 << rowBits) - 1}, BlockRowsAvx2());
+    return pickRows(open, scanned, bins, apart, slots, FirstMaximumAvx2(), BlockRowsAvx2());
 }
 #endif
 
@@ -650,17 +705,51 @@ __attribute__((target("avx2"))) inline __m256i strengthsOf8(const StepSum* cells
     return _mm256_permute2x128_si256(low, high, 0x20);
 }
 
+// The keys of eight strengths of rows [row, row + 8), lanes 0..7, as
+// firstKeyAvx2 reads them: shifted up by shift, the row below in rowMask.
+__attribute__((target("avx2"), always_inline)) inline __m256i keysOf8(__m256i strengths, int row, __m256i lanes,
+                                                                     __m128i shift, __m256i rowMask)
+{
+    const __m256i rows = _mm256_add_epi32(_mm256_set1_epi32(row), lanes);
+    return _mm256_or_si256(_mm256_sll_epi32(strengths, shift), _mm256_andnot_si256(rows, rowMask));
+}
+
 // The falling (polarity 0) or rising strengths of the cells of rows
-// [0, n) into open, eight at a time; the rows done returned.
-__attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int polarity, int n, int* open)
+// [0, n) into open as firstKeyAvx2 reads them, each row in the low rowBits
+// bits (none when 0), eight at a time; the rows from n on to the next
+// multiple of eight blocked (open has room for them); n returned. The last
+// rows are one vector as well: the scans load whole vectors, and a load
+// that spans smaller stores waits until they are written.
+__attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int polarity, int n, int rowBits, int* open)
 {
     // A cell's sums are lanes 2r and 2r + 1: the wanted ones to the low half.
     const __m256i pick =
         polarity == 0 ? _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7) : _mm256_setr_epi32(1, 3, 5, 7, 0, 2, 4, 6);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i shift = _mm_cvtsi32_si128(rowBits);
+    const __m256i rowMask = _mm256_set1_epi32((1 << rowBits) - 1);
     int row = 0;
     for (; row + 8 <= n; row += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row), strengthsOf8(cells + row, pick));
-    return row;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row),
+                            keysOf8(strengthsOf8(cells + row, pick), row, lanes, shift, rowMask));
+    if (row == n)
+        return n;
+    // Lane j of a load of four cells holds cell j / 2; only the cells
+    // before n are read.
+    const __m256i cellOfLane = _mm256_srli_epi32(lanes, 1);
+    const int left = n - row;
+    const int* sums = &cells[row].fall;
+    const __m256i low = _mm256_permutevar8x32_epi32(
+        _mm256_maskload_epi32(sums, _mm256_cmpgt_epi32(_mm256_set1_epi32(left), cellOfLane)), pick);
+    const __m256i high = _mm256_permutevar8x32_epi32(
+        _mm256_maskload_epi32(sums + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(left - 4), cellOfLane)), pick);
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row),
+                        _mm256_blendv_epi8(_mm256_set1_epi32(-1),
+                                           keysOf8(_mm256_permute2x128_si256(low, high, 0x20), row, lanes, shift,
+                                                   rowMask),
+                                           inside));
+    return n;
 }
 #endif
 
@@ -1148,6 +1237,15 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     std::vector<int>& open = tables.open;
     open.resize(static_cast<std::size_t>(scanned));
     std::fill(open.begin() + bins, open.end(), -1);
+#if KIT_AVX2_TARGET
+    // The AVX2 picks read keys that carry their row where both fit an int:
+    // a strength is at most 255 a column.
+    int rowBits = 0;
+    while ((1 << rowBits) < scanned)
+        ++rowBits;
+    if (255LL * width >= (1LL << (31 - rowBits)))
+        rowBits = 0;
+#endif
     for (int k = 0; k < angles; ++k) {
         for (int polarity = 0; polarity < 2; ++polarity) {
             const StepSum* cells = cell(k);
@@ -1157,13 +1255,13 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             int row = 0;
 #if KIT_AVX2_TARGET
             if (avx2)
-                row = strengthsAvx2(cells, polarity, bins, open.data());
+                row = strengthsAvx2(cells, polarity, bins, rowBits, open.data());
 #endif
             for (int at = row; at < bins; ++at)
                 open[static_cast<std::size_t>(at)] = strength(at);
             std::array<int, 5> slots{};
 #if KIT_AVX2_TARGET
-            const int filled = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, slots)
+            const int filled = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, rowBits, slots)
                                     : pickRows(open.data(), scanned, bins, apart, slots);
 #else
             const int filled = pickRows(open.data(), scanned, bins, apart, slots);
@@ -1179,7 +1277,6 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         }
     }
 }
-
 
 }  // namespace
 

@@ -657,9 +657,10 @@ TEST(MXSampler, EdgeStrengthsAreThePlainSumsAlongEachSlantedLine)
     };
     const float pitch = 7.0f * 0.866f;
     // A spacing of one pixel gives bands fewer rows high than the slanted
-    // lines climb across the image.
-    Case cases[] = {{3, pitch, 0}, {4, pitch, 0}, {3, pitch, 1}, {3, 1.0f, 0},
-                    {4, 1.0f, 1},  {4, pitch, 2}, {3, pitch, 3}, {4, pitch, 3}};
+    // lines climb across the image; one of twelve blocks more than eight
+    // rows round each pick.
+    Case cases[] = {{3, pitch, 0}, {4, pitch, 0}, {3, pitch, 1}, {3, 1.0f, 0},  {4, 1.0f, 1},
+                    {4, pitch, 2}, {3, pitch, 3}, {4, pitch, 3}, {3, 12.0f, 1}, {4, 12.0f, 0}};
     for (Case& c : cases) {
         if (c.mode == 3) {
             c.start = std::max(0, static_cast<int>(cy - 17.0f * c.spacing));
