@@ -11,6 +11,7 @@
 #include "ostrune/VTRef.h"
 #include "sampling/KJQBarocdeModuleSampler.h"
 #include "sampling/KJQSamplerResult.h"
+#include "sampling/MXShareSteps.h"
 
 class CImageParameters;
 
@@ -219,6 +220,8 @@ private:
     std::vector<int> m_diamondSpans;
     std::vector<float> m_darkShares;   // per mille of the diamond, by its dark pixels
     std::vector<float> m_lightShares;  // 1000 less each of m_darkShares
+    MXShareSteps m_darkSteps;          // m_darkShares added in integers
+    MXShareSteps m_lightSteps;
     // One count of m_darkPrefix, left unset when made.
     struct DarkCount {
         DarkCount() {}

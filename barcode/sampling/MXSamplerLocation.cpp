@@ -483,7 +483,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // counts and the rectangle's width are kept in locals: they are not read
     // again after each candidate is stored.
     std::ptrdiff_t countedAt[4];
-    const float* shares[4];
+    const MXShareSteps::Step* shares[4];
     const std::int16_t* const counts = diamonds();
     const std::ptrdiff_t width = r.width;
     for (int k = 0; k < 4; ++k) {
@@ -492,7 +492,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         countedY0 = std::max(countedY0, r.y + m_diamondD - offsets[k].y);
         countedY1 = std::min(countedY1, r.y + r.height - m_diamondD - offsets[k].y);
         countedAt[k] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * width + offsets[k].x - r.x;
-        shares[k] = (kPointColour[cluster][k] == 1 ? m_lightShares : m_darkShares).data();
+        shares[k] = (kPointColour[cluster][k] == 1 ? m_lightSteps : m_darkSteps).data();
     }
     // The four points of the candidate at (x, y).
     const auto place = [&](int x, int y, VTPoint_<int>* points) {
@@ -510,7 +510,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width + x;
         int sum = 0;
         for (int k = 0; k < 4; ++k)
-            sum = static_cast<int>(static_cast<float>(sum) + shares[k][counts[countedAt[k] + at]]);
+            sum = MXShareSteps::add(shares[k], sum, counts[countedAt[k] + at]);
         return sum / 4;
     };
     const auto score = [&](int x, int y) {
@@ -885,6 +885,8 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         m_darkShares[static_cast<std::size_t>(dark)] = share;
         m_lightShares[static_cast<std::size_t>(dark)] = 1000.0f - share;
     }
+    m_darkSteps.assign(m_darkShares);
+    m_lightSteps.assign(m_lightShares);
     // The candidates lie in the search windows and their confirming modules
     // within one and a half modules of them: the diamonds read lie in the
     // windows' union widened by that and a diamond's half extent.

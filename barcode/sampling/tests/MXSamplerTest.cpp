@@ -20,6 +20,7 @@
 #include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
+#include "sampling/MXShareSteps.h"
 #include "sampling/MXTurnedBands.h"
 #include "sampling/MXWarpMemo.h"
 #include "sampling/MXWindowExtremes.h"
@@ -901,6 +902,38 @@ TEST(MXSampler, RowLatticeFromStepsOfRandomRows)
     EXPECT_FALSE(MXRowLattice().fit(std::vector<long long>(100, 0), 1.9f, 3.15f));
 }
 
+
+TEST(MXSampler, ShareStepsAddAsTheFloatSumsDo)
+{
+    // The dark and light shares of diamonds of several sizes, and shares
+    // just under whole numbers, where the float sums round up once they
+    // are large enough.
+    std::vector<float> shares;
+    for (int area : {1, 5, 13, 25, 41, 85, 145, 313})
+        for (int dark = 0; dark <= area; ++dark) {
+            const float share = static_cast<float>(dark) / static_cast<float>(area) * 1000.0f;
+            shares.push_back(share);
+            shares.push_back(1000.0f - share);
+        }
+    for (int whole : {0, 1, 7, 333, 999}) {
+        float below = static_cast<float>(whole + 1);
+        for (int k = 0; k < 4; ++k) {
+            below = std::nextafter(below, 0.0f);
+            shares.push_back(below);
+        }
+        shares.push_back(static_cast<float>(whole) + 0.5f);
+    }
+    MXShareSteps steps;
+    steps.assign(shares);
+    for (std::size_t i = 0; i < shares.size(); ++i) {
+        // The first sum whose addition differs, kSums when none does.
+        int differs = MXShareSteps::kSums;
+        for (int sum = 0; sum < MXShareSteps::kSums && differs == MXShareSteps::kSums; ++sum)
+            if (steps.add(sum, static_cast<int>(i)) != static_cast<int>(static_cast<float>(sum) + shares[i]))
+                differs = sum;
+        EXPECT_EQ(differs, MXShareSteps::kSums) << "share " << shares[i];
+    }
+}
 
 TEST(MXSampler, ThreePixelModulesReadInEveryQuarterTurn)
 {
