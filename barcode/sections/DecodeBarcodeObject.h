@@ -14,9 +14,11 @@ namespace kjq {
 // A decoded barcode as it leaves the decode tree, with its standard reading
 // and the candidates the decoder kept (its extended results). Blocks are kept
 // per thread and taken in batches: each read zone makes one or two, and a
-// request this large has the heap sort all its small free blocks first.
+// request this large has the heap sort all its small free blocks first. The
+// page's results all live until the page is done, so the list holds a page
+// of a few dozen of them for the next one.
 class VT_API DecodeBarcodeObject : public DecodedElementFace<intermediate_results::CDecodedBarcodeElement>,
-                                   public ThreadKeptAllocation<DecodeBarcodeObject, 16, 8> {
+                                   public ThreadKeptAllocation<DecodeBarcodeObject, 32, 8> {
 public:
     // calcClarity != 0 measures the standard reading's clarity when the
     // result has a sampled grid. Call only for results with a location

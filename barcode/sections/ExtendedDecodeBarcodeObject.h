@@ -16,7 +16,7 @@ namespace kjq {
 // are kept per thread and taken in batches, as for DecodeBarcodeObject, which
 // makes one of these per reading it keeps.
 class VT_API ExtendedDecodeBarcodeObject : public DecodedElementFace<intermediate_results::CExtendedBarcodeResult>,
-                                           public ThreadKeptAllocation<ExtendedDecodeBarcodeObject, 16, 8> {
+                                           public ThreadKeptAllocation<ExtendedDecodeBarcodeObject, 32, 8> {
 public:
     ExtendedDecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
                                 ExtendedBarcodeResultType type);
