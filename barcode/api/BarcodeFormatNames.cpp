@@ -1,5 +1,9 @@
 #include "api/BarcodeFormatNames.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 #include "falvex/BarcodeFormats.h"
 
 namespace veltrosan {
@@ -67,15 +71,46 @@ const FormatName kDisplayNames[] = {
     {BF_PHARMACODE, "PHARMACODE"},
 };
 
-}  // namespace
+const char* const kUnknownName = "Unknown";
 
-const char* GetBarcodeFormatString(ALGBarcodeFormat format)
+const char* scannedName(ALGBarcodeFormat format)
 {
     for (const FormatName& row : kDisplayNames) {
         if (row.format == format)
             return row.name;
     }
-    return "Unknown";
+    return kUnknownName;
+}
+
+bool singleBit(ALGBarcodeFormat format)
+{
+    return format != 0 && (format & (format - 1)) == 0;
+}
+
+// The scan's answer for each single bit: every reading names its one
+// format, and the scan would pass most of the table to find it.
+using NamesByBit = std::array<const char*, 64>;
+
+NamesByBit namesByBit()
+{
+    NamesByBit names;
+    names.fill(kUnknownName);
+    // From the last row up, so that a bit takes the first row's name.
+    for (auto row = std::rbegin(kDisplayNames); row != std::rend(kDisplayNames); ++row) {
+        if (singleBit(row->format))
+            names[static_cast<std::size_t>(__builtin_ctzll(row->format))] = row->name;
+    }
+    return names;
+}
+
+}  // namespace
+
+const char* GetBarcodeFormatString(ALGBarcodeFormat format)
+{
+    if (!singleBit(format))
+        return scannedName(format);
+    static const NamesByBit kByBit = namesByBit();
+    return kByBit[static_cast<std::size_t>(__builtin_ctzll(format))];
 }
 
 }  // namespace kjq
