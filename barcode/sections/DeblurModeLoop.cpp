@@ -257,7 +257,7 @@ void DW_DeblurModes::keep(DP_DeblurModes& process, const VTRef<VTMatrix>& image,
     VTRef<DecodeBarcodeObject> barcode = DecodeBarcodeObject::Create(image, result, m_returnZoneClarity);
     if (!barcode)
         return;
-    process.StoreComputedBarcode(barcode);
+    process.StoreComputedBarcode(std::move(barcode));
     // Packs of the scaled-up image carry no transform of their own: the
     // processor keeps the one it inherited from that stage.
     if (transform)
