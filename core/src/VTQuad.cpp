@@ -61,9 +61,19 @@ VT_Quad::VT_Quad(const VT_LineSegmentEnhanced* fourEdges) : m_isClockwise(1)
     InitQuad();
 }
 
-VT_Quad::VT_Quad(const VT_Quad& other) : VTObjectBase()
+// Built from other's members: default edges assigned over after cost every
+// copied region and zone twice the work. As CloneQuad, the object's own id
+// starts unset.
+VT_Quad::VT_Quad(const VT_Quad& other)
+    : VTObjectBase(),
+      m_vertices{other.m_vertices[0], other.m_vertices[1], other.m_vertices[2], other.m_vertices[3]},
+      m_isClockwise(other.m_isClockwise),
+      m_edges{other.m_edges[0], other.m_edges[1], other.m_edges[2], other.m_edges[3]},
+      m_area(other.m_area),
+      m_interiorAngles{other.m_interiorAngles[0], other.m_interiorAngles[1], other.m_interiorAngles[2],
+                       other.m_interiorAngles[3]},
+      m_centre(other.m_centre)
 {
-    CloneQuad(other);
 }
 
 VT_Quad::VT_Quad(const VT_Quad& other, VT_Quad_Vertex_Index first) : VTObjectBase()
