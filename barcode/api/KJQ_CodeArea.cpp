@@ -174,9 +174,9 @@ KJQ_CodeArea::KJQ_CodeArea(const KJQ_CodeArea& other)
 }
 
 KJQ_CodeArea::KJQ_CodeArea(const KJQ_CodeArea& other, AsAssigned)
-    : KJQ_CodeAreaMembers(other), m_longestBorderLength(other.m_longestBorderLength)
+    : VTRegionObject(other, AsAssigned()), KJQ_CodeAreaMembers(other),
+      m_longestBorderLength(other.m_longestBorderLength)
 {
-    AssignRegion(other);
 }
 
 KJQ_CodeArea& KJQ_CodeArea::operator=(const KJQ_CodeArea& other)

@@ -196,7 +196,6 @@ public:
     VTRef<KJQ_CodeArea> WarpPerspective(const VTMatrix* m) const;
 
 private:
-    struct AsAssigned {};
     // Clone's copy: the members copied, the region part as an assignment
     // leaves it (an empty region id stays empty).
     KJQ_CodeArea(const KJQ_CodeArea& other, AsAssigned);

@@ -37,7 +37,13 @@ VTRegionObject::VTRegionObject(RegionObjectElementType type, VTImageData* image,
     InitVTRegionObject(type, image, quad);
 }
 
-VTRegionObject::VTRegionObject(const VTRegionObject& other)
+VTRegionObject::VTRegionObject(const VTRegionObject& other) : VTRegionObject(other, AsAssigned())
+{
+    if (m_sourceImage && m_image)
+        CalcRegionHashId();
+}
+
+VTRegionObject::VTRegionObject(const VTRegionObject& other, AsAssigned)
     : VT_Quad(other),
       m_elementType(other.m_elementType),
       m_targetROIDefName(other.m_targetROIDefName),
@@ -48,8 +54,6 @@ VTRegionObject::VTRegionObject(const VTRegionObject& other)
       m_referenceRegion(other.m_referenceRegion),
       m_element(nullptr)
 {
-    if (m_sourceImage && m_image)
-        CalcRegionHashId();
 }
 
 VTRegionObject::~VTRegionObject() = default;

@@ -70,6 +70,10 @@ public:
     void* ConvertReferenceRegionToElement() const;
 
 protected:
+    struct AsAssigned {};
+    // A new region as AssignRegion from other leaves one: an empty id stays
+    // empty rather than computed.
+    VTRegionObject(const VTRegionObject& other, AsAssigned);
     // Takes every region member of other but the element pointer, which
     // names this object's own public element. For derived records that are
     // assigned as a whole.
