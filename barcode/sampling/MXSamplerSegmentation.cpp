@@ -28,6 +28,22 @@ const int kCols = 30;
 // that looks each value up through its index misses the cache.
 std::vector<int> byValueDescending(const std::vector<long long>& values)
 {
+    // Sums of pixels and steps fit 32 bits: each value then sits above its
+    // index counted down, so one compare orders by value and ties by index.
+    std::vector<std::uint64_t> keys(values.size());
+    std::uint64_t bits = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const std::uint64_t value = static_cast<std::uint64_t>(values[i]);
+        bits |= value;
+        keys[i] = value << 32 | (0xFFFFFFFFu - static_cast<std::uint32_t>(i));
+    }
+    if (bits >> 32 == 0) {
+        std::sort(keys.begin(), keys.end(), std::greater<std::uint64_t>());
+        std::vector<int> order(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            order[i] = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(keys[i]));
+        return order;
+    }
     struct Entry {
         long long value;
         int index;
