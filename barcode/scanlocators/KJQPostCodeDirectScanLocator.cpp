@@ -332,8 +332,10 @@ void BarRunsAcross(const unsigned char* data, size_t stride, const VTPoint_<int>
     const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(stride);
     const std::ptrdiff_t majorStep = MajorIsX ? majorSign : majorSign * row;
     const std::ptrdiff_t minorStep = MajorIsX ? minorSign * row : minorSign;
-    // The walk's coordinates along its axes.
-    int along = MajorIsX ? a.x : a.y, across = MajorIsX ? a.y : a.x, error = up - major;
+    // The walk's coordinate along the major axis follows from its step
+    // count; only the one across is carried through the walk.
+    const int firstAlong = MajorIsX ? a.x : a.y;
+    int across = MajorIsX ? a.y : a.x, error = up - major;
     const unsigned char* pixel = data + static_cast<size_t>(a.y) * stride + static_cast<size_t>(a.x);
     const auto advance = [&] {
         if (error > 0) {
@@ -341,31 +343,33 @@ void BarRunsAcross(const unsigned char* data, size_t stride, const VTPoint_<int>
             pixel += minorStep;
             error -= down;
         }
-        along += majorSign;
         pixel += majorStep;
         error += up;
     };
-    const auto point = [](int u, int v) { return MajorIsX ? VTPoint_<int>(u, v) : VTPoint_<int>(v, u); };
+    const auto point = [firstAlong, majorSign](int k, int v) {
+        const int u = firstAlong + majorSign * k;
+        return MajorIsX ? VTPoint_<int>(u, v) : VTPoint_<int>(v, u);
+    };
     int j = 0;
     while (*pixel != kInk) {
         if (++j > major)
             return;
         advance();
     }
-    int start = j, colour = kInk;
-    int startAlong = along, startAcross = across, lastAlong = along, lastAcross = across;
-    for (++j; j <= major; ++j) {
-        advance();
-        const int v = *pixel;
-        if (v != colour) {
-            out.Add(start, j - 1, point(startAlong, startAcross), point(lastAlong, lastAcross), colour);
-            start = j;
-            startAlong = along;
-            startAcross = across;
-            colour = v;
-        }
-        lastAlong = along;
-        lastAcross = across;
+    int start = j, colour = kInk, startAcross = across;
+    for (;;) {
+        // The pixels of one colour run alone in this loop.
+        int lastAcross = across;
+        do {
+            if (++j > major)
+                return;
+            lastAcross = across;
+            advance();
+        } while (*pixel == colour);
+        out.Add(start, j - 1, point(start, startAcross), point(j - 1, lastAcross), colour);
+        start = j;
+        startAcross = across;
+        colour = *pixel;
     }
 }
 
