@@ -24,6 +24,12 @@ std::string LoggedDataId()
     return g_logDataId;
 }
 
+// Views of the same characters, not merely equal ones.
+bool sameViews(std::string_view a, std::string_view b)
+{
+    return a.data() == b.data() && a.size() == b.size();
+}
+
 }  // namespace
 
 void SectionDependencyGraph::SetLogCacheDataID(const char* dataId)
@@ -333,7 +339,13 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
         bool held;
         void release()
         {
-            *graph->findInFlight(key) = graph->m_inFlight.back();
+            // The claimer's entry views the claimer's own strings and is the
+            // only entry of its key: the views find it without reading texts.
+            auto& inFlight = graph->m_inFlight;
+            const auto own = std::find_if(inFlight.begin(), inFlight.end(), [this](const auto& entry) {
+                return sameViews(entry.first.first, key.first) && sameViews(entry.first.second, key.second);
+            });
+            *own = graph->m_inFlight.back();
             graph->m_inFlight.pop_back();
             // Almost every datum is made with nobody waiting for it.
             if (graph->m_waiting != 0)
