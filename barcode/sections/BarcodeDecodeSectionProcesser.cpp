@@ -117,7 +117,8 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
 
     VTRef<LocalizedBarcodeObject> zone(ExactTypeFirstCast<LocalizedBarcodeObject>(region.get()));
     if (!skip) {
-        const std::string sameCode = zone ? zone->GetSameCodeRegionHashId() : std::string();
+        static const std::string kNoSameCode;
+        const std::string& sameCode = zone ? zone->GetSameCodeRegionHashId() : kNoSameCode;
         const VTPoint_<int> centre = centreOf(*region);
         skip = cache->GetRegionManager().AnyRegionOfType(ROET_DECODED_BARCODE, [&](VTRegionObject* decoded) {
             if (!decoded || (!sameCode.empty() && decoded->GetRegionHashId() == sameCode))
