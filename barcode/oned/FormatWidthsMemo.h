@@ -14,7 +14,8 @@ namespace kjq {
 struct FormatWidthsMemo {
     // What the widths depend on, as it stands once they are worked out.
     struct State {
-        float quarters[4][6];
+        // Aligned so the compare reads the kept side straight from memory.
+        alignas(16) float quarters[4][6];
         int moduleStatus;
         int normalizeLength;
         float amend[2];

@@ -39,8 +39,9 @@ void CaptureWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, Forma
     state.format = format;
 }
 
-// True when the n bytes at a and b are the same, n a multiple of 16: the
-// quarters are compared inline, a call to memcmp cost more than the test.
+// True when the n bytes at a and b are the same, n a multiple of 16 and a
+// 16-byte aligned: the quarters are compared inline, a call to memcmp cost
+// more than the test.
 bool SameBlocks(const void* a, const void* b, std::size_t n)
 {
 #if defined(__SSE2__)
@@ -48,7 +49,7 @@ bool SameBlocks(const void* a, const void* b, std::size_t n)
     const auto* pb = static_cast<const unsigned char*>(b);
     __m128i same = _mm_set1_epi8(-1);
     for (std::size_t k = 0; k < n; k += 16)
-        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + k)),
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_load_si128(reinterpret_cast<const __m128i*>(pa + k)),
                                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + k))));
     return _mm_movemask_epi8(same) == 0xFFFF;
 #else
@@ -94,6 +95,56 @@ bool SameWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, const Fo
         CaptureWidthsState(*decoder, f, state);
         memo.Keep(state, fresh);
     }
+}
+
+// The widths when the memo holds other statistics, or holds these without
+// the average asked for yet.
+[[gnu::noinline]] const FormatWidthsMemo::Widths& WidthsOffMemo(const KJQOnedRowDecoder& row, std::uint64_t f,
+                                                                float* averModule, FormatWidthsMemo::Widths& fresh)
+{
+    KJQOnedDecoderBase* decoder = row.decoder;
+    FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
+    if (!memo.valid || !SameWidthsState(*decoder, f, memo.kept)) {
+        FreshPatternWidths(row, f, averModule, fresh);
+        return fresh;
+    }
+    // The average is fixed by the state too: taken when a search first
+    // asks for it under the state.
+    if (!memo.averModuleKnown) {
+        memo.averModule = decoder->GetAverModuleSize(2, -1);
+        memo.averModuleKnown = true;
+    }
+    *averModule = memo.averModule;
+    return memo.widths;
+}
+
+// The pattern-format record of a row's searches. In line for the searches
+// of this file, which ask for most of the records.
+[[gnu::always_inline]] inline void FillFormatInfo(const KJQOnedRowDecoder& row, PatternFormatInfo& info,
+                                                  std::uint64_t f, float* averModule)
+{
+    const KJQOnedDecoderBase* decoder = row.decoder;
+    info.format = f;
+    const FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
+    FormatWidthsMemo::Widths fresh;
+    const FormatWidthsMemo::Widths* w = &memo.widths;
+    // Only a kept state with its average taken stays in line: the rest is
+    // rare, and inline it would keep this from being inlined itself.
+    if (memo.valid && (averModule == nullptr || memo.averModuleKnown) && SameWidthsState(*decoder, f, memo.kept)) {
+        if (averModule != nullptr)
+            *averModule = memo.averModule;
+    } else {
+        w = &WidthsOffMemo(row, f, averModule, fresh);
+    }
+    // Scaled to the row as the row's own normalised widths are; -1 stays
+    // for a width no quarter measured.
+    const float span = static_cast<float>(std::abs(row.startPt.x - row.endPt.x) + 1);
+    const auto scaled = [span](float width) { return width < 0.0f ? width : width / span * 10000.0f; };
+    info.narrowWidth = static_cast<int>(scaled(w->narrow));
+    info.wideWidth = static_cast<int>(scaled(w->wide));
+    info.moduleSize = w->moduleSize;
+    info.spaceCorrection = w->spaceCorrection;
+    info.barCorrection = w->barCorrection;
 }
 
 constexpr std::uint64_t kDataBarFormats = 0x3F800ULL;
@@ -320,31 +371,7 @@ int KJQOnedRowDecoder::GetConflitUnitBeginEndIdx(KJQOnedDecoderBase* owner, int 
 
 void KJQOnedRowDecoder::FillPatternFormatInfo(PatternFormatInfo& info, std::uint64_t f, float* averModule) const
 {
-    info.format = f;
-    FormatWidthsMemo& memo = decoder->mFormatWidthsMemo;
-    FormatWidthsMemo::Widths fresh;
-    const FormatWidthsMemo::Widths* w = &memo.widths;
-    if (!memo.valid || !SameWidthsState(*decoder, f, memo.kept)) {
-        FreshPatternWidths(*this, f, averModule, fresh);
-        w = &fresh;
-    } else if (averModule != nullptr) {
-        // The average is fixed by the state too: taken when a search first
-        // asks for it under the state.
-        if (!memo.averModuleKnown) {
-            memo.averModule = decoder->GetAverModuleSize(2, -1);
-            memo.averModuleKnown = true;
-        }
-        *averModule = memo.averModule;
-    }
-    // Scaled to the row as the row's own normalised widths are; -1 stays
-    // for a width no quarter measured.
-    const float span = static_cast<float>(std::abs(startPt.x - endPt.x) + 1);
-    const auto scaled = [span](float width) { return width < 0.0f ? width : width / span * 10000.0f; };
-    info.narrowWidth = static_cast<int>(scaled(w->narrow));
-    info.wideWidth = static_cast<int>(scaled(w->wide));
-    info.moduleSize = w->moduleSize;
-    info.spaceCorrection = w->spaceCorrection;
-    info.barCorrection = w->barCorrection;
+    FillFormatInfo(*this, info, f, averModule);
 }
 
 void KJQOnedRowDecoder::CompleteFormatStatistics() const
@@ -366,7 +393,7 @@ bool KJQOnedRowDecoder::DecodeStretch(int from, int to, int direction, int limit
         return false;
     PatternFormatInfo formatInfo;
     float averModule = 0.0f;
-    FillPatternFormatInfo(formatInfo, format, &averModule);
+    FillFormatInfo(*this, formatInfo, format, &averModule);
     DecodeFragmentInfo info;
     info.decoder = decoder;
     info.segments = &segments;
@@ -416,7 +443,7 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
         return 0;
     UnitMatchFormat& row = *kept;
     if (!row.filled) {
-        FillPatternFormatInfo(row.info, format, &row.averModule);
+        FillFormatInfo(*this, row.info, format, &row.averModule);
         row.filled = true;
     }
     PatternFormatInfo formatInfo = row.info;
