@@ -47,27 +47,45 @@ bool isNearRightAngle(int degrees, int tolerance)
     return degrees >= 90 - tolerance && degrees <= 90 + tolerance;
 }
 
-// Maps one point; float points go through the float overload so that
-// truncation happens once, at the end.
-VTPoint_<int> mapped(const VTPoint_<int>& p, const VTMatrix* m)
-{
-    VTPoint_<int> out = p;
-    VTTransform::CalOperatePt(p, out, m);
-    return out;
-}
+// Maps the zone's points through one matrix; float points go through the
+// float overload so that truncation happens once, at the end. Under the
+// identity a point the mapping would return unchanged is kept as it is:
+// ints the float conversion holds exactly, floats finite and not negative
+// zeros (a non-finite one maps to 0, a negative zero to a positive one).
+class ZoneMapping {
+public:
+    explicit ZoneMapping(const VTMatrix* m) : m_m(m), m_identity(VTTransform::IsIdentityMatrix(m)) {}
 
-VTPoint_<float> mapped(const VTPoint_<float>& p, const VTMatrix* m)
-{
-    VTPoint_<float> out = p;
-    VTTransform::CalOperatePt(p, out, m);
-    return out;
-}
+    bool Keeps(const VTPoint_<int>& p) const { return m_identity && keptInFloat(p.x) && keptInFloat(p.y); }
+    bool Keeps(const VTPoint_<float>& p) const { return m_identity && keptAsIs(p.x) && keptAsIs(p.y); }
+    bool KeepsAll(const VTPoint_<int>* points, int n) const
+    {
+        return std::all_of(points, points + n, [this](const VTPoint_<int>& p) { return Keeps(p); });
+    }
 
-void mapAll(VTPoint_<int>* points, int n, const VTMatrix* m)
-{
-    for (int i = 0; i < n; ++i)
-        points[i] = mapped(points[i], m);
-}
+    template <typename P>
+    P operator()(const P& p) const
+    {
+        if (Keeps(p))
+            return p;
+        P out = p;
+        VTTransform::CalOperatePt(p, out, m_m);
+        return out;
+    }
+
+    void All(VTPoint_<int>* points, int n) const
+    {
+        for (int i = 0; i < n; ++i)
+            points[i] = (*this)(points[i]);
+    }
+
+private:
+    static bool keptInFloat(int v) { return v >= -(1 << 24) && v <= (1 << 24); }
+    static bool keptAsIs(float v) { return std::isfinite(v) && !(v == 0.0f && std::signbit(v)); }
+
+    const VTMatrix* m_m;
+    bool m_identity;
+};
 
 int sideLength(const VTPoint_<int>* v, int k)
 {
@@ -302,8 +320,12 @@ bool KJQ_CodeArea::NeedToDoPersPective() const
 
 VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
 {
+    const ZoneMapping mapping(m);
+    const bool cornersKept = mapping.KeepsAll(m_vertices, 4);
     VTPoint_<int> vertices[4];
-    if (!m || m->rows() != 3 || m->cols() != 3 || !MapCorners(m_vertices, vertices, m))
+    if (cornersKept)
+        std::copy(m_vertices, m_vertices + 4, vertices);
+    else if (!m || m->rows() != 3 || m->cols() != 3 || !MapCorners(m_vertices, vertices, m))
         return VTRef<KJQ_CodeArea>();
     VTRef<KJQ_CodeArea> out = Clone();
     KJQ_CodeArea& copy = *out;
@@ -315,45 +337,45 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
 
     // Corners left in place (a transform that keeps the zone where it is)
     // keep its sizes: the two perimeters would divide to exactly one.
-    const bool unmoved = std::equal(vertices, vertices + 4, m_vertices);
+    const bool unmoved = cornersKept || std::equal(vertices, vertices + 4, m_vertices);
     const double sourcePerimeter = unmoved ? 0.0 : perimeter(m_vertices);
     const float s = sourcePerimeter > 0 ? static_cast<float>(perimeter(vertices) / sourcePerimeter) : 1.0f;
     copy.moduleSize = s * moduleSize;
-    copy.oneDReferencePoint = mapped(oneDReferencePoint, m);
+    copy.oneDReferencePoint = mapping(oneDReferencePoint);
 
     const int t = formatContainer.locatedType;
     if (t == LBF_POSTALCODE)
-        mapAll(copy.postalBarPoints.data(), static_cast<int>(copy.postalBarPoints.size()), m);
+        mapping.All(copy.postalBarPoints.data(), static_cast<int>(copy.postalBarPoints.size()));
     if (t & LBF_GS1_DATABAR) {
         for (DataBarFindPattern* pattern : {&copy.dataBarInfo.upperRowPattern, &copy.dataBarInfo.lowerRowPattern}) {
-            pattern->startPoint = mapped(pattern->startPoint, m);
-            pattern->endPoint = mapped(pattern->endPoint, m);
+            pattern->startPoint = mapping(pattern->startPoint);
+            pattern->endPoint = mapping(pattern->endPoint);
         }
     }
     if (t == LBF_AZTEC) {
-        const VTPoint_<int> centre = mapped(
-            VTPoint_<int>(static_cast<int>(aztecCentre[0]), static_cast<int>(aztecCentre[1])), m);
+        const VTPoint_<int> centre = mapping(
+            VTPoint_<int>(static_cast<int>(aztecCentre[0]), static_cast<int>(aztecCentre[1])));
         copy.aztecCentre[0] = static_cast<float>(centre.x);
         copy.aztecCentre[1] = static_cast<float>(centre.y);
-        mapAll(copy.aztecCorners, 4, m);
+        mapping.All(copy.aztecCorners, 4);
         copy.aztecModuleSize = aztecModuleSize * s;
     }
     if (t == LBF_QR_CODE || t == LBF_MICRO_QR) {
         for (int k = 0; k < 4; ++k) {
             QRLocationPattern& pattern = copy.qrFinderPatterns[k];
             if (pattern.moduleSize > 0) {
-                const VTPoint_<float> centre = mapped(VTPoint_<float>(pattern.centerX, pattern.centerY), m);
+                const VTPoint_<float> centre = mapping(VTPoint_<float>(pattern.centerX, pattern.centerY));
                 pattern.centerX = centre.x;
                 pattern.centerY = centre.y;
                 pattern.moduleSize *= s;
                 for (VTPoint_<int>& corner : pattern.vertices)
-                    corner = VTPoint_<int>(mapped(VTPoint_<float>(corner), m));
+                    corner = VTPoint_<int>(mapping(VTPoint_<float>(corner)));
             }
             for (int j = 2 * k; j < 2 * k + 2; ++j) {
                 QRTimingPatternInfo& timing = copy.qrTimingPatterns[j];
                 if (timing.score >= 0) {
-                    timing.startPoint = mapped(timing.startPoint, m);
-                    timing.endPoint = mapped(timing.endPoint, m);
+                    timing.startPoint = mapping(timing.startPoint);
+                    timing.endPoint = mapping(timing.endPoint);
                     timing.moduleSize *= s;
                 }
             }
@@ -367,12 +389,12 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
         MaxiCodeInfo& maxi = copy.maxiCodeInfo;
         maxi.point2 = maxi.point1;
         maxi.scale = static_cast<int>(s);
-        maxi.point1 = mapped(maxiCodeInfo.point1, m);
-        maxi.point2 = mapped(maxiCodeInfo.point1, m);
+        maxi.point1 = mapping(maxiCodeInfo.point1);
+        maxi.point2 = mapping(maxiCodeInfo.point1);
         maxi.size = maxiCodeInfo.size * s;
         maxi.value1 = static_cast<int>(maxiCodeInfo.value1 * s);
         maxi.value2 = static_cast<int>(maxiCodeInfo.value2 * s);
-        mapAll(maxi.corners, 4, m);
+        mapping.All(maxi.corners, 4);
         VTRef<VTMatrix> transform = m->CloneRef();
         transform->Invert();
         if (s != 1.0f)
@@ -384,9 +406,9 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
     if (t == LBF_PDF417) {
         Pdf417LocationInfo& pdf = copy.pdf417Info;
         if (pdf.hasStartPattern)
-            mapAll(pdf.startLine, 2, m);
+            mapping.All(pdf.startLine, 2);
         if (pdf.hasStopPattern)
-            mapAll(pdf.stopLine, 2, m);
+            mapping.All(pdf.stopLine, 2);
         if (pdf.minCodewordWidth > 0)
             pdf.minCodewordWidth *= s;
         if (pdf.maxCodewordWidth > 0)
@@ -399,8 +421,8 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
         for (int* size : {&marks.markSizeA, &marks.markSizeB, &marks.markWidthMin, &marks.markWidthMax,
                           &marks.markHeightMin, &marks.markHeightMax, &marks.modulePitchA, &marks.modulePitchB})
             *size = static_cast<int>(*size * s);
-        mapAll(marks.markCentres.data(), static_cast<int>(marks.markCentres.size()), m);
-        mapAll(marks.areaVertices, 4, m);
+        mapping.All(marks.markCentres.data(), static_cast<int>(marks.markCentres.size()));
+        mapping.All(marks.areaVertices, 4);
     }
     return out;
 }

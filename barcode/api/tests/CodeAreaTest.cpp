@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -165,6 +169,117 @@ TEST(CodeArea, WarpStopsShortOfTheHorizon)
     EXPECT_NEAR(far->GetVertex(2).y, 7.5e8, 256);
     VTMatrix nearest(cv::Mat((cv::Mat_<double>(3, 3) << 1, 0, 0, 0, 1, 0, 0, 0, 1.25e-7)));
     EXPECT_FALSE(zone.WarpPerspective(&nearest));
+}
+
+bool SameBits(float a, float b)
+{
+    std::uint32_t u = 0, w = 0;
+    std::memcpy(&u, &a, sizeof(u));
+    std::memcpy(&w, &b, sizeof(w));
+    return u == w;
+}
+
+// The identity keeps a zone's points where they are; the float identity
+// takes the general mapping, which rounds ints past 2^24 through float,
+// turns non-finite floats into 0 and negative zeros into positive ones.
+TEST(CodeArea, IdentityWarpKeepsPointsAsTheGeneralMappingCarriesThem)
+{
+    const int far = (1 << 25) + 3;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        int locatedType;
+        VTPoint_<int> corner;  // replaces vertex 2
+        VTPoint_<int> point;   // every int point inside
+        float centreX, centreY;
+    };
+    const Case cases[] = {
+        {LBF_QR_CODE, {150, 150}, {60, 70}, 12.5f, 80.25f},
+        {LBF_QR_CODE, {far, 150}, {-far, far}, nan, -0.0f},
+        {LBF_MICRO_QR, {150, -far}, {(1 << 24) + 1, 3}, inf, 1e30f},
+        {LBF_MICRO_QR, {150, 150}, {1 << 24, -(1 << 24)}, -inf, 0.0f},
+        {LBF_AZTEC, {150, 150}, {far, 5}, 70.0f, 70.0f},
+        {LBF_AZTEC, {far, far}, {9, 9}, -3.0e9f, 70.0f},
+        {LBF_POSTALCODE, {150, 150}, {-far, 7}, 0.0f, 0.0f},
+        {LBF_GS1_DATABAR | LBF_ONED, {150, far}, {far, -far}, 0.0f, 0.0f},
+        {LBF_PDF417, {150, 150}, {far + 1, 11}, 0.0f, 0.0f},
+        {LBF_DATAMATRIX, {-far, 150}, {4, far}, 0.0f, 0.0f},
+    };
+    VTRef<VTMatrix> identity = VTTransform::GetIdentityMatrix();
+    VTMatrix general(cv::Mat(cv::Mat::eye(3, 3, CV_32FC1)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.locatedType << " " << c.corner.x << "," << c.corner.y << " "
+                                        << c.point.x << "," << c.point.y << " " << c.centreX << "," << c.centreY);
+        KJQ_CodeArea zone(400, 400);
+        SetSquare(zone, 50, 50, 100);
+        VTPoint_<int> v[4];
+        zone.GetVertices(v, 4);
+        v[2] = c.corner;
+        zone.SetVertices(v);
+        zone.formatContainer.locatedType = c.locatedType;
+        zone.moduleSize = 3;
+        zone.oneDReferencePoint = c.point;
+        zone.postalBarPoints.assign(3, c.point);
+        zone.dataBarInfo.upperRowPattern.startPoint = c.point;
+        zone.dataBarInfo.lowerRowPattern.endPoint = c.point;
+        zone.aztecCentre[0] = c.centreX;
+        zone.aztecCentre[1] = static_cast<float>(c.point.y);
+        std::fill(zone.aztecCorners, zone.aztecCorners + 4, c.point);
+        for (QRLocationPattern& pattern : zone.qrFinderPatterns) {
+            pattern.moduleSize = 2;
+            pattern.centerX = c.centreX;
+            pattern.centerY = c.centreY;
+            std::fill(pattern.vertices, pattern.vertices + 4, c.point);
+        }
+        for (QRTimingPatternInfo& timing : zone.qrTimingPatterns) {
+            timing.score = 1;
+            timing.startPoint = c.point;
+            timing.endPoint = c.point;
+        }
+        zone.pdf417Info.hasStartPattern = zone.pdf417Info.hasStopPattern = true;
+        std::fill(zone.pdf417Info.startLine, zone.pdf417Info.startLine + 2, c.point);
+        std::fill(zone.pdf417Info.stopLine, zone.pdf417Info.stopLine + 2, c.point);
+        zone.markMatrixInfo.roundId = 0;
+        zone.markMatrixInfo.markCentres.assign(2, c.point);
+        std::fill(zone.markMatrixInfo.areaVertices, zone.markMatrixInfo.areaVertices + 4, c.point);
+
+        VTRef<KJQ_CodeArea> kept = zone.WarpPerspective(identity.get());
+        VTRef<KJQ_CodeArea> mapped = zone.WarpPerspective(&general);
+        ASSERT_TRUE(kept && mapped);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(mapped->GetVertex(k), kept->GetVertex(k)) << k;
+        EXPECT_EQ(mapped->angle, kept->angle);
+        EXPECT_EQ(mapped->orientation, kept->orientation);
+        EXPECT_TRUE(SameBits(mapped->moduleSize, kept->moduleSize));
+        EXPECT_EQ(mapped->oneDReferencePoint, kept->oneDReferencePoint);
+        EXPECT_EQ(mapped->postalBarPoints, kept->postalBarPoints);
+        EXPECT_EQ(mapped->dataBarInfo.upperRowPattern.startPoint, kept->dataBarInfo.upperRowPattern.startPoint);
+        EXPECT_EQ(mapped->dataBarInfo.lowerRowPattern.endPoint, kept->dataBarInfo.lowerRowPattern.endPoint);
+        EXPECT_TRUE(SameBits(mapped->aztecCentre[0], kept->aztecCentre[0]));
+        EXPECT_TRUE(SameBits(mapped->aztecCentre[1], kept->aztecCentre[1]));
+        EXPECT_TRUE(SameBits(mapped->aztecModuleSize, kept->aztecModuleSize));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(mapped->aztecCorners[k], kept->aztecCorners[k]) << k;
+            const QRLocationPattern& a = mapped->qrFinderPatterns[k];
+            const QRLocationPattern& b = kept->qrFinderPatterns[k];
+            EXPECT_TRUE(SameBits(a.centerX, b.centerX)) << k;
+            EXPECT_TRUE(SameBits(a.centerY, b.centerY)) << k;
+            EXPECT_TRUE(SameBits(a.moduleSize, b.moduleSize)) << k;
+            for (int j = 0; j < 4; ++j)
+                EXPECT_EQ(a.vertices[j], b.vertices[j]) << k << " " << j;
+            EXPECT_EQ(mapped->markMatrixInfo.areaVertices[k], kept->markMatrixInfo.areaVertices[k]) << k;
+        }
+        for (int k = 0; k < 8; ++k) {
+            EXPECT_EQ(mapped->qrTimingPatterns[k].startPoint, kept->qrTimingPatterns[k].startPoint) << k;
+            EXPECT_EQ(mapped->qrTimingPatterns[k].endPoint, kept->qrTimingPatterns[k].endPoint) << k;
+        }
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(mapped->pdf417Info.startLine[k], kept->pdf417Info.startLine[k]) << k;
+            EXPECT_EQ(mapped->pdf417Info.stopLine[k], kept->pdf417Info.stopLine[k]) << k;
+        }
+        EXPECT_EQ(mapped->markMatrixInfo.markCentres, kept->markMatrixInfo.markCentres);
+        EXPECT_EQ(mapped->markMatrixInfo.markSizeA, kept->markMatrixInfo.markSizeA);
+    }
 }
 
 // Dark modules as 255, as the finder reads them.
