@@ -59,7 +59,8 @@ bool SameBlocks(const void* a, const void* b, std::size_t n)
 
 // True when the decoder's statistics are those of the state, read in place;
 // in line, as the kept case's record is.
-[[gnu::always_inline]] inline bool SameWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format, const FormatWidthsMemo::State& state)
+[[gnu::always_inline]] inline bool SameWidthsState(const KJQOnedDecoderBase& d, std::uint64_t format,
+                                                   const FormatWidthsMemo::State& state)
 {
     static_assert(sizeof(state.quarters) % 16 == 0, "the quarters are compared 16 bytes at a time");
     return state.format == format && state.decoderFormat == d.mBarcodeFormat &&
