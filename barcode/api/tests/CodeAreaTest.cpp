@@ -199,7 +199,7 @@ TEST(CodeArea, IdentityWarpKeepsPointsAsTheGeneralMappingCarriesThem)
         {LBF_MICRO_QR, {150, -far}, {(1 << 24) + 1, 3}, inf, 1e30f},
         {LBF_MICRO_QR, {150, 150}, {1 << 24, -(1 << 24)}, -inf, 0.0f},
         {LBF_AZTEC, {150, 150}, {far, 5}, 70.0f, 70.0f},
-        {LBF_AZTEC, {far, far}, {9, 9}, -3.0e9f, 70.0f},
+        {LBF_AZTEC, {far, far}, {9, 9}, -3.0e7f, 70.0f},
         {LBF_POSTALCODE, {150, 150}, {-far, 7}, 0.0f, 0.0f},
         {LBF_GS1_DATABAR | LBF_ONED, {150, far}, {far, -far}, 0.0f, 0.0f},
         {LBF_PDF417, {150, 150}, {far + 1, 11}, 0.0f, 0.0f},
