@@ -154,6 +154,24 @@ void TakeKeptRowLists(std::vector<SegmentInfo>& runs, std::vector<int>& unitSet)
     kept.unitSets.TakeInto(unitSet);
 }
 
+// MathUtils::round of length and offset each times ratio, both in one pair
+// of lanes: widened and moved half away from zero, a 0 truncating to 0
+// either way as it does there.
+inline void RoundTwoScaled(int length, int offset, float ratio, int& lengthOut, int& offsetOut)
+{
+#if defined(__SSE2__)
+    const __m128i values = _mm_unpacklo_epi32(_mm_cvtsi32_si128(length), _mm_cvtsi32_si128(offset));
+    const __m128d v = _mm_cvtps_pd(_mm_mul_ps(_mm_cvtepi32_ps(values), _mm_set1_ps(ratio)));
+    const __m128d half = _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(v, _mm_set1_pd(-0.0)));
+    const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(v, half));
+    lengthOut = _mm_cvtsi128_si32(rounded);
+    offsetOut = _mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1));
+#else
+    lengthOut = MathUtils::round(static_cast<float>(length) * ratio);
+    offsetOut = MathUtils::round(static_cast<float>(offset) * ratio);
+#endif
+}
+
 }  // namespace
 
 std::vector<SegmentInfo> TakeKeptRowRuns()
@@ -700,8 +718,9 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
         const int end = std::min(from + count - 1, lastSeg);
         for (int i = from; i <= end; ++i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
-            s.normalizedStart = baseNorm + MathUtils::round(static_cast<float>(s.startPosition - basePos) * ratio);
-            s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);
+            int offset = 0;
+            RoundTwoScaled(s.length, s.startPosition - basePos, ratio, s.normalizedLength, offset);
+            s.normalizedStart = baseNorm + offset;
         }
     } else {
         const int baseNorm = rs ? rs->normalizedStart : 10000;
@@ -709,8 +728,9 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
         const int end = std::max(to - count + 1, firstSeg);
         for (int i = to; i >= end; --i) {
             SegmentInfo& s = segments[static_cast<size_t>(i)];
-            s.normalizedStart = baseNorm - MathUtils::round(static_cast<float>(basePos - s.startPosition) * ratio);
-            s.normalizedLength = MathUtils::round(static_cast<float>(s.length) * ratio);
+            int offset = 0;
+            RoundTwoScaled(s.length, basePos - s.startPosition, ratio, s.normalizedLength, offset);
+            s.normalizedStart = baseNorm - offset;
         }
     }
 }
