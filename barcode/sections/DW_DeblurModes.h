@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ostrune/ThreadKeptBlocks.h"
 #include "sections/DP_DeblurModes.h"
 #include "sections/DW_ScaleUpBarcodeImage.h"
 #include "strigon/DecodedBarcodesUnit.h"
@@ -19,6 +20,15 @@ public:
                    const std::vector<KJQ_BarcodeFormatSpecification*>* specifications, std::uint64_t formats,
                    int maxThreads, VTRef<LocalizedBarcodeObject> zone, int returnZoneClarity);
     DW_DeblurModes(const DW_DeblurModes& other) = default;
+
+    // Each zone makes one: blocks are kept per thread and taken in batches.
+    // Named here, not as a base, which would lengthen every dynamic_cast
+    // to the unit.
+    static void* operator new(std::size_t size) { return ThreadKeptBlocks<sizeof(DW_DeblurModes), 16, 8>::take(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        ThreadKeptBlocks<sizeof(DW_DeblurModes), 16, 8>::give(block, size);
+    }
 
     IntermediateResultUnitType GetType() const override { return IRUT_DECODED_BARCODES; }
     // 1 once the zone's barcode is decoded (never computes it).

@@ -4,6 +4,7 @@
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/VTMatrix.h"
+#include "ostrune/ThreadKeptBlocks.h"
 #include "twod/common/Result.h"
 
 namespace veltrosan {
@@ -13,7 +14,8 @@ namespace kjq {
 // One zone on its way down the decode chain: the image it is read in next,
 // the zone in that image's coordinates and what the earlier stages found.
 // Each stage works on its own copy: the zone is cloned, images are shared.
-class VT_API KJQCodeAreaInfo : public VTObjectBase {
+// Every zone makes some: blocks are kept per thread and taken in batches.
+class VT_API KJQCodeAreaInfo : public VTObjectBase, public ThreadKeptAllocation<KJQCodeAreaInfo, 16, 8> {
 public:
     KJQCodeAreaInfo(VTRef<VTMatrix> image_, VTRef<KJQ_CodeArea> codeArea_, VTRef<VTMatrix> grayImage_,
                     VTRef<KJQ_CodeArea> originalCodeArea_, VTRef<VTMatrix> transformMatrix_);
