@@ -50,6 +50,34 @@ void takeScaleUpTransform(DP_DeblurModes& process, DP_CommonBase* scaleUp)
         process.InheritTransformMatFromSourceImage(scaleUp);
 }
 
+// A list that starts with the room the thread's previous run of the loop
+// left and hands it back, emptied, when it goes. The thread's room is
+// taken, not shared: a run nested in this one starts without it.
+template <typename T>
+class ThreadRoomList {
+public:
+    ThreadRoomList() : m_room(room()) { list.swap(m_room); }
+    ThreadRoomList(const ThreadRoomList&) = delete;
+    ThreadRoomList& operator=(const ThreadRoomList&) = delete;
+    ~ThreadRoomList()
+    {
+        list.clear();
+        if (list.capacity() > m_room.capacity())
+            list.swap(m_room);
+    }
+
+    std::vector<T> list;
+
+private:
+    static std::vector<T>& room()
+    {
+        thread_local std::vector<T> kept;
+        return kept;
+    }
+
+    std::vector<T>& m_room;
+};
+
 int elapsedMs(Clock::time_point since)
 {
     return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
@@ -479,7 +507,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
     static const VTLX_ScaleUpModeStruct kNoScaleUp;
     const VTLX_ScaleUpModeStruct& scaleUp = m_parentNode ? m_parentNode->GetScaleUpMode() : kNoScaleUp;
     DecodeChainDriver* driver = DecodeChainDriver::Get();
-    std::vector<ResultPack> packs;
+    // Most zones end with a pack or two: the list keeps its room per thread.
+    ThreadRoomList<ResultPack> packList;
+    std::vector<ResultPack>& packs = packList.list;
     std::vector<OnedFormatInfo> savedOneD;
     VTMatrix* referenceImage = nullptr;
     float referenceScale = 1.0f;
@@ -576,7 +606,10 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
                                  mode == DM_SMOOTHING || mode == DM_BASED_ON_LOC_BIN ||
                                  mode == DM_SHARPENING_SMOOTHING;
         area->oneDInfo.formats = savedOneD;
-        std::vector<MultiThreadUnit> units;
+        // Both attempt lists keep their room per thread: the whole list
+        // moves into the batch when one batch takes every attempt.
+        ThreadRoomList<MultiThreadUnit> unitList;
+        std::vector<MultiThreadUnit>& units = unitList.list;
         std::vector<int> blockSizes, thresholds;
         std::vector<char> flags;
         std::uint64_t zoneFormats = m_validFormats;
@@ -596,7 +629,8 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
 
         bool stop = false;
         const std::size_t attempts = units.size();
-        std::vector<MultiThreadUnit> batch;
+        ThreadRoomList<MultiThreadUnit> batchList;
+        std::vector<MultiThreadUnit>& batch = batchList.list;
         for (std::size_t k = 0; k < attempts;) {
             batch.clear();
             const std::size_t first = k;
