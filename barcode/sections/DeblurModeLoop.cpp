@@ -51,12 +51,12 @@ void takeScaleUpTransform(DP_DeblurModes& process, DP_CommonBase* scaleUp)
 }
 
 // A list that starts with the room the thread's previous run of the loop
-// left and hands it back, emptied, when it goes. The thread's room is
+// left in room and hands it back, emptied, when it goes. The room is
 // taken, not shared: a run nested in this one starts without it.
 template <typename T>
 class ThreadRoomList {
 public:
-    ThreadRoomList() : m_room(room()) { list.swap(m_room); }
+    explicit ThreadRoomList(std::vector<T>& room) : m_room(room) { list.swap(m_room); }
     ThreadRoomList(const ThreadRoomList&) = delete;
     ThreadRoomList& operator=(const ThreadRoomList&) = delete;
     ~ThreadRoomList()
@@ -69,14 +69,20 @@ public:
     std::vector<T> list;
 
 private:
-    static std::vector<T>& room()
-    {
-        thread_local std::vector<T> kept;
-        return kept;
-    }
-
     std::vector<T>& m_room;
 };
+
+// The rooms of the loop's lists, kept by each thread (looked up once a run).
+struct LoopRooms {
+    std::vector<ResultPack> packs;
+    std::vector<MultiThreadUnit> units;
+};
+
+LoopRooms& threadLoopRooms()
+{
+    thread_local LoopRooms rooms;
+    return rooms;
+}
 
 int elapsedMs(Clock::time_point since)
 {
@@ -507,8 +513,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
     static const VTLX_ScaleUpModeStruct kNoScaleUp;
     const VTLX_ScaleUpModeStruct& scaleUp = m_parentNode ? m_parentNode->GetScaleUpMode() : kNoScaleUp;
     DecodeChainDriver* driver = DecodeChainDriver::Get();
+    LoopRooms& rooms = threadLoopRooms();
     // Most zones end with a pack or two: the list keeps its room per thread.
-    ThreadRoomList<ResultPack> packList;
+    ThreadRoomList<ResultPack> packList(rooms.packs);
     std::vector<ResultPack>& packs = packList.list;
     std::vector<OnedFormatInfo> savedOneD;
     VTMatrix* referenceImage = nullptr;
@@ -608,7 +615,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         area->oneDInfo.formats = savedOneD;
         // Both attempt lists keep their room per thread: the whole list
         // moves into the batch when one batch takes every attempt.
-        ThreadRoomList<MultiThreadUnit> unitList;
+        ThreadRoomList<MultiThreadUnit> unitList(rooms.units);
         std::vector<MultiThreadUnit>& units = unitList.list;
         std::vector<int> blockSizes, thresholds;
         std::vector<char> flags;
@@ -629,7 +636,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
 
         bool stop = false;
         const std::size_t attempts = units.size();
-        ThreadRoomList<MultiThreadUnit> batchList;
+        ThreadRoomList<MultiThreadUnit> batchList(rooms.units);
         std::vector<MultiThreadUnit>& batch = batchList.list;
         for (std::size_t k = 0; k < attempts;) {
             batch.clear();
