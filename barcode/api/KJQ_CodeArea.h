@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "api/KJQ_CodeAreaDetails.h"
@@ -59,17 +60,12 @@ public:
     std::int8_t formatScores[kScoreSlots] = {};
 };
 
-// The members of a code area beyond its region, in one block: a copy
-// takes them as they are, with no default state built first.
-struct KJQ_CodeAreaMembers {
-    BarcodeFormatContainer formatContainer;
+// The plain members of a code area: values, points and fixed arrays only,
+// so a copy moves them as one block of bytes.
+struct KJQ_CodeAreaPlainMembers {
     bool isFormatConfirmed = false;
     int orientation = 0;  // 1 within 45 degrees of horizontal, 2 of vertical
-    OneDBarcodeInfo oneDInfo;
     Pdf417LocationInfo pdf417Info;
-    MaxiCodeInfo maxiCodeInfo;
-    std::vector<VTPoint_<int>> postalBarPoints;
-    std::vector<int> postalBarStates;
     bool detailFlag1 = false;
     struct SideModule {
         int count = 5;
@@ -92,13 +88,7 @@ struct KJQ_CodeAreaMembers {
     // Two timing lines per finder pattern: towards the next corner, then
     // towards the previous one.
     QRTimingPatternInfo qrTimingPatterns[8];
-    MarkMatrixBarcodeInfo markMatrixInfo;
-    // A zone of exactly LBF_GS1_DATABAR that is neither a DataBar nor
-    // stacked is a weak one.
-    DataBarInfo dataBarInfo;
     VTPoint_<int> oneDReferencePoint;
-    std::vector<int> oneDValues1;
-    std::vector<int> oneDValues2;
     int locationMode = 0;  // the LM_ value of the locator that made the zone
     bool directScanFlag = false;
     int locatorValue1 = 1;
@@ -106,9 +96,6 @@ struct KJQ_CodeAreaMembers {
     bool sideBoundFound[4] = {true, true, true, true};
     int boundStates[8] = {0, 0, 0, 0, 0, 0, 0, 0};  // first four: 1 = side confirmed
     bool isBoundFound = false;  // the locator fixed the bounds itself
-    std::vector<VTRef<zxing::PDF417DecodeInfo>> pdf417DecodeInfos;
-    std::vector<VTRef<zxing::DataMatrixDecodeInfo>> dataMatrixDecodeInfos;
-    VTRef<VTMatrix> locatedImage;
     int bestDecodeConfidence = 0;
     std::uint64_t formatFilter = 0;  // 0: no restriction
     int imageWidth = 0;
@@ -120,7 +107,6 @@ struct KJQ_CodeAreaMembers {
     // Members the zone locators, classifiers and readers share beyond the
     // record above.
     int barAxis = 0;  // 0 unknown, 1 bars along edges 1 and 3, 2 along 0 and 2
-    std::vector<int> blockIds;  // connected blocks that form the zone
     bool isRectified = false;  // mapped into a perspective-corrected image
     int status = 1;
     bool isCompositeComponent = false;
@@ -134,23 +120,52 @@ struct KJQ_CodeAreaMembers {
     bool useProbeMode1 = false;  // scan rows across the zone probe in mode 1
     // 0 or 2 from the postal direct scan; 3 for a composite's postal attempt.
     int postalCodeCharacter = 0;
-    // Some members above carry more than one role: isFormatConfirmed is also
-    // "the boundary is complete" (both PDF417 patterns, all QR finder
-    // patterns, the DataMatrix border settled), detailFlag2 the ECC 000-140
-    // candidate mark, pdf417Info.value2 the PDF417 end confidence (100 or 0),
+    // Some members carry more than one role: isFormatConfirmed is also "the
+    // boundary is complete" (both PDF417 patterns, all QR finder patterns,
+    // the DataMatrix border settled), detailFlag2 the ECC 000-140 candidate
+    // mark, pdf417Info.value2 the PDF417 end confidence (100 or 0),
     // isBoundFound "skip decoding", boundStates[0..3] the per-side bound
     // confidence and sideModules the DataMatrix border records.
 
     // The decode driver's transfer records.
-    // The image a MaxiCode zone's inner points were last transferred from
-    // (borrowed), beside the centre, scale and transform in maxiCodeInfo.
-    const VTMatrix* maxiCodeSourceImage = nullptr;
     // DataMatrix completion: module counts along x and y (0 unknown) and,
     // per edge (top, right, bottom, left), whether it was completed rather
     // than found.
     int dataMatrixModuleCounts[2] = {0, 0};
     bool dataMatrixEdgeCompleted[4] = {false, false, false, false};
+    // The image a MaxiCode zone's inner points were last transferred from
+    // (borrowed), beside the centre, scale and transform in maxiCodeInfo.
+    // Last, so the block ends on its own alignment: with no tail padding a
+    // code area copies it in one pass, not through a temporary.
+    const VTMatrix* maxiCodeSourceImage = nullptr;
 };
+
+// The members of a code area beyond its region: the plain ones above, then
+// those that own lists or hold references. A copy takes them as they are,
+// with no default state built first.
+struct KJQ_CodeAreaMembers : KJQ_CodeAreaPlainMembers {
+    BarcodeFormatContainer formatContainer;
+    OneDBarcodeInfo oneDInfo;
+    MaxiCodeInfo maxiCodeInfo;
+    std::vector<VTPoint_<int>> postalBarPoints;
+    std::vector<int> postalBarStates;
+    MarkMatrixBarcodeInfo markMatrixInfo;
+    // A zone of exactly LBF_GS1_DATABAR that is neither a DataBar nor
+    // stacked is a weak one.
+    DataBarInfo dataBarInfo;
+    std::vector<int> oneDValues1;
+    std::vector<int> oneDValues2;
+    std::vector<VTRef<zxing::PDF417DecodeInfo>> pdf417DecodeInfos;
+    std::vector<VTRef<zxing::DataMatrixDecodeInfo>> dataMatrixDecodeInfos;
+    VTRef<VTMatrix> locatedImage;
+    std::vector<int> blockIds;  // connected blocks that form the zone
+};
+
+static_assert(std::is_trivially_copyable<KJQ_CodeAreaPlainMembers>::value,
+              "the plain members are copied as one block");
+static_assert(offsetof(KJQ_CodeAreaPlainMembers, maxiCodeSourceImage) + sizeof(const VTMatrix*) ==
+                  sizeof(KJQ_CodeAreaPlainMembers),
+              "the plain members end without tail padding");
 
 // One located barcode zone as every barcode stage passes it: its
 // quadrilateral (clockwise), the kinds of code it may hold, the image its
