@@ -129,8 +129,14 @@ void VT_Quad::SetVertices(const VTPoint_<int>* fourPoints)
 
 void VT_Quad::SetEdges()
 {
-    for (int i = 0; i < 4; ++i)
-        m_edges[i].SetVertices(m_vertices[i], m_vertices[(i + 1) % 4]);
+    // The edges are of their own exact type: their reset is called directly,
+    // not through the table, as SetVertices would.
+    for (int i = 0; i < 4; ++i) {
+        VT_LineSegmentEnhanced& edge = m_edges[i];
+        edge.startPoint = m_vertices[i];
+        edge.endPoint = m_vertices[(i + 1) % 4];
+        edge.VT_LineSegmentEnhanced::Init();
+    }
     m_isClockwise = IsPointsClockWise(m_vertices) ? 1 : 0;
 }
 
