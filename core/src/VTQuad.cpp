@@ -358,8 +358,9 @@ float VT_Quad::GetVerticalLength() const
 
 int VT_Quad::GetOrientationAngle() const
 {
-    const VT_LineSegmentEnhanced axis(m_edges[3].CalcMiddlePointCoord(), m_edges[1].CalcMiddlePointCoord());
-    return axis.CalcAngle() % 360;
+    // The axis's angle as a segment would give it, with no segment made.
+    return VT_LineSegmentEnhanced::DirectionAngle(m_edges[3].CalcMiddlePointCoord(),
+                                                  m_edges[1].CalcMiddlePointCoord()) % 360;
 }
 
 void VT_Quad::GetVertices(VTPoint_<int>* out, int count) const
