@@ -76,6 +76,9 @@ constexpr double kMeasurableTiltPixels = 2.5;
 // measure.
 bool tiltBelowCornerError(const KJQ_CodeArea& area)
 {
+    // No tilt moves the far side by nothing: no trigonometry is needed.
+    if (area.angle == 0)
+        return true;
     const double radians = area.angle * (CV_PI / 180.0);
     return std::cos(radians) > 0 &&
            area.GetOrientationLength() * std::fabs(std::sin(radians)) < kMeasurableTiltPixels;
