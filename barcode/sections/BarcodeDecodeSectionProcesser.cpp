@@ -55,37 +55,38 @@ VTPoint_<int> centreOf(const VT_Quad& quad)
 // some length, so a closed chain of edges winds round it, and what a chain
 // winds round lies within the box of its corners. Edges moved off the chain
 // of corners, or a quad of one point (whose edges have no length and so
-// hold every point), prove nothing.
-bool beyondCornerBox(const VT_Quad& quad, const VTPoint_<int>& p)
+// hold every point), prove nothing. Asked of every decoded region for every
+// zone, so it runs in the scan's loop.
+[[gnu::always_inline]] inline bool beyondCornerBox(const VT_Quad& quad, const VTPoint_<int>& p)
 {
     const VTPoint_<int>& first = quad.GetEdge(0).startPoint;
     int left = first.x, right = first.x, top = first.y, bottom = first.y;
-    for (int k = 0; k < 4; ++k) {
-        const VTPoint_<int>& end = quad.GetEdge(k).endPoint;
-        const VTPoint_<int>& next = quad.GetEdge((k + 1) % 4).startPoint;
-        if (end.x != next.x || end.y != next.y)
+    // On a closed chain the ends are the starts: the box of the starts.
+    for (int k = 1; k < 4; ++k) {
+        const VTPoint_<int>& start = quad.GetEdge(k).startPoint;
+        const VTPoint_<int>& end = quad.GetEdge(k - 1).endPoint;
+        if (end.x != start.x || end.y != start.y)
             return false;
-        left = std::min(left, end.x);
-        right = std::max(right, end.x);
-        top = std::min(top, end.y);
-        bottom = std::max(bottom, end.y);
+        left = std::min(left, start.x);
+        right = std::max(right, start.x);
+        top = std::min(top, start.y);
+        bottom = std::max(bottom, start.y);
     }
+    const VTPoint_<int>& last = quad.GetEdge(3).endPoint;
+    if (last.x != first.x || last.y != first.y)
+        return false;
     if (left == right && top == bottom)
         return false;
     return p.x < left || p.x > right || p.y < top || p.y > bottom;
 }
 
-// IsDuplicatedBarcodeRegion with the centre of quad found once for all the
-// decoded regions of a scan.
-bool duplicatesAt(VTRegionObject* decoded, const VT_Quad& quad, const VTPoint_<int>& centre,
-                  KJQ_BarcodeReaderTaskSetting* setting)
+// duplicatesAt for a decoded region whose corner box holds the centre.
+[[gnu::noinline]] bool duplicatesWithinBox(VTRegionObject* decoded, const VT_Quad& quad, const VTPoint_<int>& centre,
+                                           KJQ_BarcodeReaderTaskSetting* setting)
 {
-    if (!decoded)
-        return false;
     // Most decoded regions of a page lie elsewhere: the place decides
     // before the kind of barcode is looked up.
-    const VT_Quad& place = decoded->GetRegionQuad();
-    if (beyondCornerBox(place, centre) || place.CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
+    if (decoded->GetRegionQuad().CalcPointPositionRelation(centre, 1) != VT_Quad::kPositionInside)
         return false;
     const DecodeBarcodeObject* barcode = decodedObject(decoded);
     if (!barcode)
@@ -93,6 +94,15 @@ bool duplicatesAt(VTRegionObject* decoded, const VT_Quad& quad, const VTPoint_<i
     return DecodedResultIsFound(setting, *barcode) &&
            !DecodedResultNeverHidesZone(barcode->GetFormat(), barcode->GetTextStr()) &&
            !ReadEndsShortOfZone(barcode->GetFormat(), decoded->GetRegionQuad(), quad);
+}
+
+// IsDuplicatedBarcodeRegion with the centre of quad found once for all the
+// decoded regions of a scan.
+[[gnu::always_inline]] inline bool duplicatesAt(VTRegionObject* decoded, const VT_Quad& quad,
+                                                const VTPoint_<int>& centre, KJQ_BarcodeReaderTaskSetting* setting)
+{
+    return decoded && !beyondCornerBox(decoded->GetRegionQuad(), centre) &&
+           duplicatesWithinBox(decoded, quad, centre, setting);
 }
 
 }  // namespace
@@ -121,9 +131,12 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
         const std::string& sameCode = zone ? zone->GetSameCodeRegionHashId() : kNoSameCode;
         const VTPoint_<int> centre = centreOf(*region);
         skip = cache->GetRegionManager().AnyRegionOfType(ROET_DECODED_BARCODE, [&](VTRegionObject* decoded) {
-            if (!decoded || (!sameCode.empty() && decoded->GetRegionHashId() == sameCode))
+            // The place first: it passes over most regions without naming them.
+            if (!decoded || beyondCornerBox(decoded->GetRegionQuad(), centre))
                 return false;
-            return duplicatesAt(decoded, *region, centre, nullptr);
+            if (!sameCode.empty() && decoded->GetRegionHashId() == sameCode)
+                return false;
+            return duplicatesWithinBox(decoded, *region, centre, nullptr);
         });
     }
     SectionDependencyGraph* graph = sectionGraph(cache);
