@@ -14,15 +14,6 @@ namespace kjq {
 
 namespace {
 
-// The text without the NUL characters some symbols carry; the raw bytes
-// keep them.
-std::string withoutNuls(const std::string& text)
-{
-    std::string out = text;
-    out.erase(std::remove(out.begin(), out.end(), '\0'), out.end());
-    return out;
-}
-
 // Whether m only shifts by whole pixels (a crop's frame) and reading lies
 // near enough that the general mapping, done in float, moves each corner by
 // exactly that shift and finds a scale of exactly 1.
@@ -83,7 +74,11 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, c
     m_common.format = result->getBarcodeFormat();
     if (m_common.format != 0)
         m_common.formatString = GetBarcodeFormatString(m_common.format);
-    m_common.text = withoutNuls(result->getText());
+    // The text without the NUL characters some symbols carry; the raw bytes
+    // keep them.
+    std::string& text = m_common.text;
+    text = result->getText();
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     m_common.bytes = result->getRawBytes();
     m_common.confidence = result->getConfScore();
     m_common.moduleSize = result->getModuleSize();
