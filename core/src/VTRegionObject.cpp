@@ -7,6 +7,17 @@
 
 namespace veltrosan {
 
+namespace {
+
+// Most regions are copied before they are named or given an id: an empty
+// text is made in place, not copied through the string library.
+std::string copiedText(const std::string& text)
+{
+    return text.empty() ? std::string() : text;
+}
+
+}  // namespace
+
 bool IsImageBorder(const VTImageData* image, const VTPoint_<int>* four)
 {
     if (image == nullptr || four == nullptr)
@@ -46,11 +57,11 @@ VTRegionObject::VTRegionObject(const VTRegionObject& other) : VTRegionObject(oth
 VTRegionObject::VTRegionObject(const VTRegionObject& other, AsAssigned)
     : VT_Quad(other),
       m_elementType(other.m_elementType),
-      m_targetROIDefName(other.m_targetROIDefName),
+      m_targetROIDefName(copiedText(other.m_targetROIDefName)),
       m_sourceImage(other.m_sourceImage),
       m_image(other.m_image),
       m_isWholeImage(other.m_isWholeImage),
-      m_regionHashId(other.m_regionHashId),
+      m_regionHashId(copiedText(other.m_regionHashId)),
       m_referenceRegion(other.m_referenceRegion),
       m_element(nullptr)
 {
