@@ -519,6 +519,14 @@ __attribute__((target("avx2"))) inline __m256i eightAt(const int* values)
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values));
 }
 
+// The greatest of the lanes, in every lane.
+__attribute__((target("avx2"), always_inline)) inline __m256i greatestLane(__m256i most)
+{
+    most = _mm256_max_epi32(most, _mm256_permute2x128_si256(most, most, 1));
+    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0x4E));
+    return _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0xB1));
+}
+
 // The greatest of values [0, n), n a positive multiple of sixteen, in
 // every lane.
 __attribute__((target("avx2"), always_inline)) inline __m256i greatestAvx2(const int* values, int n)
@@ -529,10 +537,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i greatestAvx2(const
         low = _mm256_max_epi32(low, eightAt(values + at));
         high = _mm256_max_epi32(high, eightAt(values + at + 8));
     }
-    __m256i most = _mm256_max_epi32(low, high);
-    most = _mm256_max_epi32(most, _mm256_permute2x128_si256(most, most, 1));
-    most = _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0x4E));
-    return _mm256_max_epi32(most, _mm256_shuffle_epi32(most, 0xB1));
+    return greatestLane(_mm256_max_epi32(low, high));
 }
 
 __attribute__((target("avx2"), always_inline)) inline int firstMaximumAvx2(const int* values, int n)
@@ -631,25 +636,28 @@ __attribute__((target("avx2"), always_inline)) inline void blockRowsAvx2(int* op
 // each the first maximum of the rows open, and the rows within apart of it
 // blocked; the picks made returned. Inlined into the driver of each kernel:
 // a band picks five rows for each of its angles and polarities.
+// The first pick is best, the first maximum of open as it comes (-1 when
+// none is open). The rows round the last pick are left open: the picks end
+// there.
 template <class FirstMaximum, class Block>
 __attribute__((always_inline)) inline int pickRows(int* open, int scanned, int bins, int apart,
                                                    std::array<int, 5>& slots, FirstMaximum firstMaximumOf,
-                                                   Block block)
+                                                   Block block, int best)
 {
     int filled = 0;
-    while (filled < 5) {
-        const int best = firstMaximumOf(open, scanned);
-        if (best < 0)
-            break;
+    while (best >= 0) {
         slots[static_cast<std::size_t>(filled++)] = best;
+        if (filled == 5)
+            break;
         block(open, std::max(0, best - apart), std::min(bins - 1, best + apart));
+        best = firstMaximumOf(open, scanned);
     }
     return filled;
 }
 
 int pickRows(int* open, int scanned, int bins, int apart, std::array<int, 5>& slots)
 {
-    return pickRows(open, scanned, bins, apart, slots, firstMaximum, blockRows);
+    return pickRows(open, scanned, bins, apart, slots, firstMaximum, blockRows, firstMaximum(open, scanned));
 }
 
 #if KIT_AVX2_TARGET
@@ -677,12 +685,17 @@ struct BlockRowsAvx2 {
 
 // pickRows with the AVX2 scan and blocking inlined, of keys that carry
 // their row in the low rowBits bits (of plain values when rowBits is 0).
+// greatest is the greatest key of open, read where keys carry rows.
 __attribute__((target("avx2"))) int pickRowsAvx2(int* open, int scanned, int bins, int apart, int rowBits,
-                                                 std::array<int, 5>& slots)
+                                                 int greatest, std::array<int, 5>& slots)
 {
-    if (rowBits > 0)
-        return pickRows(open, scanned, bins, apart, slots, FirstKeyAvx2{(1 << rowBits) - 1}, BlockRowsAvx2());
-    return pickRows(open, scanned, bins, apart, slots, FirstMaximumAvx2(), BlockRowsAvx2());
+    if (rowBits > 0) {
+        const int rowMask = (1 << rowBits) - 1;
+        return pickRows(open, scanned, bins, apart, slots, FirstKeyAvx2{rowMask}, BlockRowsAvx2(),
+                        greatest < 0 ? -1 : rowMask & ~greatest);
+    }
+    return pickRows(open, scanned, bins, apart, slots, FirstMaximumAvx2(), BlockRowsAvx2(),
+                    firstMaximumAvx2(open, scanned));
 }
 #endif
 
@@ -719,8 +732,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i keysOf8(__m256i st
 // bits (none when 0), eight at a time; the rows from n on to the next
 // multiple of eight blocked (open has room for them); n returned. The last
 // rows are one vector as well: the scans load whole vectors, and a load
-// that spans smaller stores waits until they are written.
-__attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int polarity, int n, int rowBits, int* open)
+// that spans smaller stores waits until they are written. greatest gets
+// the greatest of the values stored, which spares the first pick its scan.
+__attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int polarity, int n, int rowBits, int* open,
+                                                  int& greatest)
 {
     // A cell's sums are lanes 2r and 2r + 1: the wanted ones to the low half.
     const __m256i pick =
@@ -728,12 +743,17 @@ __attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int pola
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m128i shift = _mm_cvtsi32_si128(rowBits);
     const __m256i rowMask = _mm256_set1_epi32((1 << rowBits) - 1);
+    __m256i most = _mm256_set1_epi32(-1);
     int row = 0;
-    for (; row + 8 <= n; row += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row),
-                            keysOf8(strengthsOf8(cells + row, pick), row, lanes, shift, rowMask));
-    if (row == n)
+    for (; row + 8 <= n; row += 8) {
+        const __m256i keys = keysOf8(strengthsOf8(cells + row, pick), row, lanes, shift, rowMask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row), keys);
+        most = _mm256_max_epi32(most, keys);
+    }
+    if (row == n) {
+        greatest = _mm256_cvtsi256_si32(greatestLane(most));
         return n;
+    }
     // Lane j of a load of four cells holds cell j / 2; only the cells
     // before n are read.
     const __m256i cellOfLane = _mm256_srli_epi32(lanes, 1);
@@ -744,11 +764,11 @@ __attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int pola
     const __m256i high = _mm256_permutevar8x32_epi32(
         _mm256_maskload_epi32(sums + 8, _mm256_cmpgt_epi32(_mm256_set1_epi32(left - 4), cellOfLane)), pick);
     const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row),
-                        _mm256_blendv_epi8(_mm256_set1_epi32(-1),
-                                           keysOf8(_mm256_permute2x128_si256(low, high, 0x20), row, lanes, shift,
-                                                   rowMask),
-                                           inside));
+    const __m256i keys =
+        _mm256_blendv_epi8(_mm256_set1_epi32(-1),
+                           keysOf8(_mm256_permute2x128_si256(low, high, 0x20), row, lanes, shift, rowMask), inside);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row), keys);
+    greatest = _mm256_cvtsi256_si32(greatestLane(_mm256_max_epi32(most, keys)));
     return n;
 }
 #endif
@@ -1254,14 +1274,17 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             };
             int row = 0;
 #if KIT_AVX2_TARGET
+            // Rows past the last vector stored are blocked: the greatest
+            // stored is the greatest of all.
+            int greatest = -1;
             if (avx2)
-                row = strengthsAvx2(cells, polarity, bins, rowBits, open.data());
+                row = strengthsAvx2(cells, polarity, bins, rowBits, open.data(), greatest);
 #endif
             for (int at = row; at < bins; ++at)
                 open[static_cast<std::size_t>(at)] = strength(at);
             std::array<int, 5> slots{};
 #if KIT_AVX2_TARGET
-            const int filled = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, rowBits, slots)
+            const int filled = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, rowBits, greatest, slots)
                                     : pickRows(open.data(), scanned, bins, apart, slots);
 #else
             const int filled = pickRows(open.data(), scanned, bins, apart, slots);
