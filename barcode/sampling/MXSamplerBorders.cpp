@@ -1103,7 +1103,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     StepSum none;
     none.fall = none.rise = 0;
     std::vector<StepSum>& acc = tables.acc;
-    acc.assign(static_cast<std::size_t>(angles) * static_cast<std::size_t>(bins), none);
+    // Cleared as bytes: a fill of the pairs stores them one by one.
+    acc.resize(static_cast<std::size_t>(angles) * static_cast<std::size_t>(bins));
+    std::memset(static_cast<void*>(acc.data()), 0, acc.size() * sizeof(StepSum));
     auto cell = [&](int k) { return acc.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
     // steps, piece-major: each run then adds one contiguous run of rows. Rows
