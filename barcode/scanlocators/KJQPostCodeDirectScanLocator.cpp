@@ -448,6 +448,39 @@ float KJQPostCodeDirectScanLocator::ExtendOverBars(const std::vector<VT_BinaryIm
 bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostalCode(int row, int xStart, int xEnd)
 {
     const VTMatrix* bin = BinaryImage();
+    const Segments* s0 = nullptr;
+    if (postalscan::BarRuns(bin, VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row), m_rowRuns)) {
+        s0 = &m_rowRuns;
+    } else {
+        const VT_LineSegmentEnhanced rowLine(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
+        if (m_probe)
+            m_probe->Relay(BarParameters(bin, rowLine));
+        else
+            m_probe.emplace(BarParameters(bin, rowLine), 0);
+        s0 = &m_probe->GetSegmentInfoVector();
+    }
+    const int n0 = static_cast<int>(s0->size());
+    if (n0 <= 6)
+        return false;
+    return SearchFromRowProbe(row, xStart, xEnd, s0->back().color == kInk ? (n0 + 1) / 2 : n0 / 2, Pitch(*s0));
+}
+
+bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostalCode(int row, int xStart, int xEnd,
+                                                                                     int sixRuns)
+{
+    // The probe cuts the window's eight runs but the last, seven from a bar
+    // to a bar: four bars, and a pitch of a bar and a space over the first
+    // six. A bar reaching left of xStart is followed back by the probe.
+    const VTMatrix* bin = BinaryImage();
+    if (!bin || row < 0 || row >= bin->rows() || xStart < 0 || xEnd >= bin->cols() || xEnd <= xStart ||
+        (xStart > 0 && bin->GetMat().ptr<unsigned char>(row)[xStart - 1] == kInk))
+        return StrengthenVerificationOfCodeCharacterOfPostalCode(row, xStart, xEnd);
+    return SearchFromRowProbe(row, xStart, xEnd, 4, static_cast<float>(sixRuns) / 3.0f);
+}
+
+bool KJQPostCodeDirectScanLocator::SearchFromRowProbe(int row, int xStart, int xEnd, int B, float p)
+{
+    const VTMatrix* bin = BinaryImage();
     VT_LineSegmentEnhanced rowLine(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
     // One probe line, relaid for every line judged here and kept between
     // calls, keeps its buffers.
@@ -464,12 +497,6 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
             return m_rowRuns;
         return lay(params).GetSegmentInfoVector();
     };
-    const Segments& s0 = runsOf(BarParameters(bin, rowLine));
-    const int n0 = static_cast<int>(s0.size());
-    if (n0 <= 6)
-        return false;
-    int B = s0.back().color == kInk ? (n0 + 1) / 2 : n0 / 2;
-    float p = Pitch(s0);
     int step = static_cast<int>(p);
     VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
     VT_LineSegmentEnhanced code = base;

@@ -19,6 +19,9 @@ public:
 
     // xStart..xEnd: the scanner's eight runs on row.
     bool StrengthenVerificationOfCodeCharacterOfPostalCode(int row, int xStart, int xEnd);
+    // The same for the eight runs the scanner holds, a bar first, whose
+    // first six span sixRuns pixels: the probe along them is not read again.
+    bool StrengthenVerificationOfCodeCharacterOfPostalCode(int row, int xStart, int xEnd, int sixRuns);
     // Extends line both ways over bars and spaces of the given mean widths;
     // ends and the counts follow. Returns the new pitch.
     float ExtendProbeLineToFindBlackBarWithSameWidth(VT_BinaryImageProbeLine& line,
@@ -44,6 +47,10 @@ public:
     };
 
 private:
+    // The search from the probe along row from xStart to xEnd, which shows
+    // B bars at pitch p.
+    bool SearchFromRowProbe(int row, int xStart, int xEnd, int B, float p);
+
     // Where a search stood after its first widening: the ends the line was
     // stretched from, the bars and the pitch.
     struct Widened {

@@ -344,8 +344,10 @@ private:
         if (CalcEqualBlackSegmentCloseRatio(runs, spaces, w.s + 1) < 0.85f ||
             CalcEqualBlackSegmentCloseRatio(runs, bars, w.s) < 0.85f)
             return false;
-        if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(),
-                                                                                  Start() + eightSum - 1))
+        // The verifier's first probe cuts the window's first seven runs.
+        const int sixRuns = eightSum - At(runs, w.s + 6) - At(runs, w.s + 7);
+        if (!d.postCodeLocator->StrengthenVerificationOfCodeCharacterOfPostalCode(row, Start(), Start() + eightSum - 1,
+                                                                                  sixRuns))
             return false;
         found = CC_PostalCode;
         return true;

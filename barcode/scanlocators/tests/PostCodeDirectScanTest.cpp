@@ -256,6 +256,63 @@ TEST(PostCodeDirectScanLocator, WindowsOfOneRowScanAnswerAsAlone)
     }
 }
 
+TEST(PostCodeDirectScanLocator, TheScannersRunsGiveTheAnswerOfTheRowProbe)
+{
+    // The row scanner hands over its window with the width of its first six
+    // runs, which stand for the probe along the window. A window starting
+    // inside a bar (on a range's first column) has its probe read, as the
+    // bar is followed back.
+    struct Case {
+        const char* name;
+        cv::Mat page;
+        int row;  // -1: the busiest row
+        int back;  // -1: windows from the bars' starts, else from that many columns before their ends
+        bool anyFound;
+    };
+    const symboltools::SymbolPage symbol = TurnedSymbol("zint", "-b 70", "LE28HS9Z", 2, 0.0, 700, 200);
+    const symboltools::SymbolPage turned = TurnedSymbol("zint", "-b 70", "LE28HS9Z", 2, 6.0, 700, 200);
+    ASSERT_FALSE(symbol.page.empty() || turned.page.empty()) << "zint or ImageMagick failed";
+    const int tracker = static_cast<int>(std::lround(At(symbol, 0.5f, 0.5f).y));
+    const int turnedTracker = static_cast<int>(std::lround(At(turned, 0.5f, 0.5f).y));
+    const cv::Mat text = TextLine();
+    ASSERT_FALSE(text.empty()) << "convert failed";
+    // A block of ink joined to the first bar of the tracker's height.
+    cv::Mat joined = DrawnFourState(60);
+    cv::rectangle(joined, cv::Rect(4, 60, 20, 8), cv::Scalar(0), cv::FILLED);
+    const Case cases[] = {{"RM4SCC", symbol.page, tracker, -1, true},
+                          {"RM4SCC, windows inside a bar", symbol.page, tracker, 0, true},
+                          {"RM4SCC turned by 6 degrees", turned.page, turnedTracker, -1, true},
+                          {"RM4SCC turned by 6 degrees, windows inside a bar", turned.page, turnedTracker, 0, true},
+                          {"sixty drawn bars", DrawnFourState(60), kTrackerRow, -1, true},
+                          {"sixty drawn bars, windows inside a bar", DrawnFourState(60), kTrackerRow, 0, true},
+                          {"a block joined to the first bar", joined, kTrackerRow, 3, true},
+                          {"a line of text", text, -1, -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScanImage scan(c.page);
+        scan.image.SetOptionBarcodeFormat(kPostal);
+        const int row = c.row >= 0 ? c.row : BusiestRow(scan.bin);
+        const std::vector<std::pair<int, int>> bars = Bars(scan.bin, row);
+        ASSERT_GE(bars.size(), 12u);
+        int found = 0;
+        for (size_t i = 0; i + 4 < bars.size(); ++i) {
+            const int from = c.back < 0 ? bars[i].first : std::max(bars[i].first, bars[i].second - c.back);
+            const int to = bars[i + 4].first - 1;
+            SCOPED_TRACE(from);
+            KJQPostCodeDirectScanLocator probed(&scan.image), handed(&scan.image);
+            const bool expected = probed.StrengthenVerificationOfCodeCharacterOfPostalCode(row, from, to);
+            ASSERT_EQ(handed.StrengthenVerificationOfCodeCharacterOfPostalCode(row, from, to, bars[i + 3].first - from),
+                      expected);
+            if (!expected)
+                continue;
+            ++found;
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ(handed.initCodeArea->GetVertex(k), probed.initCodeArea->GetVertex(k));
+        }
+        EXPECT_EQ(found > 0, c.anyFound);
+    }
+}
+
 TEST(PostCodeDirectScanLocator, BarRunsReadOffTheImageAreTheBarProbes)
 {
     // The verifier reads the runs of its bar probes (first run a bar followed
