@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
@@ -294,8 +295,10 @@ public:
         void OnDecodedBarcodesReceived(kjq::intermediate_results::CDecodedBarcodesUnit* unit,
                                        const veltrosan::intermediate_results::IntermediateResultExtraInfo*) override
         {
-            // The deblur-mode nodes publish their own units too.
-            if (dynamic_cast<BarcodeDecodeResultUnit*>(unit))
+            // The deblur-mode nodes publish their own units too. The section's
+            // unit is told by its exact type: a failing cross-cast through the
+            // units' bases would be timed as the section's own work.
+            if (unit && typeid(*unit) == typeid(BarcodeDecodeResultUnit))
                 counts.push_back(unit->GetCount());
         }
         std::vector<int> counts;
