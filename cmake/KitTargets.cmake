@@ -15,8 +15,19 @@ if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT KIT_SANITIZE AND NOT KIT_TSAN)
   check_ipo_supported(RESULT KIT_LINK_TIME_OPTIMISATION LANGUAGES CXX)
 endif()
 
+# Thread-local data reached through TLS descriptors: in a library loaded with
+# the program a look-up is one load, not a call into the loader; a library
+# loaded later still takes the loader's path. The kept per-thread blocks are
+# looked up at every new and delete of their classes.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU"
+   AND NOT KIT_SANITIZE AND NOT KIT_TSAN)
+  set(KIT_TLS_DIALECT -mtls-dialect=gnu2)
+endif()
+
 function(kit_apply_flags target)
-  target_compile_options(${target} PRIVATE ${KIT_WARNINGS})
+  target_compile_options(${target} PRIVATE ${KIT_WARNINGS} ${KIT_TLS_DIALECT})
+  # The link generates the code of an optimised build, so it is told too.
+  target_link_options(${target} PRIVATE ${KIT_TLS_DIALECT})
   if(KIT_LINK_TIME_OPTIMISATION)
     set_property(TARGET ${target} PROPERTY INTERPROCEDURAL_OPTIMIZATION ON)
     target_link_options(${target} PRIVATE -Werror=odr -Werror=lto-type-mismatch)
