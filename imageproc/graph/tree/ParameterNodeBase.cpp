@@ -1,5 +1,6 @@
 #include "falvex/ParameterNodeBase.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -12,6 +13,18 @@
 #include "ostrune/VTLog.h"
 
 namespace veltrosan {
+
+namespace {
+
+// Where the entry of regionHashId is, or would go.
+template <typename Store>
+auto storePlace(Store& store, const std::string& regionHashId)
+{
+    return std::lower_bound(store.begin(), store.end(), regionHashId,
+                            [](const auto& entry, const std::string& id) { return entry.first < id; });
+}
+
+}  // namespace
 
 ParameterNodeBase::ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree)
     : m_tree(tree), m_stage(stage), m_stageName(GetStageTypeName(stage))
@@ -78,8 +91,8 @@ void ParameterNodeBase::RemoveData(const std::string& regionHashId)
     if (regionHashId.empty() || !m_storeHoldsData.load())
         return;
     std::lock_guard<std::mutex> guard(m_storeLock);
-    auto it = m_dataStore.find(regionHashId);
-    if (it == m_dataStore.end())
+    const auto it = storePlace(m_dataStore, regionHashId);
+    if (it == m_dataStore.end() || it->first != regionHashId)
         return;
     if (it->second)
         it->second->DeletePreData();
@@ -112,7 +125,7 @@ VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegi
     const std::string& regionId = region->GetRegionHashId();
     // Found or not, the place is the one a new unit goes to: the store is
     // searched once, and no one else changes it while the lock is held.
-    const auto place = m_dataStore.lower_bound(regionId);
+    const auto place = storePlace(m_dataStore, regionId);
     if (place != m_dataStore.end() && place->first == regionId) {
         source = DUST_NODE_STORE;
         return place->second;
@@ -134,7 +147,7 @@ VTRef<DW_Base> ParameterNodeBase::GetDataBase(DataUnitSourceType& source, VTRegi
     SetRequiredData(region, context, unit.get());
     if (!unit->IsRequiredDataAvailable())
         return VTRef<DW_Base>();  // stays in the section cache; a later request retries from there
-    m_dataStore.emplace_hint(place, std::move(key), unit);
+    m_dataStore.emplace(place, std::move(key), unit);
     m_storeHoldsData.store(true);
     return unit;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -69,7 +68,10 @@ protected:
     std::string m_modeHash;  // set by the stage node before CommonFillAllHashId
     ParameterNodeBase* m_parent = nullptr;
     std::vector<ParameterNodeBase*> m_children;
-    std::map<std::string, VTRef<DW_Base>> m_dataStore;  // by region hash id
+    // By region hash id, in id order. A node holds the data of the few
+    // regions in hand at a time: a sorted list takes no heap node per region.
+    using DataStore = std::vector<std::pair<std::string, VTRef<DW_Base>>>;
+    DataStore m_dataStore;
     std::mutex m_storeLock;
     // Whether m_dataStore holds anything, written under m_storeLock: most
     // removals ask nodes that hold nothing, and need not take the lock.
