@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <mutex>
 
 #include "falvex/DW_Base.h"
@@ -19,7 +20,10 @@ public:
 
     DW_BaseTemplate() = default;
     // A copy shares the process but starts unlinked and not ready.
-    DW_BaseTemplate(const DW_BaseTemplate& other) : DW_Base(), m_process(other.GetData(false)) {}
+    DW_BaseTemplate(const DW_BaseTemplate& other) : DW_Base(), m_process(other.GetData(false))
+    {
+        m_generated.store(m_process.get(), std::memory_order_release);
+    }
     ~DW_BaseTemplate() override = default;
 
     // The process, generated first when generate is set; may be null.
@@ -49,8 +53,8 @@ public:
     void DeletePreData() override
     {
         std::lock_guard<std::mutex> guard(m_preDataLock);
-        VTRef<DP> process = CurrentProcess();
-        if (process)
+        // A process still generating drops its inputs itself when done.
+        if (DP* process = m_generated.load(std::memory_order_acquire))
             process->DeletePreData();
     }
 
@@ -78,15 +82,14 @@ protected:
         std::lock_guard<std::mutex> guard(m_generationLock);
         return link;
     }
-    VTRef<DP> CurrentProcess()
-    {
-        std::lock_guard<std::mutex> guard(m_generationLock);
-        return m_process;
-    }
 
     VTRef<DP> m_process;
 
 private:
+    // The process once generated, which then stays with the unit: read
+    // without the generation lock.
+    std::atomic<DP*> m_generated{nullptr};
+
     // The process once the parents have generated (outside our lock): made
     // here unless another thread made it meanwhile; read under the lock that
     // made it.
@@ -100,6 +103,7 @@ private:
             if (m_process) {
                 m_process->GetEntityData(true);
                 OnDataGenerated();
+                m_generated.store(m_process.get(), std::memory_order_release);
             }
         }
         return m_process.get();
