@@ -70,10 +70,9 @@ VTRef<DW_Base> ParameterNodeBase::CalcData(const std::string&, VTRegionObject*, 
 
 void ParameterNodeBase::SetRequiredData(VTRegionObject*, void*, DW_Base* unit)
 {
-    if (!unit)
-        return;
-    DW_Base::LinkStep step(*unit);
-    if (!step.Linked())
+    // Nothing to link: the flag only ever turns on, so nodes setting it at
+    // once need no link step.
+    if (unit && !unit->IsRequiredDataAvailable())
         unit->SetRequiredDataAvailableFlag(true);
 }
 
