@@ -200,6 +200,20 @@ int BusiestRow(const cv::Mat& bin)
     return best;
 }
 
+// The scan set for postal codes; row, or the busiest row when it is -1.
+int PostalRow(ScanImage& scan, int row)
+{
+    scan.image.SetOptionBarcodeFormat(kPostal);
+    return row >= 0 ? row : BusiestRow(scan.bin);
+}
+
+// Two verifiers that both found a code found the same zone.
+void ExpectSameZone(const KJQPostCodeDirectScanLocator& one, const KJQPostCodeDirectScanLocator& other)
+{
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(one.initCodeArea->GetVertex(k), other.initCodeArea->GetVertex(k));
+}
+
 }  // namespace
 
 TEST(PostCodeDirectScanLocator, WindowsOfOneRowScanAnswerAsAlone)
@@ -228,8 +242,7 @@ TEST(PostCodeDirectScanLocator, WindowsOfOneRowScanAnswerAsAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScanImage scan(c.page);
-        scan.image.SetOptionBarcodeFormat(kPostal);
-        const int row = c.row >= 0 ? c.row : BusiestRow(scan.bin);
+        const int row = PostalRow(scan, c.row);
         const std::vector<std::pair<int, int>> bars = Bars(scan.bin, row);
         // Windows of eight runs from every bar's start and every space's.
         std::vector<std::pair<int, int>> windows;
@@ -249,8 +262,7 @@ TEST(PostCodeDirectScanLocator, WindowsOfOneRowScanAnswerAsAlone)
             if (!expected)
                 continue;
             ++found;
-            for (int i = 0; i < 4; ++i)
-                EXPECT_EQ(scanned.initCodeArea->GetVertex(i), alone.initCodeArea->GetVertex(i));
+            ExpectSameZone(scanned, alone);
         }
         EXPECT_EQ(found > 0, c.anyFound);
     }
@@ -290,8 +302,7 @@ TEST(PostCodeDirectScanLocator, TheScannersRunsGiveTheAnswerOfTheRowProbe)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScanImage scan(c.page);
-        scan.image.SetOptionBarcodeFormat(kPostal);
-        const int row = c.row >= 0 ? c.row : BusiestRow(scan.bin);
+        const int row = PostalRow(scan, c.row);
         const std::vector<std::pair<int, int>> bars = Bars(scan.bin, row);
         ASSERT_GE(bars.size(), 12u);
         int found = 0;
@@ -306,8 +317,7 @@ TEST(PostCodeDirectScanLocator, TheScannersRunsGiveTheAnswerOfTheRowProbe)
             if (!expected)
                 continue;
             ++found;
-            for (int k = 0; k < 4; ++k)
-                EXPECT_EQ(handed.initCodeArea->GetVertex(k), probed.initCodeArea->GetVertex(k));
+            ExpectSameZone(handed, probed);
         }
         EXPECT_EQ(found > 0, c.anyFound);
     }
