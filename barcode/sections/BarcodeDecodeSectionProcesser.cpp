@@ -17,6 +17,7 @@
 #include "ostrune/VTLog.h"
 #include "sections/BarcodeDecodeResultUnit.h"
 #include "sections/PN_DeblurModes.h"
+#include "sections/ThreadRoomList.h"
 #include "sections/ZoneFormatChecks.h"
 
 namespace veltrosan {
@@ -268,7 +269,10 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeOb
     VTSourceImageObject* source = zone->GetSourceImageObject().get();
     const bool fastScan = zone->locationMode == LM_ONED_FAST_SCAN;
 
-    std::vector<VTRef<KJQDecodeResultAndTransformMat>> collected;
+    // Most zones collect one candidate or two: the list keeps its room per thread.
+    thread_local std::vector<VTRef<KJQDecodeResultAndTransformMat>> room;
+    ThreadRoomList<VTRef<KJQDecodeResultAndTransformMat>> collectedList(room);
+    std::vector<VTRef<KJQDecodeResultAndTransformMat>>& collected = collectedList.list;
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         auto* node = ExactTypeFirstCast<PN_DeblurModes>(nodes[k]);
         if (!node)

@@ -18,6 +18,7 @@
 #include "sections/EanUpcRivalReadings.h"
 #include "sections/LocBinDecodeFlag.h"
 #include "sections/PN_ScaleUpBarcodeImage.h"
+#include "sections/ThreadRoomList.h"
 #include "sections/ZoneFormatChecks.h"
 #include "twod/common/DecoderResult.h"
 
@@ -49,28 +50,6 @@ void takeScaleUpTransform(DP_DeblurModes& process, DP_CommonBase* scaleUp)
     else
         process.InheritTransformMatFromSourceImage(scaleUp);
 }
-
-// A list that starts with the room the thread's previous run of the loop
-// left in room and hands it back, emptied, when it goes. The room is
-// taken, not shared: a run nested in this one starts without it.
-template <typename T>
-class ThreadRoomList {
-public:
-    explicit ThreadRoomList(std::vector<T>& room) : m_room(room) { list.swap(m_room); }
-    ThreadRoomList(const ThreadRoomList&) = delete;
-    ThreadRoomList& operator=(const ThreadRoomList&) = delete;
-    ~ThreadRoomList()
-    {
-        list.clear();
-        if (list.capacity() > m_room.capacity())
-            list.swap(m_room);
-    }
-
-    std::vector<T> list;
-
-private:
-    std::vector<T>& m_room;
-};
 
 // The rooms of the loop's lists, kept by each thread (looked up once a run).
 struct LoopRooms {
