@@ -54,7 +54,9 @@ void CIntermediateResultUnit::SetOriginalImageHashId(const char* hashId)
 
 void CIntermediateResultUnit::SetHashId(const std::string& hashId)
 {
-    m_hashId = hashId;
+    // Built whole and moved in: the set is the id's first, and a general
+    // replace costs more than the text.
+    m_hashId = ThreadKeptText(hashId.data(), hashId.size());
     m_hasHashId = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ostrune/ImageTag.h"
 #include "ostrune/IntermediateResultUnitType.h"
+#include "ostrune/ThreadKeptText.h"
 #include "ostrune/VTExport.h"
 
 namespace veltrosan {
@@ -46,8 +47,10 @@ protected:
     CIntermediateResultUnit& operator=(const CIntermediateResultUnit&) = delete;
 
 private:
+    // Every zone names a few units, by ids joined from longer ones: they
+    // are kept texts. Image ids are short enough to stay in the string.
     bool m_hasHashId;
-    std::string m_hashId;
+    ThreadKeptText m_hashId;
     bool m_hasOriginalImageHashId;
     std::string m_originalImageHashId;
     std::unique_ptr<basic_structures::CImageTag> m_originalImageTag;
