@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 #include "api/KJQ_BarcodeReaderTaskSetting.h"
@@ -60,25 +63,32 @@ VTPoint_<int> centreOf(const VT_Quad& quad)
 // zone, so it runs in the scan's loop.
 [[gnu::always_inline]] inline bool beyondCornerBox(const VT_Quad& quad, const VTPoint_<int>& p)
 {
-    const VTPoint_<int>& first = quad.GetEdge(0).startPoint;
-    int left = first.x, right = first.x, top = first.y, bottom = first.y;
+    // Points are compared whole, as one word each.
+    static_assert(sizeof(VTPoint_<int>) == sizeof(std::uint64_t) && std::is_trivially_copyable<VTPoint_<int>>::value,
+                  "a point is two plain ints");
+    const auto word = [](const VTPoint_<int>& point) {
+        std::uint64_t w;
+        std::memcpy(&w, &point, sizeof(w));
+        return w;
+    };
+    const VTPoint_<int>* s[4];
+    for (int k = 0; k < 4; ++k)
+        s[k] = &quad.GetEdge(k).startPoint;
     // On a closed chain the ends are the starts: the box of the starts.
-    for (int k = 1; k < 4; ++k) {
-        const VTPoint_<int>& start = quad.GetEdge(k).startPoint;
-        const VTPoint_<int>& end = quad.GetEdge(k - 1).endPoint;
-        if (end.x != start.x || end.y != start.y)
+    for (int k = 0; k < 4; ++k) {
+        if (word(quad.GetEdge(k).endPoint) != word(*s[(k + 1) & 3]))
             return false;
-        left = std::min(left, start.x);
-        right = std::max(right, start.x);
-        top = std::min(top, start.y);
-        bottom = std::max(bottom, start.y);
     }
-    const VTPoint_<int>& last = quad.GetEdge(3).endPoint;
-    if (last.x != first.x || last.y != first.y)
+    // Beyond the box is beyond every start on one side; each side is given
+    // up at its first start that is not.
+    const bool beyond = (s[0]->x < p.x && s[1]->x < p.x && s[2]->x < p.x && s[3]->x < p.x) ||
+                        (s[0]->x > p.x && s[1]->x > p.x && s[2]->x > p.x && s[3]->x > p.x) ||
+                        (s[0]->y < p.y && s[1]->y < p.y && s[2]->y < p.y && s[3]->y < p.y) ||
+                        (s[0]->y > p.y && s[1]->y > p.y && s[2]->y > p.y && s[3]->y > p.y);
+    if (!beyond)
         return false;
-    if (left == right && top == bottom)
-        return false;
-    return p.x < left || p.x > right || p.y < top || p.y > bottom;
+    const std::uint64_t first = word(*s[0]);
+    return !(word(*s[1]) == first && word(*s[2]) == first && word(*s[3]) == first);
 }
 
 // duplicatesAt for a decoded region whose corner box holds the centre.
