@@ -4,14 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "ostrune/ThreadKeptBlocks.h"
 #include "ostrune/VTObjectBase.h"
 #include "ostrune/VTRef.h"
 
 namespace veltrosan {
 
 // Reference-counted fixed-size array; elements are value-initialised.
+// Readers make arrays with every result and zones drop them: the arrays
+// themselves (not their elements) take blocks kept per thread.
 template <typename T>
-class VTArray : public VTObjectBase {
+class VTArray : public VTObjectBase, public ThreadKeptAllocation<VTArray<T>, 32> {
 public:
     explicit VTArray(int n) : m_values(new T[static_cast<std::size_t>(checkedSize(n))]()), m_size(n) {}
     VTArray(const VTArray&) = delete;
