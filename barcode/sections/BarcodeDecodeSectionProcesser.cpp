@@ -283,6 +283,9 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeOb
     thread_local std::vector<VTRef<KJQDecodeResultAndTransformMat>> room;
     ThreadRoomList<VTRef<KJQDecodeResultAndTransformMat>> collectedList(room);
     std::vector<VTRef<KJQDecodeResultAndTransformMat>>& collected = collectedList.list;
+    // Held as a string, names of another length differ without a look at
+    // their characters.
+    static const std::string directScanNode(kDirectScanNode);
     for (std::size_t k = 0; k < nodes.size(); ++k) {
         auto* node = ExactTypeFirstCast<PN_DeblurModes>(nodes[k]);
         if (!node)
@@ -292,7 +295,7 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeOb
                 continue;
             if (k > 0)
                 zone->oneDInfo.decodedRows.clear();
-        } else if ((node->GetNodeName() == kDirectScanNode) != zone->directScanFlag) {
+        } else if ((node->GetNodeName() == directScanNode) != zone->directScanFlag) {
             continue;
         }
         VTRef<DW_DeblurModes> data = node->GetData(zone.get(), nullptr, true);
