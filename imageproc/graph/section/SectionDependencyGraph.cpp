@@ -328,6 +328,7 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
     }
     if (claimed)
         m_inFlight.emplace_back(key, self);
+    const std::size_t cacheCallsBefore = m_cacheCalls;
     guard.unlock();
 
     // Given up however the creation ends, so that waiters never hang. Only
@@ -372,9 +373,11 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
     if (!unit)
         return VTRef<DW_Base>();
     // A nested request of this thread may have cached the datum meanwhile: share it.
-    if (VTRef<DW_Base> cached = section->GetData(regionHashId, dataId)) {
-        source = DUST_SECTION_CACHE;
-        return cached;
+    if (m_cacheCalls != cacheCallsBefore) {
+        if (VTRef<DW_Base> cached = section->GetData(regionHashId, dataId)) {
+            source = DUST_SECTION_CACHE;
+            return cached;
+        }
     }
     CacheData(node, regionHashId, unit);
     source = DUST_CREATED;
@@ -383,6 +386,7 @@ VTRef<DW_Base> SectionDependencyGraph::GetData(ParameterNodeBase* node, const st
 
 void SectionDependencyGraph::CacheData(ParameterNodeBase* node, const std::string& regionHashId, VTRef<DW_Base> unit)
 {
+    ++m_cacheCalls;
     auto shared = m_sharedNodes.find(node->GetSectionUUID());
     if (shared == m_sharedNodes.end() || !unit)
         return;

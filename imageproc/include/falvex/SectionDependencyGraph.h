@@ -124,6 +124,9 @@ private:
     InFlightList m_inFlight;
     std::condition_variable m_created;
     int m_waiting = 0;  // threads waiting on m_created, under m_lock
+    // CacheData's calls, under m_lock: a creation during which none came
+    // has no datum cached meanwhile to look for.
+    std::size_t m_cacheCalls = 0;
     mutable std::mutex m_lock;
 };
 
