@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 
 #include "api/BarcodeFormatNames.h"
 #include "falvex/BarcodeFormats.h"
@@ -75,10 +77,12 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, c
     if (m_common.format != 0)
         m_common.formatString = GetBarcodeFormatString(m_common.format);
     // The text without the NUL characters some symbols carry; the raw bytes
-    // keep them.
-    std::string& text = m_common.text;
-    text = result->getText();
-    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+    // keep them. Most texts hold none and are taken whole.
+    const std::string& text = result->getText();
+    if (std::memchr(text.data(), '\0', text.size()) == nullptr)
+        m_common.text = text;
+    else
+        std::remove_copy(text.begin(), text.end(), std::back_inserter(m_common.text), '\0');
     m_common.bytes = result->getRawBytes();
     m_common.confidence = result->getConfScore();
     m_common.moduleSize = result->getModuleSize();
