@@ -24,26 +24,6 @@ auto storePlace(Store& store, const std::string& regionHashId)
                             [](const auto& entry, const std::string& id) { return entry.first < id; });
 }
 
-// The entry of regionHashId, or the end: each step reads the texts once,
-// where a bound and an equality test would read the one found twice.
-template <typename Store>
-auto storeEntry(Store& store, const std::string& regionHashId)
-{
-    auto first = store.begin();
-    auto last = store.end();
-    while (first != last) {
-        const auto middle = first + (last - first) / 2;
-        const int order = middle->first.compare(regionHashId);
-        if (order == 0)
-            return middle;
-        if (order < 0)
-            first = middle + 1;
-        else
-            last = middle;
-    }
-    return store.end();
-}
-
 }  // namespace
 
 ParameterNodeBase::ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree)
@@ -110,8 +90,8 @@ void ParameterNodeBase::RemoveData(const std::string& regionHashId)
     if (regionHashId.empty() || !m_storeHoldsData.load())
         return;
     std::lock_guard<std::mutex> guard(m_storeLock);
-    const auto it = storeEntry(m_dataStore, regionHashId);
-    if (it == m_dataStore.end())
+    const auto it = storePlace(m_dataStore, regionHashId);
+    if (it == m_dataStore.end() || it->first != regionHashId)
         return;
     if (it->second)
         it->second->DeletePreData();
