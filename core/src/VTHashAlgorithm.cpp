@@ -1,9 +1,11 @@
 #include "ostrune/VTHashAlgorithm.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace veltrosan {
 
@@ -26,14 +28,59 @@ inline uint32_t runOn(uint32_t hash, const unsigned char* bytes, unsigned count,
     return hash;
 }
 
+// "00" to "99", two characters each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int k = 0; k < 100; ++k) {
+        pairs[static_cast<size_t>(2 * k)] = static_cast<char>('0' + k / 10);
+        pairs[static_cast<size_t>(2 * k + 1)] = static_cast<char>('0' + k % 10);
+    }
+    return pairs;
+}();
+
+constexpr uint32_t kPowersOfTen[] = {1u,      10u,      100u,      1000u,      10000u,
+                                     100000u, 1000000u, 10000000u, 100000000u, 1000000000u};
+
+void writePair(char* at, uint32_t pair)
+{
+    std::memcpy(at, &kDigitPairs[2 * pair], 2);
+}
+
+// Decimal digits of value, 1 for 0.
+unsigned digitCount(uint32_t value)
+{
+    // floor(log10) from the bit length, one below at most; value | 1 has as
+    // many digits as value and at least one bit.
+    const uint32_t odd = value | 1u;
+    const unsigned guess = (static_cast<unsigned>(32 - __builtin_clz(odd)) * 1233u) >> 12;
+    return guess + (odd >= kPowersOfTen[guess] ? 1u : 0u);
+}
+
+// The decimal digits of value at text, which holds at least 10 characters
+// whatever value's length; returns the end.
+char* writeDecimal(uint32_t value, char* text)
+{
+    // All ten places at once by fixed divisions, then as many as value has:
+    // ids are written for every region and datum.
+    char places[20] = {};
+    const uint32_t low = value % 100000000u;
+    writePair(places, value / 100000000u);
+    writePair(places + 2, low / 1000000u);
+    writePair(places + 4, low / 10000u % 100u);
+    writePair(places + 6, low / 100u % 100u);
+    writePair(places + 8, low % 100u);
+    const unsigned count = digitCount(value);
+    std::memcpy(text, places + 10 - count, 10);
+    return text + count;
+}
+
 // "BKDR_" and the decimal hash written at text, which holds at least 16
 // characters; returns the end.
 char* writeIdText(uint32_t hash, char* text)
 {
-    // Ids are made for every region and datum: no printf machinery here.
     const char prefix[] = "BKDR_";
     std::copy(prefix, prefix + 5, text);
-    return std::to_chars(text + 5, text + 16, hash & 0x7FFFFFFFu).ptr;
+    return writeDecimal(hash & 0x7FFFFFFFu, text + 5);
 }
 
 std::string idText(uint32_t hash)
@@ -73,7 +120,11 @@ std::string VTHashAlgorithm::BKDRHashText(uint32_t hash, char separator, int num
     char text[16 + 1 + 12];
     char* end = writeIdText(hash, text);
     *end++ = separator;
-    end = std::to_chars(end, text + sizeof(text), number).ptr;
+    // Numbers are stages and modes, none negative.
+    if (number >= 0)
+        end = writeDecimal(static_cast<uint32_t>(number), end);
+    else
+        end = std::to_chars(end, text + sizeof(text), number).ptr;
     return std::string(text, end);
 }
 

@@ -113,12 +113,28 @@ TEST(BKDRHash, RunsOnFromAStart)
     EXPECT_EQ(VTHashAlgorithm::RunBKDRHash(12345u, nullptr, 0), 12345u);
 }
 
+// An id's decimal text at every length and at both sides of each power of
+// ten; the sign bit is not part of it.
+TEST(BKDRHash, IdTextIsTheDecimalHash)
+{
+    std::vector<uint32_t> hashes{0u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x80000009u};
+    for (uint32_t power = 1, k = 0; k < 10; ++k, power *= 10) {
+        for (uint32_t near : {power - 1, power, power + 1, 2 * power})
+            hashes.push_back(near);
+    }
+    for (uint32_t k = 0, value = 12345u; k < 200; ++k, value = value * 2654435761u + 7u)
+        hashes.push_back(value);
+    for (uint32_t hash : hashes)
+        EXPECT_EQ(VTHashAlgorithm::BKDRHashText(hash), "BKDR_" + std::to_string(hash & 0x7FFFFFFFu)) << hash;
+}
+
 // A numbered id is the hash's text, the separator and the number, at the
 // longest hash texts and numbers too.
 TEST(BKDRHash, NumberedTextFollowsTheHashText)
 {
-    for (uint32_t hash : {0u, 7u, 1000000000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
-        for (int number : {0, 1, 12, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+    for (uint32_t hash : {0u, 7u, 99999999u, 1000000000u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+        for (int number : {0, 1, 9, 10, 12, 99, 100, -1, -10, std::numeric_limits<int>::max(),
+                           std::numeric_limits<int>::min()}) {
             for (char separator : {'-', '+'})
                 EXPECT_EQ(VTHashAlgorithm::BKDRHashText(hash, separator, number),
                           VTHashAlgorithm::BKDRHashText(hash) + separator + std::to_string(number))
