@@ -53,8 +53,24 @@ public:
     bool operator!=(std::nullptr_t) const { return m_ptr != nullptr; }
 
 private:
+    template <typename>
+    friend class VTRef;
+    template <typename To, typename From>
+    friend VTRef<To> StaticRefCast(VTRef<From>&& from);
+
     T* m_ptr;
 };
+
+// from's reference handed to a To, which from's object must be (or null):
+// no retain and release in between, as a copy and reset of from would take.
+template <typename To, typename From>
+VTRef<To> StaticRefCast(VTRef<From>&& from)
+{
+    VTRef<To> to;
+    to.m_ptr = static_cast<To*>(from.m_ptr);
+    from.m_ptr = nullptr;
+    return to;
+}
 
 // Creates a T and hands out the first reference to it.
 template <typename T, typename... Args>

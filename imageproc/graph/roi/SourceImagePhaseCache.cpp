@@ -1,17 +1,23 @@
 #include "falvex/SourceImagePhaseCache.h"
 
+#include <typeinfo>
+#include <utility>
+
 #include "ostrune/VTDataManagerPool.h"
-#include "ostrune/ExactTypeFirstCast.h"
 
 namespace veltrosan {
 
 namespace {
 
-VTRef<SourceImagePhaseCache> AsPhaseCache(const VTRef<SourceImageCacheBase>& entry)
+// The entry's reference itself is handed on: images are looked up several
+// times in every zone.
+VTRef<SourceImagePhaseCache> AsPhaseCache(VTRef<SourceImageCacheBase> entry)
 {
     if (!entry || !entry->IsSourceImageCache())
         return VTRef<SourceImagePhaseCache>();
-    return VTRef<SourceImagePhaseCache>(ExactTypeFirstCast<SourceImagePhaseCache>(entry.get()));
+    if (typeid(*entry) == typeid(SourceImagePhaseCache))
+        return StaticRefCast<SourceImagePhaseCache>(std::move(entry));
+    return VTRef<SourceImagePhaseCache>(dynamic_cast<SourceImagePhaseCache*>(entry.get()));
 }
 
 }  // namespace
