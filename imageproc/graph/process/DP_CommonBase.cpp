@@ -1,5 +1,6 @@
 #include "falvex/DP_CommonBase.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <opencv2/core.hpp>
@@ -53,10 +54,9 @@ int ChannelsOf(VTSourceImageObject* sourceImage)
 DP_CommonBase::DP_CommonBase() : VTTimeoutChecker(nullptr), m_transform(Identity()) {}
 
 DP_CommonBase::DP_CommonBase(VTSourceImageObject* sourceImage)
-    : VTTimeoutChecker(sourceImage), m_transform(Identity()), m_channels(ChannelsOf(sourceImage))
+    : VTTimeoutChecker(sourceImage), m_transform(Identity()),
+      m_hashId(sourceImage ? sourceImage->GetHashID() : std::string()), m_channels(ChannelsOf(sourceImage))
 {
-    if (sourceImage)
-        m_hashId = sourceImage->GetHashID();
 }
 
 DP_CommonBase::DP_CommonBase(DP_CommonBase* parent)
@@ -136,9 +136,14 @@ void DP_CommonBase::writeTransformOutput(VTRef<VTMatrix> spare)
     VTMatrix* inverse = inverseTransform(std::move(spare));
     if (!inverse || inverse->rows() != 3 || inverse->cols() != 3 || inverse->type() != CV_64F)
         return;
+    const cv::Mat& values = inverse->GetMat();
+    if (values.isContinuous()) {
+        std::copy_n(values.ptr<double>(), 9, m_transformOutput);
+        return;
+    }
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
-            m_transformOutput[r * 3 + c] = inverse->GetMat().at<double>(r, c);
+            m_transformOutput[r * 3 + c] = values.at<double>(r, c);
 }
 
 void DP_CommonBase::SetStatus(DataUnitResultStatus status)
