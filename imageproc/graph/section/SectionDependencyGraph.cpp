@@ -251,21 +251,23 @@ void SectionDependencyGraph::RemoveProcessingRegion(const std::string& sectionId
     std::lock_guard<std::mutex> guard(m_lock);
     SectionNode* section = Find(sectionId);
     if (section && region)
-        removeRegion(*section, sectionId, region);
+        removeRegion(*section, sectionId, region, AllowLogging(9, kLogModeText));
 }
 
 void SectionDependencyGraph::removeRegion(SectionNode& section, const std::string& sectionId,
-                                          const VTRef<VTRegionObject>& region)
+                                          const VTRef<VTRegionObject>& region, bool logging)
 {
     // Built only for the log: the quad's text costs more than the removal.
-    const std::string suffix = AllowLogging(9, kLogModeText) ? "[Region(" + region->GetRegionHashId() + "):" +
-                                                                   region->GetRegionQuad().toString() + "]"
-                                                             : std::string();
-    LogLine("Before RemoveRegion", sectionId, suffix);
+    const std::string suffix =
+        logging ? "[Region(" + region->GetRegionHashId() + "):" + region->GetRegionQuad().toString() + "]"
+                : std::string();
+    if (logging)
+        WriteLogLine("Before RemoveRegion", sectionId, suffix);
     if (section.RemoveProcessingRegion(region))
         section.ReleaseRegionData(region->GetRegionHashId());
     section.tryClear();
-    LogLine("After RemoveRegion", sectionId, suffix);
+    if (logging)
+        WriteLogLine("After RemoveRegion", sectionId, suffix);
 }
 
 void SectionDependencyGraph::SetCompletedInput(const std::string& sectionId, bool value)
@@ -427,7 +429,7 @@ void SectionDependencyGraph::ClearSection(const std::string& sectionId, VTRef<VT
     std::lock_guard<std::mutex> guard(m_lock);
     SectionNode* section = Find(sectionId);
     if (section && region)
-        clearRegion(*section, sectionId, *region);
+        clearRegion(*section, sectionId, *region, AllowLogging(9, kLogModeText));
 }
 
 void SectionDependencyGraph::ClearAndRemoveRegion(const std::string& sectionId, const VTRef<VTRegionObject>& region)
@@ -438,15 +440,19 @@ void SectionDependencyGraph::ClearAndRemoveRegion(const std::string& sectionId, 
     SectionNode* section = Find(sectionId);
     if (!section || !region)
         return;
-    clearRegion(*section, sectionId, *region);
-    removeRegion(*section, sectionId, region);
+    const bool logging = AllowLogging(9, kLogModeText);
+    clearRegion(*section, sectionId, *region, logging);
+    removeRegion(*section, sectionId, region, logging);
 }
 
-void SectionDependencyGraph::clearRegion(SectionNode& section, const std::string& sectionId, VTRegionObject& region)
+void SectionDependencyGraph::clearRegion(SectionNode& section, const std::string& sectionId, VTRegionObject& region,
+                                         bool logging)
 {
-    LogLine("Before ClearAtSectionEnd", sectionId);
+    if (logging)
+        WriteLogLine("Before ClearAtSectionEnd", sectionId, std::string());
     section.DeleteData(region.GetRegionHashId());
-    LogLine("After ClearAtSectionEnd", sectionId);
+    if (logging)
+        WriteLogLine("After ClearAtSectionEnd", sectionId, std::string());
 }
 
 DW_Base* SectionDependencyGraph::FindDataInCache(const std::string& dataId) const

@@ -99,9 +99,12 @@ private:
     const std::set<SectionNode*>& HoldersOf(const std::string& parameterId,
                                             const std::set<ParameterNodeBase*>& nodes);
     void CacheData(ParameterNodeBase* node, const std::string& regionHashId, VTRef<DW_Base> unit);
-    // The two steps of ClearAndRemoveRegion, under m_lock, for a found section.
-    void clearRegion(SectionNode& section, const std::string& sectionId, VTRegionObject& region);
-    void removeRegion(SectionNode& section, const std::string& sectionId, const VTRef<VTRegionObject>& region);
+    // The two steps of ClearAndRemoveRegion, under m_lock, for a found
+    // section; logging: whether their lines are written (the level is read
+    // once for both steps).
+    void clearRegion(SectionNode& section, const std::string& sectionId, VTRegionObject& region, bool logging);
+    void removeRegion(SectionNode& section, const std::string& sectionId, const VTRef<VTRegionObject>& region,
+                      bool logging);
     void LogLine(const char* what, const std::string& sectionId, const std::string& suffix = std::string()) const;
     // LogLine's text and write, apart from its level test so that the test
     // alone needs no frame for them.
