@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ostrune/VTArray.h"
@@ -51,6 +52,26 @@ TEST(VTObjectBase, ReferenceLifecycle)
         EXPECT_EQ(deaths, 0);
     }
     EXPECT_EQ(deaths, 1);
+}
+
+// A cast reference is the one it was made from: the count stays, the source
+// is left empty, and the object dies with the cast reference alone.
+TEST(VTObjectBase, StaticRefCastHandsTheReferenceOn)
+{
+    int deaths = 0;
+    auto* object = new Tracked(&deaths);
+    VTRef<VTObjectBase> widened(object);
+    VTRef<Tracked> other(object);
+    {
+        VTRef<Tracked> cast = StaticRefCast<Tracked>(std::move(widened));
+        EXPECT_EQ(cast.get(), object);
+        EXPECT_FALSE(widened);
+        EXPECT_EQ(object->GetReferenceCount(), 2);
+        other.reset();
+        EXPECT_EQ(deaths, 0);
+    }
+    EXPECT_EQ(deaths, 1);
+    EXPECT_FALSE(StaticRefCast<Tracked>(VTRef<VTObjectBase>()));
 }
 
 TEST(VTObjectBase, ResetToNullFreesLastReference)
