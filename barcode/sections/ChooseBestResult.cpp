@@ -102,6 +102,10 @@ bool DecodeResultConfidenceCompare(const VTRef<KJQDecodeResultAndTransformMat>& 
 VTRef<KJQDecodeResultAndTransformMat> BarcodeDecodeSectionProcesser::ChooseBestResult(
     Candidates& list, BarcodeFormatContainer& container)
 {
+    // Most zones bring one candidate: no rule weighs it against another,
+    // and only an add-on may still be joined.
+    if (list.size() == 1 && list.front() && list.front()->result && !(element(list.front()).GetFormat() & kAddOns))
+        return list.front();
     list.erase(std::remove_if(list.begin(), list.end(),
                               [](const VTRef<KJQDecodeResultAndTransformMat>& c) { return !c || !c->result; }),
                list.end());
