@@ -183,7 +183,7 @@ int BarcodeDecodeSectionProcesser::ExecuteSection(VTRef<VTRegionObject> region, 
                 final->SetReferenceRegion(reference);
             }
             cache->GetRegionManager().AddRegionObject(final.get());
-            zone->SetDecodeResult(final);
+            zone->SetDecodeResult(std::move(final));
         }
     }
 
@@ -275,7 +275,8 @@ int BarcodeDecodeSectionProcesser::DecodeCodeArea(const VTRef<LocalizedBarcodeOb
     const auto entry = byStage.find(IRUT_DECODED_BARCODES);
     static const std::vector<ParameterNodeBase*> kNoNodes;
     const std::vector<ParameterNodeBase*>& nodes = entry == byStage.end() ? kNoNodes : entry->second;
-    const std::string zoneId = zone->GetRegionHashId();
+    // The zone keeps its geometry through the nodes, and so its id.
+    const std::string& zoneId = zone->GetRegionHashId();
     VTSourceImageObject* source = zone->GetSourceImageObject().get();
     const bool fastScan = zone->locationMode == LM_ONED_FAST_SCAN;
 
