@@ -54,6 +54,23 @@ VTPoint_<int> centreOf(const VT_Quad& quad)
     return VTPoint_<int>(x / 4, y / 4);
 }
 
+// Points are compared whole, as one word each.
+static_assert(sizeof(VTPoint_<int>) == sizeof(std::uint64_t) && std::is_trivially_copyable<VTPoint_<int>>::value,
+              "a point is two plain ints");
+inline std::uint64_t pointWord(const VTPoint_<int>& point)
+{
+    std::uint64_t w;
+    std::memcpy(&w, &point, sizeof(w));
+    return w;
+}
+
+// Whether the edges 2 and 3 of quad start where edge 0 does.
+[[gnu::noinline]] bool lastEdgesStartAtFirst(const VT_Quad& quad)
+{
+    const std::uint64_t first = pointWord(quad.GetEdge(0).startPoint);
+    return pointWord(quad.GetEdge(2).startPoint) == first && pointWord(quad.GetEdge(3).startPoint) == first;
+}
+
 // Whether p lies beyond the box of a quad whose relation test then cannot
 // find it inside. A point found inside is strictly left of every edge of
 // some length, so a closed chain of edges winds round it, and what a chain
@@ -63,20 +80,12 @@ VTPoint_<int> centreOf(const VT_Quad& quad)
 // zone, so it runs in the scan's loop.
 [[gnu::always_inline]] inline bool beyondCornerBox(const VT_Quad& quad, const VTPoint_<int>& p)
 {
-    // Points are compared whole, as one word each.
-    static_assert(sizeof(VTPoint_<int>) == sizeof(std::uint64_t) && std::is_trivially_copyable<VTPoint_<int>>::value,
-                  "a point is two plain ints");
-    const auto word = [](const VTPoint_<int>& point) {
-        std::uint64_t w;
-        std::memcpy(&w, &point, sizeof(w));
-        return w;
-    };
     const VTPoint_<int>* s[4];
     for (int k = 0; k < 4; ++k)
         s[k] = &quad.GetEdge(k).startPoint;
     // On a closed chain the ends are the starts: the box of the starts.
     for (int k = 0; k < 4; ++k) {
-        if (word(quad.GetEdge(k).endPoint) != word(*s[(k + 1) & 3]))
+        if (pointWord(quad.GetEdge(k).endPoint) != pointWord(*s[(k + 1) & 3]))
             return false;
     }
     // Beyond the box is beyond every start on one side; each side is given
@@ -87,8 +96,9 @@ VTPoint_<int> centreOf(const VT_Quad& quad)
                         (s[0]->y > p.y && s[1]->y > p.y && s[2]->y > p.y && s[3]->y > p.y);
     if (!beyond)
         return false;
-    const std::uint64_t first = word(*s[0]);
-    return !(word(*s[1]) == first && word(*s[2]) == first && word(*s[3]) == first);
+    // Nearly every quad is told from a point by its first two starts; the
+    // other two are compared out of the loop.
+    return pointWord(*s[1]) != pointWord(*s[0]) || !lastEdgesStartAtFirst(quad);
 }
 
 // duplicatesAt for a decoded region whose corner box holds the centre.
