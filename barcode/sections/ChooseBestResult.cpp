@@ -90,22 +90,12 @@ void joinAddOn(DecodeBarcodeObject& main, DecodeBarcodeObject& addOn)
         main.AddExtendedResult(fromAddOn);
 }
 
-}  // namespace
-
-bool DecodeResultConfidenceCompare(const VTRef<KJQDecodeResultAndTransformMat>& a,
-                                   const VTRef<KJQDecodeResultAndTransformMat>& b)
+// The rules between the candidates of a zone, and the join of an add-on:
+// kept out of ChooseBestResult, so a lone candidate costs no more than its
+// test.
+[[gnu::noinline]] VTRef<KJQDecodeResultAndTransformMat> chooseAmong(Candidates& list,
+                                                                    BarcodeFormatContainer& container)
 {
-    return element(a).GetConfidence() + element(a).GetDupliCount() >
-           element(b).GetConfidence() + element(b).GetDupliCount();
-}
-
-VTRef<KJQDecodeResultAndTransformMat> BarcodeDecodeSectionProcesser::ChooseBestResult(
-    Candidates& list, BarcodeFormatContainer& container)
-{
-    // Most zones bring one candidate: no rule weighs it against another,
-    // and only an add-on may still be joined.
-    if (list.size() == 1 && list.front() && list.front()->result && !(element(list.front()).GetFormat() & kAddOns))
-        return list.front();
     list.erase(std::remove_if(list.begin(), list.end(),
                               [](const VTRef<KJQDecodeResultAndTransformMat>& c) { return !c || !c->result; }),
                list.end());
@@ -114,7 +104,8 @@ VTRef<KJQDecodeResultAndTransformMat> BarcodeDecodeSectionProcesser::ChooseBestR
 
     // Industrial 2 of 5 misreads Code 39 bars: it loses half beside them.
     const auto has = [&list](std::uint64_t mask) {
-        return std::any_of(list.begin(), list.end(), [mask](const auto& c) { return (element(c).GetFormat() & mask) != 0; });
+        return std::any_of(list.begin(), list.end(),
+                           [mask](const auto& c) { return (element(c).GetFormat() & mask) != 0; });
     };
     if (has(BF_INDUSTRIAL_25) && has(BF_CODE_39 | BF_CODE_39_EXTENDED)) {
         for (auto& c : list) {
@@ -168,10 +159,12 @@ VTRef<KJQDecodeResultAndTransformMat> BarcodeDecodeSectionProcesser::ChooseBestR
 
     const DecodeBarcodeObject& first = element(list.front());
     const bool firstIsJoined = first.GetTextStr().size() > kAddOnMaxLength && (first.GetFormat() & kAddOns);
-    auto addOn = firstIsJoined ? list.end()
-                               : std::find_if(list.begin(), list.end(), [](const auto& c) { return isShortAddOn(element(c)); });
+    auto addOn = firstIsJoined ? list.end() : std::find_if(list.begin(), list.end(), [](const auto& c) {
+        return isShortAddOn(element(c));
+    });
     if (addOn != list.end()) {
-        auto main = std::find_if(list.begin(), list.end(), [](const auto& c) { return (element(c).GetFormat() & kEanUpc) != 0; });
+        auto main = std::find_if(list.begin(), list.end(),
+                                 [](const auto& c) { return (element(c).GetFormat() & kEanUpc) != 0; });
         if (main != list.end()) {
             if (element(*main).GetTextStr().find('-') == std::string::npos)
                 joinAddOn(element(*main), element(*addOn));
@@ -180,6 +173,25 @@ VTRef<KJQDecodeResultAndTransformMat> BarcodeDecodeSectionProcesser::ChooseBestR
         }
     }
     return list.front();
+}
+
+}  // namespace
+
+bool DecodeResultConfidenceCompare(const VTRef<KJQDecodeResultAndTransformMat>& a,
+                                   const VTRef<KJQDecodeResultAndTransformMat>& b)
+{
+    return element(a).GetConfidence() + element(a).GetDupliCount() >
+           element(b).GetConfidence() + element(b).GetDupliCount();
+}
+
+VTRef<KJQDecodeResultAndTransformMat> BarcodeDecodeSectionProcesser::ChooseBestResult(
+    Candidates& list, BarcodeFormatContainer& container)
+{
+    // Most zones bring one candidate: no rule weighs it against another,
+    // and only an add-on may still be joined.
+    if (list.size() == 1 && list.front() && list.front()->result && !(element(list.front()).GetFormat() & kAddOns))
+        return list.front();
+    return chooseAmong(list, container);
 }
 
 }  // namespace kjq
