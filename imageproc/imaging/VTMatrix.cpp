@@ -77,10 +77,10 @@ VTMatrix::VTMatrix(VTRef<CImageDataWrapper> wrapper) : m_binary(false)
 
 VTMatrix::~VTMatrix()
 {
-    // The pixels belong to cv::Mat or to the wrapped image, never to CImageData.
-    m_mat.release();
+    // The pixels belong to cv::Mat or to the wrapped image, never to
+    // CImageData. The matrix's own destructor releases them: a release here
+    // first would only be repeated there.
     m_bytes = nullptr;
-    m_wrapped.reset();
 }
 
 VTMatrix& VTMatrix::operator=(const VTMatrix& other)
@@ -96,12 +96,23 @@ VTMatrix& VTMatrix::operator=(const VTMatrix& other)
 
 namespace {
 
+// cv::Mat::empty without the library call: every new matrix asks it.
+bool IsEmptyMat(const cv::Mat& m)
+{
+    if (!m.data || m.dims == 0)
+        return true;
+    return m.dims <= 2 ? static_cast<std::size_t>(m.rows) * m.cols == 0 : m.total() == 0;
+}
+
 // cv::Mat::clone for a small continuous matrix (the 3x3 transforms every
 // stage copies) without OpenCV's generic array dispatch.
 cv::Mat cloneMat(const cv::Mat& m)
 {
     constexpr std::size_t kSmall = 4096;
-    if (m.dims != 2 || !m.isContinuous() || m.empty() || m.total() * m.elemSize() > kSmall)
+    if (m.dims != 2 || !m.isContinuous() || IsEmptyMat(m))
+        return m.clone();
+    const std::size_t bytes = static_cast<std::size_t>(m.rows) * m.cols * m.elemSize();
+    if (bytes > kSmall)
         return m.clone();
     cv::Mat copy;
     if (m.rows == 3 && m.cols == 3 && m.type() == CV_64FC1) {
@@ -110,7 +121,7 @@ cv::Mat cloneMat(const cv::Mat& m)
         copy.allocator = TransformMatAllocator();
         copy.create(m.rows, m.cols, m.type());
     }
-    std::memcpy(copy.data, m.data, m.total() * m.elemSize());
+    std::memcpy(copy.data, m.data, bytes);
     return copy;
 }
 
@@ -219,7 +230,15 @@ int BytesLengthOf(const cv::Mat& m, ImagePixelFormat format, int widthStep)
     if (format == IPF_BINARY || format == IPF_BINARY_INVERTED)
         return static_cast<int>(rows * (((cols + 31) / 32) * 4));
     const long long bits = static_cast<long long>(m.elemSize1()) * 8 * m.channels();
-    long long rowSize = ((cols * bits + 7) / 8 + 3) / 4 * 4;
+    // Whole columns divide as unsigned values; a matrix of more than two
+    // dimensions has none (-1).
+    long long rowSize;
+    if (cols >= 0) {
+        const unsigned long long rowBits = static_cast<unsigned long long>(cols * bits);
+        rowSize = static_cast<long long>(((rowBits + 7) / 8 + 3) / 4 * 4);
+    } else {
+        rowSize = ((cols * bits + 7) / 8 + 3) / 4 * 4;
+    }
     if (widthStep < rowSize)
         rowSize = widthStep;
     return static_cast<int>(rows * rowSize);
@@ -229,7 +248,7 @@ int BytesLengthOf(const cv::Mat& m, ImagePixelFormat format, int widthStep)
 
 int VTMatrix::GetWidthStep() const
 {
-    return m_mat.empty() ? 0 : static_cast<int>(m_mat.step[0]);
+    return IsEmptyMat(m_mat) ? 0 : static_cast<int>(m_mat.step[0]);
 }
 
 int VTMatrix::UpdateMatInfo()
