@@ -515,6 +515,8 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         const DeblurMode mode = modes[i].GetMode();
         if (mode == DM_SKIP)
             continue;
+        // Asked once: both the area's hand-over and the saved formats read it.
+        const bool laterRuns = laterModeRuns(modes, i);
         // Timed only for the log line below.
         const bool timingMode = AllowLogging(9, kLogModeText);
         const Clock::time_point modeStart = timingMode ? Clock::now() : Clock::time_point();
@@ -527,7 +529,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
             // The attempt moves the area into its crop: a later mode reads
             // it as it was, and a shared record keeps its own. An own area no
             // later mode reads is handed over.
-            area = m_ownsLocBinArea && !laterModeRuns(modes, i) ? std::move(m_locBinArea) : m_locBinArea->Clone();
+            area = m_ownsLocBinArea && !laterRuns ? std::move(m_locBinArea) : m_locBinArea->Clone();
             image = m_locBinRecord->image;
         } else {
             if (!record) {
@@ -591,7 +593,9 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         const bool useOneDInfo = i == 0 || mode == DM_DIRECT_BINARIZATION || mode == DM_THRESHOLD_BINARIZATION ||
                                  mode == DM_SMOOTHING || mode == DM_BASED_ON_LOC_BIN ||
                                  mode == DM_SHARPENING_SMOOTHING;
-        area->oneDInfo.formats = savedOneD;
+        // Most zones have no saved formats: an empty list is not assigned over an empty one.
+        if (!savedOneD.empty() || !area->oneDInfo.formats.empty())
+            area->oneDInfo.formats = savedOneD;
         // Both attempt lists keep their room per thread: the whole list
         // moves into the batch when one batch takes every attempt.
         ThreadRoomList<MultiThreadUnit> unitList(rooms.units);
@@ -610,7 +614,7 @@ void DW_DeblurModes::runModes(DP_DeblurModes& process)
         if (skipDecoding)
             break;
         // Only a later mode reads the saved formats.
-        if (useOneDInfo && laterModeRuns(modes, i))
+        if (useOneDInfo && laterRuns)
             savedOneD = area->oneDInfo.formats;
 
         bool stop = false;
