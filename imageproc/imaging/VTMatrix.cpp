@@ -45,6 +45,31 @@ VTMatrix::VTMatrix(const VTMatrix& src, const VTRect_<int>& rect, bool copy) : m
     SetToPart(src, rect, copy);
 }
 
+namespace {
+
+// part becomes the header cv::Mat(whole, roi) makes, written into it: a
+// crop per zone comes here, and a header in between, moved in and dropped,
+// costs more than the part's own steps. whole may be part itself.
+void ShareRoi(cv::Mat& part, const cv::Mat& whole, const cv::Rect& roi)
+{
+    if (whole.dims > 2) {
+        part = whole(roi);
+        return;
+    }
+    const bool inner = roi.width < whole.cols || roi.height < whole.rows;
+    part = whole;
+    const std::size_t elemSize = part.elemSize();
+    part.data += roi.y * part.step[0] + roi.x * elemSize;
+    part.rows = roi.height;
+    part.cols = roi.width;
+    if (inner)
+        part.flags |= cv::Mat::SUBMATRIX_FLAG;
+    part.step[1] = elemSize;
+    part.updateContinuityFlag();
+}
+
+}  // namespace
+
 void VTMatrix::SetToPart(const VTMatrix& src, const VTRect_<int>& rect, bool copy)
 {
     const int W = src.m_mat.cols;
@@ -53,15 +78,17 @@ void VTMatrix::SetToPart(const VTMatrix& src, const VTRect_<int>& rect, bool cop
     const int w = (rect.x + rect.width > W ? W - rect.x : rect.width) + std::min(rect.x, 0);
     const int y = std::max(rect.y, 0);
     const int h = (rect.y + rect.height > H ? H - rect.y : rect.height) + std::min(rect.y, 0);
-    // A rectangle outside the source leaves the matrix empty. The part is
-    // assigned straight from its temporary: a crop per zone comes here.
+    // A rectangle outside the source leaves the matrix empty.
     VTRef<CImageDataWrapper> wrapped;
     m_binary = src.m_binary;
     if (w > 0 && h > 0 && x < W && y < H) {
         const cv::Rect roi(x, y, w, h);
-        if (!copy)
+        if (copy) {
+            m_mat = src.m_mat(roi).clone();
+        } else {
             wrapped = src.m_wrapped;
-        m_mat = copy ? src.m_mat(roi).clone() : src.m_mat(roi);
+            ShareRoi(m_mat, src.m_mat, roi);
+        }
     } else {
         m_mat = cv::Mat();
     }

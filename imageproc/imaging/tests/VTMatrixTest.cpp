@@ -39,6 +39,14 @@ bool SameMat(const cv::Mat& a, const cv::Mat& b)
     return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
 }
 
+// The same header: the same pixels, shape, steps, flags and owner.
+bool SameHeader(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.flags == b.flags && a.dims == b.dims && a.rows == b.rows && a.cols == b.cols && a.data == b.data &&
+           a.datastart == b.datastart && a.dataend == b.dataend && a.datalimit == b.datalimit && a.u == b.u &&
+           a.allocator == b.allocator && a.step[0] == b.step[0] && a.step[1] == b.step[1];
+}
+
 }  // namespace
 
 TEST(VTMatrix, FieldsDescribeThePixels)
@@ -120,6 +128,39 @@ TEST(VTMatrix, SubRectanglesClipShareOrCopy)
     parent.GetMat().at<unsigned char>(0, 1) = 200;
     EXPECT_EQ(view.GetMat().at<unsigned char>(0, 0), 200);
     EXPECT_EQ(copy.GetMat().at<unsigned char>(0, 0), 1);
+
+    // A shared part is the header OpenCV makes for the clipped rectangle,
+    // flags included: of a whole matrix, of a view and of the matrix itself.
+    cv::Mat colour(6, 9, CV_8UC3, cv::Scalar(1, 2, 3));
+    const struct {
+        cv::Mat whole;
+        cv::Rect roi;
+    } parts[] = {
+        {parent.GetMat(), {0, 0, 10, 10}},
+        {parent.GetMat(), {0, 3, 10, 4}},
+        {parent.GetMat(), {2, 0, 5, 10}},
+        {parent.GetMat(), {9, 9, 1, 1}},
+        {parent.GetMat(), {0, 9, 10, 1}},
+        {parent.GetMat()(cv::Rect(1, 1, 8, 8)), {0, 2, 8, 3}},
+        {colour, {0, 0, 9, 6}},
+        {colour, {4, 1, 5, 5}},
+        {colour(cv::Rect(0, 2, 9, 4)), {0, 0, 9, 4}},
+    };
+    for (const auto& p : parts) {
+        const cv::Mat expected(p.whole, p.roi);
+        const VTRect_<int> rect(p.roi.x, p.roi.y, p.roi.width, p.roi.height);
+        VTMatrix target(2, 3, CV_8UC1, 5, true);
+        VTMatrix whole;
+        whole.GetMat() = p.whole;
+        whole.UpdateMatInfo();
+        target.SetToPart(whole, rect, false);
+        EXPECT_TRUE(SameHeader(target.GetMat(), expected));
+        // Made a part of itself, a matrix gets the same header.
+        whole.SetToPart(whole, rect, false);
+        EXPECT_TRUE(SameHeader(whole.GetMat(), expected));
+        EXPECT_EQ(whole.GetStride(), target.GetStride());
+        EXPECT_EQ(whole.GetBytesLength(), target.GetBytesLength());
+    }
 
     // Rectangles that miss the image give an empty matrix, not an error.
     for (const VTRect_<int>& miss : {VTRect_<int>(20, 20, 5, 5), VTRect_<int>(-10, 0, 5, 5),
