@@ -13,7 +13,7 @@ DP_DeblurModes::DP_DeblurModes(int deblurLevel, const std::vector<DeblurModeStru
       m_modes(modes),
       m_specifications(specifications),
       m_formats(formats),
-      m_zone(zone)
+      m_zone(std::move(zone))
 {
     m_processName = "DP_DeblurModes";
 }
