@@ -1,9 +1,20 @@
 #include "api/KJQResultCommon.h"
 
+#include <utility>
+
 #include "falvex/BarcodeFormats.h"
 
 namespace veltrosan {
 namespace kjq {
+
+KJQResultCommon::KJQResultCommon(ALGBarcodeFormat format_, const char* formatString_, const std::string& text_,
+                                 VTArrayRef<unsigned char> bytes_)
+    : format(format_),
+      formatString(formatString_ ? std::string(formatString_) : std::string()),
+      text(text_),
+      bytes(std::move(bytes_))
+{
+}
 
 KJQResultCommon::KJQResultCommon(const KJQResultCommon& other)
     : format(other.format),

@@ -13,6 +13,10 @@ namespace kjq {
 // names one of the block's own detail members (by the format) or is null.
 struct KJQResultCommon {
     KJQResultCommon() = default;
+    // A decoded reading's own values, each member made from its value
+    // rather than assigned over a default; formatString may be null (none).
+    KJQResultCommon(ALGBarcodeFormat format_, const char* formatString_, const std::string& text_,
+                    VTArrayRef<unsigned char> bytes_);
     // The bytes are shared; the details pointer is set by the copy's format.
     KJQResultCommon(const KJQResultCommon& other);
     KJQResultCommon& operator=(const KJQResultCommon& other);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 
 #include "api/BarcodeFormatNames.h"
 #include "falvex/BarcodeFormats.h"
@@ -38,6 +37,17 @@ bool wholePixelShift(const VTMatrix* m, const VT_Quad& reading, VTPoint_<int>& s
     return true;
 }
 
+// The reading's data made whole from the result: format, name, text and
+// bytes; the text keeps its NUL characters for the caller to drop.
+KJQResultCommon readingData(const zxing::Result* result)
+{
+    if (!result)
+        return KJQResultCommon();
+    const ALGBarcodeFormat format = result->getBarcodeFormat();
+    return KJQResultCommon(format, format != 0 ? GetBarcodeFormatString(format) : nullptr, result->getText(),
+                           result->getRawBytes());
+}
+
 }  // namespace
 
 void CopyOneDResultDetails(zxing::Result& result, COneDCodeDetails& details)
@@ -61,6 +71,7 @@ void CopyOneDResultDetails(zxing::Result& result, COneDCodeDetails& details)
 }
 
 BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result)
+    : m_common(readingData(result.get()))
 {
     VTPoint_<int> vertices[4];
     if (result) {
@@ -73,17 +84,11 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, c
     InitVTRegionObject(ROET_DECODED_BARCODE, image.get(), vertices);
     if (!result)
         return;
-    m_common.format = result->getBarcodeFormat();
-    if (m_common.format != 0)
-        m_common.formatString = GetBarcodeFormatString(m_common.format);
     // The text without the NUL characters some symbols carry; the raw bytes
-    // keep them. Most texts hold none and are taken whole.
-    const std::string& text = result->getText();
-    if (std::memchr(text.data(), '\0', text.size()) == nullptr)
-        m_common.text = text;
-    else
-        std::remove_copy(text.begin(), text.end(), std::back_inserter(m_common.text), '\0');
-    m_common.bytes = result->getRawBytes();
+    // keep them. Most texts hold none.
+    std::string& text = m_common.text;
+    if (std::memchr(text.data(), '\0', text.size()) != nullptr)
+        text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
     m_common.confidence = result->getConfScore();
     m_common.moduleSize = result->getModuleSize();
     m_common.isDPM = result->getIsDPM();
