@@ -20,20 +20,25 @@ namespace {
 // exactly that shift and finds a scale of exactly 1.
 bool wholePixelShift(const VTMatrix* m, const VT_Quad& reading, VTPoint_<int>& shift)
 {
-    constexpr double kReach = 1 << 22;  // sums stay whole numbers in a float
+    constexpr int kReach = 1 << 22;  // sums stay whole numbers in a float
     if (!VTTransform::IsShiftMatrix(m))
         return false;
-    const double* a = m->GetMat().ptr<double>(0);
-    const double* b = m->GetMat().ptr<double>(1);
-    if (!(std::fabs(a[2]) <= kReach && std::fabs(b[2]) <= kReach) || a[2] != std::floor(a[2]) ||
-        b[2] != std::floor(b[2]))
+    const double dx = m->GetMat().ptr<double>(0)[2];
+    const double dy = m->GetMat().ptr<double>(1)[2];
+    if (!(std::fabs(dx) <= kReach && std::fabs(dy) <= kReach))
         return false;
+    // Within reach a value is whole exactly when its truncation gives it back.
+    const VTPoint_<int> whole(static_cast<int>(dx), static_cast<int>(dy));
+    if (static_cast<double>(whole.x) != dx || static_cast<double>(whole.y) != dy)
+        return false;
+    // -kReach <= v <= kReach, as one unsigned comparison.
+    const auto near = [](int v) { return static_cast<unsigned>(v) + unsigned{kReach} <= 2 * unsigned{kReach}; };
     for (int k = 0; k < 4; ++k) {
         const VTPoint_<int>& p = reading.GetVertex(k);
-        if (std::fabs(static_cast<double>(p.x)) > kReach || std::fabs(static_cast<double>(p.y)) > kReach)
+        if (!near(p.x) || !near(p.y))
             return false;
     }
-    shift = VTPoint_<int>(static_cast<int>(a[2]), static_cast<int>(b[2]));
+    shift = whole;
     return true;
 }
 
