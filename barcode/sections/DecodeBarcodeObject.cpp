@@ -27,7 +27,7 @@ DecodeBarcodeObject::DecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTR
     VTRef<ExtendedDecodeBarcodeObject> standard =
         MakeRef<ExtendedDecodeBarcodeObject>(static_cast<const BarcodeResultCommonInfo&>(*this), EBRT_STANDARD_RESULT);
     if (VTRef<zxing::BitMatrix> grid = result->getSamplingResult()) {
-        standard->SetSamplingGrid(grid);
+        standard->SetSamplingGrid(std::move(grid));
         if (calcClarity != 0)
             standard->SetClarity(CalcBarcodeResultClarity(*result));
     }
