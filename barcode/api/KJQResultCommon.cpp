@@ -14,6 +14,7 @@ KJQResultCommon::KJQResultCommon(ALGBarcodeFormat format_, const char* formatStr
       text(text_),
       bytes(std::move(bytes_))
 {
+    SelectDetailsByFormat();
 }
 
 KJQResultCommon::KJQResultCommon(const KJQResultCommon& other)

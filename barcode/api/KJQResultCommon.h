@@ -13,8 +13,9 @@ namespace kjq {
 // names one of the block's own detail members (by the format) or is null.
 struct KJQResultCommon {
     KJQResultCommon() = default;
-    // A decoded reading's own values, each member made from its value
-    // rather than assigned over a default; formatString may be null (none).
+    // A decoded reading's format, name, text and bytes, each member made
+    // from its value rather than assigned over a default. A null name
+    // leaves the name empty; the details pointer is set by the format.
     KJQResultCommon(ALGBarcodeFormat format_, const char* formatString_, const std::string& text_,
                     VTArrayRef<unsigned char> bytes_);
     // The bytes are shared; the details pointer is set by the copy's format.

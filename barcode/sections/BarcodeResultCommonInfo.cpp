@@ -42,8 +42,8 @@ bool wholePixelShift(const VTMatrix* m, const VT_Quad& reading, VTPoint_<int>& s
     return true;
 }
 
-// The reading's data made whole from the result: format, name, text and
-// bytes; the text keeps its NUL characters for the caller to drop.
+// The result's format, its name, text and bytes as one block; the text
+// keeps its NUL characters for the caller to drop.
 KJQResultCommon readingData(const zxing::Result* result)
 {
     if (!result)
@@ -108,7 +108,6 @@ BarcodeResultCommonInfo::BarcodeResultCommonInfo(const VTRef<VTMatrix>& image, c
         m_common.dataMatrixDetails = result->getDataMatrixDetails();
     else if (m_common.format & BF_AZTEC)
         m_common.aztecDetails = result->getAztecDetails();
-    m_common.SelectDetailsByFormat();
 }
 
 BarcodeResultCommonInfo::Placement BarcodeResultCommonInfo::Placement::Through(const BarcodeResultCommonInfo& reading,
