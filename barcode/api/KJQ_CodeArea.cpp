@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "api/ZoneBorderMargin.h"
@@ -138,13 +139,14 @@ bool sidesDifferTooMuch(double a, double b)
 BarcodeFormatContainer::BarcodeFormatContainer(const BarcodeFormatContainer& other)
     : VTObjectBase(other), locatedType(other.locatedType)
 {
-    std::copy(other.formatScores, other.formatScores + kScoreSlots, formatScores);
+    // One block of bytes, with no library call for eleven of them.
+    std::memcpy(formatScores, other.formatScores, sizeof(formatScores));
 }
 
 BarcodeFormatContainer& BarcodeFormatContainer::operator=(const BarcodeFormatContainer& other)
 {
     locatedType = other.locatedType;
-    std::copy(other.formatScores, other.formatScores + kScoreSlots, formatScores);
+    std::memcpy(formatScores, other.formatScores, sizeof(formatScores));
     return *this;
 }
 

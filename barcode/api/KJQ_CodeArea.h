@@ -144,6 +144,22 @@ struct KJQ_CodeAreaPlainMembers {
 // those that own lists or hold references. A copy takes them as they are,
 // with no default state built first.
 struct KJQ_CodeAreaMembers : KJQ_CodeAreaPlainMembers {
+    KJQ_CodeAreaMembers() = default;
+    // The lists through CopiedList; a member added below is added here too.
+    KJQ_CodeAreaMembers(const KJQ_CodeAreaMembers& other)
+        : KJQ_CodeAreaPlainMembers(other), formatContainer(other.formatContainer), oneDInfo(other.oneDInfo),
+          maxiCodeInfo(other.maxiCodeInfo), postalBarPoints(CopiedList(other.postalBarPoints)),
+          postalBarStates(CopiedList(other.postalBarStates)), markMatrixInfo(other.markMatrixInfo),
+          dataBarInfo(other.dataBarInfo), oneDValues1(CopiedList(other.oneDValues1)),
+          oneDValues2(CopiedList(other.oneDValues2)), pdf417DecodeInfos(CopiedList(other.pdf417DecodeInfos)),
+          dataMatrixDecodeInfos(CopiedList(other.dataMatrixDecodeInfos)), locatedImage(other.locatedImage),
+          blockIds(CopiedList(other.blockIds))
+    {
+    }
+    KJQ_CodeAreaMembers(KJQ_CodeAreaMembers&&) = default;
+    KJQ_CodeAreaMembers& operator=(const KJQ_CodeAreaMembers&) = default;
+    KJQ_CodeAreaMembers& operator=(KJQ_CodeAreaMembers&&) = default;
+
     BarcodeFormatContainer formatContainer;
     OneDBarcodeInfo oneDInfo;
     MaxiCodeInfo maxiCodeInfo;

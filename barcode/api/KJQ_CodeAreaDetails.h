@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,15 @@
 // initial values.
 namespace veltrosan {
 namespace kjq {
+
+// A copy of list that, for an empty one, only sets the three pointers of a
+// new list: zones are copied for every attempt and most of their lists are
+// empty, which the library's copy still sizes, allocates and fills.
+template <typename T>
+std::vector<T> CopiedList(const std::vector<T>& list)
+{
+    return list.empty() ? std::vector<T>() : list;
+}
 
 // A one-dimensional format candidate of a zone and its evidence: the
 // judge's score in each scan direction (-1 rules the direction out), the
@@ -33,6 +43,20 @@ struct OnedFormatInfo {
 };
 
 struct OneDBarcodeInfo {
+    OneDBarcodeInfo() = default;
+    // Member by member, the lists through CopiedList; a member added here
+    // is added there too.
+    OneDBarcodeInfo(const OneDBarcodeInfo& other)
+        : level(other.level), value1(other.value1), value2(other.value2), formats(CopiedList(other.formats)),
+          flag1(other.flag1), flag2(other.flag2), decodedRows(CopiedList(other.decodedRows)),
+          values(CopiedList(other.values)), pointPairs(CopiedList(other.pointPairs)), value3(other.value3),
+          flag3(other.flag3), score(other.score)
+    {
+    }
+    OneDBarcodeInfo(OneDBarcodeInfo&&) = default;
+    OneDBarcodeInfo& operator=(const OneDBarcodeInfo&) = default;
+    OneDBarcodeInfo& operator=(OneDBarcodeInfo&&) = default;
+
     int level = 2;  // 1 marks a weak one-dimensional zone
     int value1 = 0;
     int value2 = -1;
@@ -63,6 +87,19 @@ struct Pdf417LocationInfo {
 };
 
 struct MaxiCodeInfo {
+    MaxiCodeInfo() = default;
+    // The corners in one block, as a copy of the record moves them through
+    // a library call otherwise; a member added here is added there too.
+    MaxiCodeInfo(const MaxiCodeInfo& other)
+        : point1(other.point1), size(other.size), value1(other.value1), value2(other.value2), point2(other.point2),
+          scale(other.scale), transform(other.transform), value64(other.value64)
+    {
+        std::memcpy(corners, other.corners, sizeof(corners));
+    }
+    MaxiCodeInfo(MaxiCodeInfo&&) = default;
+    MaxiCodeInfo& operator=(const MaxiCodeInfo&) = default;
+    MaxiCodeInfo& operator=(MaxiCodeInfo&&) = default;
+
     VTPoint_<int> point1;
     float size = 0.0f;
     int value1 = 0;
@@ -87,6 +124,26 @@ struct QRTimingPatternInfo {
 // mark size class, the two lattice directions and pitches, how well they
 // hold, the marks inside and the corners. Valid while roundId is 0 or more.
 struct MarkMatrixBarcodeInfo {
+    MarkMatrixBarcodeInfo() = default;
+    // As MaxiCodeInfo's, with the mark list through CopiedList; a member
+    // added here is added there too.
+    MarkMatrixBarcodeInfo(const MarkMatrixBarcodeInfo& other)
+        : roundId(other.roundId), markSizeA(other.markSizeA), markSizeB(other.markSizeB),
+          markWidthMin(other.markWidthMin), markWidthMax(other.markWidthMax), markHeightMin(other.markHeightMin),
+          markHeightMax(other.markHeightMax), pitchAngle(other.pitchAngle), pitchAngleB(other.pitchAngleB),
+          modulePitchA(other.modulePitchA), modulePitchB(other.modulePitchB), latticeScore(other.latticeScore),
+          sideInMarks(other.sideInMarks), outsidePercent(other.outsidePercent),
+          markCentres(CopiedList(other.markCentres)), sourceImage(other.sourceImage),
+          isDotCodeCandidate(other.isDotCodeCandidate), foundWithoutErosion(other.foundWithoutErosion),
+          morphKernelSize(other.morphKernelSize)
+    {
+        std::memcpy(areaVertices, other.areaVertices, sizeof(areaVertices));
+        std::memcpy(sideLines, other.sideLines, sizeof(sideLines));
+    }
+    MarkMatrixBarcodeInfo(MarkMatrixBarcodeInfo&&) = default;
+    MarkMatrixBarcodeInfo& operator=(const MarkMatrixBarcodeInfo&) = default;
+    MarkMatrixBarcodeInfo& operator=(MarkMatrixBarcodeInfo&&) = default;
+
     int roundId = -1;
     int markSizeA = 0;
     int markSizeB = 0;
