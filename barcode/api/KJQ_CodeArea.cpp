@@ -326,7 +326,7 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
     const bool cornersKept = mapping.KeepsAll(m_vertices, 4);
     VTPoint_<int> vertices[4];
     if (cornersKept)
-        std::copy(m_vertices, m_vertices + 4, vertices);
+        std::memcpy(vertices, m_vertices, sizeof(vertices));  // in line, not a library call
     else if (!m || m->rows() != 3 || m->cols() != 3 || !MapCorners(m_vertices, vertices, m))
         return VTRef<KJQ_CodeArea>();
     VTRef<KJQ_CodeArea> out = Clone();
