@@ -363,8 +363,9 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
         copy.aztecModuleSize = aztecModuleSize * s;
     }
     if (t == LBF_QR_CODE || t == LBF_MICRO_QR) {
-        for (int k = 0; k < 4; ++k) {
-            QRLocationPattern& pattern = copy.qrFinderPatterns[k];
+        // Each record maps on its own: the finder patterns, then their
+        // timing lines, in two plain passes.
+        for (QRLocationPattern& pattern : copy.qrFinderPatterns) {
             if (pattern.moduleSize > 0) {
                 const VTPoint_<float> centre = mapping(VTPoint_<float>(pattern.centerX, pattern.centerY));
                 pattern.centerX = centre.x;
@@ -373,13 +374,12 @@ VTRef<KJQ_CodeArea> KJQ_CodeArea::WarpPerspective(const VTMatrix* m) const
                 for (VTPoint_<int>& corner : pattern.vertices)
                     corner = VTPoint_<int>(mapping(VTPoint_<float>(corner)));
             }
-            for (int j = 2 * k; j < 2 * k + 2; ++j) {
-                QRTimingPatternInfo& timing = copy.qrTimingPatterns[j];
-                if (timing.score >= 0) {
-                    timing.startPoint = mapping(timing.startPoint);
-                    timing.endPoint = mapping(timing.endPoint);
-                    timing.moduleSize *= s;
-                }
+        }
+        for (QRTimingPatternInfo& timing : copy.qrTimingPatterns) {
+            if (timing.score >= 0) {
+                timing.startPoint = mapping(timing.startPoint);
+                timing.endPoint = mapping(timing.endPoint);
+                timing.moduleSize *= s;
             }
         }
     }
