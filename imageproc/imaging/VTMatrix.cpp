@@ -280,6 +280,18 @@ int VTMatrix::GetWidthStep() const
 
 int VTMatrix::UpdateMatInfo()
 {
+    // A transform (3x3 doubles, which every stage makes and copies) has rows
+    // of a known size: OpenCV's size queries are left to images.
+    constexpr int kSide = 3;
+    if (m_mat.data && m_mat.dims == 2 && m_mat.rows == kSide && m_mat.cols == kSide && m_mat.type() == CV_64FC1) {
+        m_bytes = m_mat.data;
+        m_width = kSide;
+        m_height = kSide;
+        m_stride = static_cast<int>(m_mat.step[0]);
+        const bool oneBit = m_format == IPF_BINARY || m_format == IPF_BINARY_INVERTED;
+        m_bytesLength = kSide * (oneBit ? (kSide + 31) / 32 * 4 : kSide * static_cast<int>(sizeof(double)));
+        return m_bytesLength;
+    }
     // Every new matrix comes here: the stride is asked of OpenCV once.
     const int widthStep = GetWidthStep();
     m_bytes = m_mat.data;

@@ -10,6 +10,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "VTOpenCvGuard.h"
 #include "imaging/GreyAffineWarp.h"
 #include "imaging/TransformMatAllocator.h"
@@ -170,14 +174,26 @@ bool VTTransform::IsIdentityMatrix(const VTMatrix* m)
     const double* d = m->GetMat().ptr<double>(0);
     const double* e = m->GetMat().ptr<double>(1);
     const double* f = m->GetMat().ptr<double>(2);
+#if defined(__SSE2__)
+    // Two values a compare, each as == compares them: a negative zero is a
+    // zero and NaN matches nothing. Most zones ask this of several matrices.
+    const __m128d oneZero = _mm_set_pd(0.0, 1.0);
+    const __m128d zeros = _mm_setzero_pd();
+    __m128d same = _mm_cmpeq_pd(_mm_loadu_pd(d), oneZero);
+    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_set_pd(e[0], d[2]), zeros));
+    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(e + 1), oneZero));
+    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(f), zeros));
+    return _mm_movemask_pd(same) == 3 && f[2] == 1.0;
+#else
     return d[0] == 1.0 && d[1] == 0.0 && d[2] == 0.0 && e[0] == 0.0 && e[1] == 1.0 && e[2] == 0.0 && f[0] == 0.0 &&
            f[1] == 0.0 && f[2] == 1.0;
+#endif
 }
 
 void VTTransform::WriteIdentity(double* values)
 {
-    for (int k = 0; k < 9; ++k)
-        values[k] = k % 4 == 0 ? 1.0 : 0.0;
+    static constexpr double kIdentity[9] = {1.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+    std::copy(kIdentity, kIdentity + 9, values);
 }
 
 bool VTTransform::IsShiftMatrix(const VTMatrix* m)
