@@ -213,6 +213,27 @@ bool VTTransform::IsKeptByIdentity(const VTMatrix* m)
         return false;
     // Each product value is the value itself plus zeros; only a negative
     // zero (turned positive) or a value that makes zero products NaN moves.
+#if defined(__SSE2__)
+    // A row's first two values at once, its third with the next row's: a
+    // value is finite where it less itself is zero, and a zero is negative
+    // where its sign bit stays under the zero mask.
+    const double* d = m->GetMat().ptr<double>(0);
+    const double* e = m->GetMat().ptr<double>(1);
+    const double* f = m->GetMat().ptr<double>(2);
+    const __m128d zeros = _mm_setzero_pd();
+    __m128d finite = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    __m128d negativeZero = zeros;
+    const auto check = [&](__m128d pair) {
+        finite = _mm_and_pd(finite, _mm_cmpeq_pd(_mm_sub_pd(pair, pair), zeros));
+        negativeZero = _mm_or_pd(negativeZero, _mm_and_pd(_mm_cmpeq_pd(pair, zeros), pair));
+    };
+    check(_mm_loadu_pd(d));
+    check(_mm_set_pd(e[0], d[2]));
+    check(_mm_loadu_pd(e + 1));
+    check(_mm_loadu_pd(f));
+    check(_mm_set_sd(f[2]));
+    return _mm_movemask_pd(finite) == 3 && _mm_movemask_pd(negativeZero) == 0;
+#else
     for (int r = 0; r < 3; ++r) {
         const double* row = m->GetMat().ptr<double>(r);
         for (int c = 0; c < 3; ++c) {
@@ -221,6 +242,7 @@ bool VTTransform::IsKeptByIdentity(const VTMatrix* m)
         }
     }
     return true;
+#endif
 }
 
 void VTTransform::AddShiftToOperateMat(VTMatrix* m, int x, int y)

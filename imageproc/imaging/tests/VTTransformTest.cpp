@@ -317,6 +317,8 @@ TEST(VTTransform, KeptByIdentityComesBackFromIdentityProducts)
         {"negative zero shift", {1, 0, -0.0, 0, 1, 5, 0, 0, 1}, false},
         {"infinite", {1, 0, inf, 0, 1, -12, 0, 0, 1}, false},
         {"not a number", {1, 0, -37, 0, nan, -12, 0, 0, 1}, false},
+        {"infinite below", {1, 0, -37, -inf, 1, -12, 0, 0, 1}, false},
+        {"negative zero weight", {1, 0, -37, 0, 1, -12, 0, 0, -0.0}, false},
     };
     const cv::Mat identities[] = {cv::Mat::eye(3, 3, CV_64FC1),
                                   (cv::Mat_<double>(3, 3) << 1, -0.0, -0.0, -0.0, 1, -0.0, -0.0, -0.0, 1)};
