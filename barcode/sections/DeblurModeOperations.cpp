@@ -183,7 +183,7 @@ void DeblurModeOperations::AdjustResult(DeblurMode mode, std::vector<MultiThread
 
 bool DeblurModeOperations::JudgeOnedPossibleFormats(
     VTContourImg* contour, DeblurMode mode, std::vector<int>& blockSizes, std::vector<int>& thresholds,
-    VTRef<VTMatrix>& image, VTRef<KJQ_CodeArea> zone, std::map<int, VTRef<VTMatrix>>& binImages,
+    VTRef<VTMatrix>& image, const VTRef<KJQ_CodeArea>& zone, std::map<int, VTRef<VTMatrix>>& binImages,
     std::map<int, oneDAllDecodeRowInfo>& rowInfos, oneDAllDecodeRowInfo& rowInfo,
     ThresholdBinarizationInfo& thresholdInfo, std::uint64_t formats, bool useThresholdValues,
     const std::vector<KJQ_BarcodeFormatSpecification*>* specifications)

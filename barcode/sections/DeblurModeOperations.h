@@ -35,7 +35,8 @@ public:
     // Missing inputs (no parameter, no binary image) go on.
     static bool JudgeOnedPossibleFormats(VTContourImg* contour, DeblurMode mode, std::vector<int>& blockSizes,
                                          std::vector<int>& thresholds, VTRef<VTMatrix>& image,
-                                         VTRef<KJQ_CodeArea> zone, std::map<int, VTRef<VTMatrix>>& binImages,
+                                         const VTRef<KJQ_CodeArea>& zone,
+                                         std::map<int, VTRef<VTMatrix>>& binImages,
                                          std::map<int, oneDAllDecodeRowInfo>& rowInfos,
                                          oneDAllDecodeRowInfo& rowInfo, ThresholdBinarizationInfo& thresholdInfo,
                                          std::uint64_t formats, bool useThresholdValues,
