@@ -413,16 +413,6 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
         if (scaled)
             crop = std::move(scaled);
     }
-    // After an identity zone transform the steps are the crop's own, to the
-    // bit, when its values are plain: they are taken instead of a copy.
-    const VTMatrix* zoneTransform = m_locBinTransform.get();
-    if ((!zoneTransform || VTTransform::IsIdentityMatrix(zoneTransform)) &&
-        VTTransform::IsKeptByIdentity(cropTransform.get())) {
-        auxiliary = cropTransform;
-    } else {
-        auxiliary = copyOf(m_locBinTransform);
-        VTTransform::AddPrespectiveMatToOperateMat(auxiliary.get(), cropTransform.get());
-    }
     prepared = std::move(crop);
     // The grey image stays whole: the few points read there are mapped back
     // through the crop.
@@ -432,6 +422,16 @@ void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, 
         levels.image = gray;
         levels.toImage = cropTransform->CloneRef();
         levels.toImage->Invert();
+    }
+    // After an identity zone transform the steps are the crop's own, to the
+    // bit, when its values are plain: they are handed over instead of a copy.
+    const VTMatrix* zoneTransform = m_locBinTransform.get();
+    if ((!zoneTransform || VTTransform::IsIdentityMatrix(zoneTransform)) &&
+        VTTransform::IsKeptByIdentity(cropTransform.get())) {
+        auxiliary = std::move(cropTransform);
+    } else {
+        auxiliary = copyOf(m_locBinTransform);
+        VTTransform::AddPrespectiveMatToOperateMat(auxiliary.get(), cropTransform.get());
     }
 }
 
