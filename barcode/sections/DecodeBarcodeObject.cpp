@@ -9,6 +9,19 @@
 namespace veltrosan {
 namespace kjq {
 
+namespace {
+
+// A reading another holder still reads gets a re-based copy of its own.
+// Seldom taken: out of line, the moving loop sets up no block list.
+[[gnu::noinline]] VTRef<ExtendedDecodeBarcodeObject> rebasedCopy(VTRef<VTSourceImageObject>& sourceImage,
+                                                                 const ExtendedDecodeBarcodeObject* reading,
+                                                                 const BarcodeResultCommonInfo::Placement& at)
+{
+    return MakeRef<ExtendedDecodeBarcodeObject>(sourceImage, reading, at);
+}
+
+}  // namespace
+
 DecodeBarcodeObject::DecodeBarcodeObject(const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
                                          int calcClarity)
     : DecodedElementFace(image, result)
@@ -99,7 +112,7 @@ VTRef<DecodeBarcodeObject> DecodeBarcodeObject::OntoSourceImage(VTRef<VTSourceIm
         if (extended->GetReferenceCount() == 1)
             extended->MoveOntoSourceImage(sourceImage, at);
         else
-            extended = MakeRef<ExtendedDecodeBarcodeObject>(sourceImage, extended.get(), at);
+            extended = rebasedCopy(sourceImage, extended.get(), at);
     }
     own.MoveOntoSourceImage(sourceImage, place);
     // A re-based copy starts unjudged.
