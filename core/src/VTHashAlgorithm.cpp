@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veltrosan {
 
 namespace {
@@ -27,6 +31,107 @@ inline uint32_t runOn(uint32_t hash, const unsigned char* bytes, unsigned count,
         hash = hash * 31u + sample(i);
     return hash;
 }
+
+#if defined(__SSE2__)
+// 31 to the power n, n = 0..16.
+constexpr std::array<uint32_t, 17> kPowersOf31 = [] {
+    std::array<uint32_t, 17> powers{};
+    uint32_t power = 1;
+    for (auto& entry : powers) {
+        entry = power;
+        power *= 31u;
+    }
+    return powers;
+}();
+
+// 31^(15 - i) for i = 0..15, then zeros, as low and high 16-bit halves: the
+// byte at place i of a block of 16 weighs 31^(15 - i). Halves are signed
+// words, the high one carrying the low one's sign, so that the words' sum
+// is the weight modulo 2^32.
+struct BlockWeights {
+    int16_t low[32];
+    int16_t high[32];
+};
+
+constexpr BlockWeights kWeights = [] {
+    BlockWeights weights{};
+    for (int i = 0; i < 16; ++i) {
+        const uint32_t weight = kPowersOf31[static_cast<size_t>(15 - i)];
+        const int16_t low = static_cast<int16_t>(static_cast<uint16_t>(weight & 0xFFFFu));
+        const uint32_t rest = weight - static_cast<uint32_t>(static_cast<int32_t>(low));
+        weights.low[i] = low;
+        weights.high[i] = static_cast<int16_t>(static_cast<uint16_t>(rest >> 16));
+    }
+    return weights;
+}();
+
+// 16 zeros, then 16 bytes of ones: 16 bytes from place 16 - n keep the last n.
+constexpr std::array<unsigned char, 32> kLastBytes = [] {
+    std::array<unsigned char, 32> mask{};
+    for (size_t i = 16; i < 32; ++i)
+        mask[i] = 0xFF;
+    return mask;
+}();
+
+__m128i words(const int16_t* at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// The sum of the 16 signed bytes of block, the first eight weighed from
+// place first of kWeights, the last eight from place 8.
+uint32_t weighedBlock(__m128i block, int first)
+{
+    const __m128i front = _mm_srai_epi16(_mm_unpacklo_epi8(block, block), 8);
+    const __m128i back = _mm_srai_epi16(_mm_unpackhi_epi8(block, block), 8);
+    const __m128i low = _mm_add_epi32(_mm_madd_epi16(front, words(kWeights.low + first)),
+                                      _mm_madd_epi16(back, words(kWeights.low + 8)));
+    const __m128i high = _mm_add_epi32(_mm_madd_epi16(front, words(kWeights.high + first)),
+                                       _mm_madd_epi16(back, words(kWeights.high + 8)));
+    __m128i sum = _mm_add_epi32(low, _mm_slli_epi32(high, 16));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
+}
+
+__m128i bytesAt(const unsigned char* at)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+__m128i eightBytesAt(const unsigned char* at)
+{
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+}
+
+// hash taken on over count bytes in a row, 16 at a time: ids are hashed
+// for every zone and datum. Nothing outside the count bytes is read.
+uint32_t runOnRow(uint32_t hash, const unsigned char* bytes, unsigned count)
+{
+    if (count < 8)
+        return runOn(hash, bytes, count, 1);
+    if (count < 16) {
+        // The first eight and the last eight, without the ones both hold.
+        const __m128i last = _mm_and_si128(eightBytesAt(bytes + count - 8), eightBytesAt(kLastBytes.data() + count));
+        const __m128i block = _mm_unpacklo_epi64(eightBytesAt(bytes), last);
+        return hash * kPowersOf31[count] + weighedBlock(block, static_cast<int>(16 - count));
+    }
+    const unsigned char* const end = bytes + count;
+    for (; end - bytes >= 16; bytes += 16)
+        hash = hash * kPowersOf31[16] + weighedBlock(bytesAt(bytes), 0);
+    const unsigned rest = static_cast<unsigned>(end - bytes);
+    if (rest == 0)
+        return hash;
+    // The last 16 bytes, of which the ones already taken are cleared.
+    const __m128i block = _mm_and_si128(bytesAt(end - 16), bytesAt(kLastBytes.data() + rest));
+    return hash * kPowersOf31[rest] + weighedBlock(block, 0);
+}
+#else
+uint32_t runOnRow(uint32_t hash, const unsigned char* bytes, unsigned count)
+{
+    return runOn(hash, bytes, count, 1);
+}
+#endif
 
 // "00" to "99", two characters each.
 constexpr std::array<char, 200> kDigitPairs = [] {
@@ -100,12 +205,12 @@ std::string VTHashAlgorithm::Generate_BKDRHash(const void* data, unsigned length
     // bytes at 0, step, 2 step, ... below length.
     const unsigned step = length / kWholeTextLength + 1;
     const unsigned count = length == 0 ? 0 : (length - 1) / step + 1;
-    return idText(runOn(0, bytes, count, step));
+    return idText(step == 1 ? runOnRow(0, bytes, count) : runOn(0, bytes, count, step));
 }
 
 uint32_t VTHashAlgorithm::RunBKDRHash(uint32_t hash, const void* data, unsigned length)
 {
-    return data ? runOn(hash, static_cast<const unsigned char*>(data), length, 1) : hash;
+    return data ? runOnRow(hash, static_cast<const unsigned char*>(data), length) : hash;
 }
 
 std::string VTHashAlgorithm::BKDRHashText(uint32_t hash)

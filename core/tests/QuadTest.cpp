@@ -82,7 +82,11 @@ TEST(BKDRHash, MatchesOneSampleAtATime)
     std::vector<unsigned char> bytes(200003);
     for (size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<unsigned char>((k * 2654435761u) >> 13);
-    for (unsigned length : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 9u, 32767u, 32768u, 32769u, 65535u, 65536u, 98304u, 200003u}) {
+    std::vector<unsigned> lengths{32767u, 32768u, 32769u, 65535u, 65536u, 98304u, 200003u};
+    // Every length of the first blocks of 16 bytes and their rests.
+    for (unsigned length = 1; length <= 50; ++length)
+        lengths.push_back(length);
+    for (unsigned length : lengths) {
         const unsigned step = length / 32768 + 1;
         uint32_t hash = 0;
         for (unsigned position = 0; position < length; position += step)
@@ -100,8 +104,8 @@ TEST(BKDRHash, RunsOnFromAStart)
     std::vector<unsigned char> bytes(VTHashAlgorithm::kWholeTextLength - 1);
     for (size_t k = 0; k < bytes.size(); ++k)
         bytes[k] = static_cast<unsigned char>((k * 2246822519u) >> 11);
-    for (unsigned length : {0u, 1u, 5u, 8u, 41u, 32767u}) {
-        for (unsigned split : {0u, 1u, 3u, 4u, 7u, length / 2, length}) {
+    for (unsigned length : {0u, 1u, 5u, 8u, 15u, 16u, 17u, 41u, 32767u}) {
+        for (unsigned split : {0u, 1u, 3u, 4u, 7u, 9u, length / 2, length}) {
             if (split > length)
                 continue;
             const uint32_t start = VTHashAlgorithm::RunBKDRHash(0, bytes.data(), split);
