@@ -1,6 +1,6 @@
 #include "falvex/DP_CommonBase.h"
 
-#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include <opencv2/core.hpp>
@@ -138,7 +138,8 @@ void DP_CommonBase::writeTransformOutput(VTRef<VTMatrix> spare)
         return;
     const cv::Mat& values = inverse->GetMat();
     if (values.isContinuous()) {
-        std::copy_n(values.ptr<double>(), 9, m_transformOutput);
+        // A fixed length, copied in line rather than by a library call.
+        std::memcpy(m_transformOutput, values.ptr<double>(), 9 * sizeof(double));
         return;
     }
     for (int r = 0; r < 3; ++r)
