@@ -233,4 +233,16 @@ std::string VTHashAlgorithm::BKDRHashText(uint32_t hash, char separator, int num
     return std::string(text, end);
 }
 
+std::string VTHashAlgorithm::BKDRHashText(uint32_t hash, const std::string& tail)
+{
+    // A node's datum ids all end with the same stage number: written once
+    // by the node, and here only copied.
+    char text[16 + 24];
+    char* end = writeIdText(hash, text);
+    if (tail.size() > static_cast<size_t>(text + sizeof(text) - end))
+        return std::string(text, end) + tail;
+    std::memcpy(end, tail.data(), tail.size());
+    return std::string(text, end + tail.size());
+}
+
 }  // namespace veltrosan

@@ -144,6 +144,10 @@ TEST(BKDRHash, NumberedTextFollowsTheHashText)
                           VTHashAlgorithm::BKDRHashText(hash) + separator + std::to_string(number))
                     << hash << separator << number;
         }
+        const std::vector<std::string> tails{"", "-1", "-2147483648", std::string(23, '+'), std::string(40, '-')};
+        for (const std::string& tail : tails)
+            EXPECT_EQ(VTHashAlgorithm::BKDRHashText(hash, tail), VTHashAlgorithm::BKDRHashText(hash) + tail)
+                << hash << tail;
     }
 }
 

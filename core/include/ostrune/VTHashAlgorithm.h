@@ -23,6 +23,8 @@ public:
     static std::string BKDRHashText(std::uint32_t hash);
     // BKDRHashText(hash), then separator and the decimal number.
     static std::string BKDRHashText(std::uint32_t hash, char separator, int number);
+    // BKDRHashText(hash), then tail.
+    static std::string BKDRHashText(std::uint32_t hash, const std::string& tail);
 };
 
 }  // namespace veltrosan

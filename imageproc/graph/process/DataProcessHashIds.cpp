@@ -62,11 +62,11 @@ std::string GenerateJoinedHashId(const std::string& start, const std::string& re
     return VTHashAlgorithm::BKDRHashText(RunOn(RunOn(0, start), rest), separator, number);
 }
 
-std::string GenerateJoinedHashId(const std::string& start, const HashedText& rest, char separator, int number)
+std::string GenerateJoinedHashId(const std::string& start, const HashedText& rest, const std::string& tail)
 {
     if (!HashesWhole(start, rest.text))
-        return GenerateJoinedHashId(start, rest.text, separator, number);
-    return VTHashAlgorithm::BKDRHashText(rest.RunOnFrom(RunOn(0, start)), separator, number);
+        return GenerateHashId(start + rest.text) + tail;
+    return VTHashAlgorithm::BKDRHashText(rest.RunOnFrom(RunOn(0, start)), tail);
 }
 
 std::string UpdateImageHashByColourConversionMode(const std::string& text,

@@ -27,7 +27,10 @@ auto storePlace(Store& store, const std::string& regionHashId)
 }  // namespace
 
 ParameterNodeBase::ParameterNodeBase(IntermediateResultUnitType stage, VTParameterTree* tree)
-    : m_tree(tree), m_stage(stage), m_stageName(GetStageTypeName(stage))
+    : m_tree(tree),
+      m_stage(stage),
+      m_stageName(GetStageTypeName(stage)),
+      m_dataIdTail('-' + std::to_string(static_cast<int>(stage)))
 {
 }
 
@@ -60,7 +63,7 @@ std::string ParameterNodeBase::CalcDataHashId(VTRegionObject* region)
     const std::string& regionId = region->GetRegionHashId();
     if (regionId.empty() || m_sectionUUID.text.empty())
         return std::string();
-    return GenerateJoinedHashId(regionId, m_sectionUUID, '-', static_cast<int>(m_stage));
+    return GenerateJoinedHashId(regionId, m_sectionUUID, m_dataIdTail);
 }
 
 VTRef<DW_Base> ParameterNodeBase::CalcData(const std::string&, VTRegionObject*, void*)

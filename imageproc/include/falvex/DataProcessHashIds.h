@@ -27,8 +27,8 @@ VT_API std::string GenerateHashId(const std::string& text);
 VT_API std::string GenerateJoinedHashId(std::uint32_t startHash, const std::string& start, const std::string& rest);
 // GenerateHashId(start + rest), then separator and the decimal number.
 VT_API std::string GenerateJoinedHashId(const std::string& start, const std::string& rest, char separator, int number);
-// The same for a rest hashed where it was made.
-VT_API std::string GenerateJoinedHashId(const std::string& start, const HashedText& rest, char separator, int number);
+// GenerateHashId(start + rest), then tail, for a rest hashed where it was made.
+VT_API std::string GenerateJoinedHashId(const std::string& start, const HashedText& rest, const std::string& tail);
 
 VT_API std::string UpdateImageHashByColourConversionMode(const std::string& text,
                                                          const VTLX_ColourConversionModeStruct& mode, int channels);

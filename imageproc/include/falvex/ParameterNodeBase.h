@@ -82,6 +82,7 @@ protected:
 
 private:
     HashedText m_sectionUUID;
+    std::string m_dataIdTail;  // "-" and the stage's number, ending every data id
 };
 
 // Asks the section cache of the region's source image for the node's unit,
