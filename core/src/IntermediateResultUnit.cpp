@@ -1,11 +1,21 @@
 #include "ostrune/IntermediateResultUnit.h"
 
-#include <algorithm>
+#include <cstring>
 
 #include "ostrune/TransformMatrix.h"
 
 namespace veltrosan {
 namespace intermediate_results {
+
+namespace {
+
+// Units copy their 3x3 matrices on every zone: a fixed length, copied in line.
+void copyMatrix(const double* from, double* to)
+{
+    std::memcpy(to, from, 9 * sizeof(double));
+}
+
+}  // namespace
 
 CIntermediateResultUnit::CIntermediateResultUnit() : m_hasHashId(false), m_hasOriginalImageHashId(false)
 {
@@ -20,8 +30,8 @@ CIntermediateResultUnit::CIntermediateResultUnit(const CIntermediateResultUnit& 
       m_originalImageHashId(other.m_originalImageHashId),
       m_originalImageTag(other.m_originalImageTag ? other.m_originalImageTag->Clone() : nullptr)
 {
-    std::copy(other.m_firstMatrix, other.m_firstMatrix + 9, m_firstMatrix);
-    std::copy(other.m_secondMatrix, other.m_secondMatrix + 9, m_secondMatrix);
+    copyMatrix(other.m_firstMatrix, m_firstMatrix);
+    copyMatrix(other.m_secondMatrix, m_secondMatrix);
 }
 
 CIntermediateResultUnit::~CIntermediateResultUnit() = default;
@@ -78,13 +88,13 @@ void CIntermediateResultUnit::SetTransformMatrix(TransformMatrixType type, const
         return;
     switch (type) {
     case TMT_FIRST_MATRIX:
-        std::copy(matrix, matrix + 9, m_firstMatrix);
+        copyMatrix(matrix, m_firstMatrix);
         break;
     case TMT_FIRST_MATRIX_INVERSE:
         InvertMatrix3_3(matrix, m_firstMatrix);
         break;
     case TMT_SECOND_MATRIX:
-        std::copy(matrix, matrix + 9, m_secondMatrix);
+        copyMatrix(matrix, m_secondMatrix);
         break;
     case TMT_SECOND_MATRIX_INVERSE:
         InvertMatrix3_3(matrix, m_secondMatrix);
@@ -98,13 +108,13 @@ void CIntermediateResultUnit::GetTransformMatrix(TransformMatrixType type, doubl
         return;
     switch (type) {
     case TMT_FIRST_MATRIX:
-        std::copy(m_firstMatrix, m_firstMatrix + 9, matrix);
+        copyMatrix(m_firstMatrix, matrix);
         break;
     case TMT_FIRST_MATRIX_INVERSE:
         InvertMatrix3_3(m_firstMatrix, matrix);
         break;
     case TMT_SECOND_MATRIX:
-        std::copy(m_secondMatrix, m_secondMatrix + 9, matrix);
+        copyMatrix(m_secondMatrix, matrix);
         break;
     case TMT_SECOND_MATRIX_INVERSE:
         InvertMatrix3_3(m_secondMatrix, matrix);
