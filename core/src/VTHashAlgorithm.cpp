@@ -65,7 +65,8 @@ constexpr BlockWeights kWeights = [] {
     return weights;
 }();
 
-// 16 zeros, then 16 bytes of ones: 16 bytes from place 16 - n keep the last n.
+// 16 zero bytes, then 16 with every bit set: as a mask, the 16 from place n
+// keep the last n bytes of a block and clear the others.
 constexpr std::array<unsigned char, 32> kLastBytes = [] {
     std::array<unsigned char, 32> mask{};
     for (size_t i = 16; i < 32; ++i)
