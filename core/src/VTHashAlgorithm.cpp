@@ -166,15 +166,17 @@ unsigned digitCount(uint32_t value)
 // whatever value's length; returns the end.
 char* writeDecimal(uint32_t value, char* text)
 {
-    // All ten places at once by fixed divisions, then as many as value has:
-    // ids are written for every region and datum.
+    // All ten places at once, then as many as value has: ids are written for
+    // every region and datum. value / 10^8 in 32.32 fixed point, by
+    // ceil(2^57 / 10^8) and one more: its fraction gives the next two digits
+    // each time it is multiplied by 100, exact for every 32-bit value.
     char places[20] = {};
-    const uint32_t low = value % 100000000u;
-    writePair(places, value / 100000000u);
-    writePair(places + 2, low / 1000000u);
-    writePair(places + 4, low / 10000u % 100u);
-    writePair(places + 6, low / 100u % 100u);
-    writePair(places + 8, low % 100u);
+    uint64_t fixed = ((static_cast<uint64_t>(value) * 1441151881u) >> 25) + 1u;
+    writePair(places, static_cast<uint32_t>(fixed >> 32));
+    for (size_t place = 2; place < 10; place += 2) {
+        fixed = (fixed & 0xFFFFFFFFu) * 100u;
+        writePair(places + place, static_cast<uint32_t>(fixed >> 32));
+    }
     const unsigned count = digitCount(value);
     std::memcpy(text, places + 10 - count, 10);
     return text + count;
