@@ -44,7 +44,7 @@ void DW_DeblurModes::StageReceiverCallback(CIntermediateResultReceiver* receiver
                                            const IntermediateResultExtraInfo* info)
 {
     if (DP_DeblurModes* process = GetData(true))
-        process->GetEntityData(true);
+        process->MakeEntityData();
     if (receiver)
         receiver->OnDecodedBarcodesReceived(this, info);
 }

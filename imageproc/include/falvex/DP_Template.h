@@ -39,15 +39,22 @@ public:
         // Earlier stages compute under their own locks, never under ours.
         CalcPreData();
         std::lock_guard<std::mutex> guard(m_entityLock);
-        if (!m_entity && !m_calculated) {
-            SetStatus(DURS_RUNNING);
-            CalcEntityData();
-            UpdateTransformMatrix();
-            m_calculated = true;
-            DeletePreData();
-            SetStatus(m_entity ? DURS_FINISHED_WITH_DATA : DURS_FINISHED_WITHOUT_DATA);
-        }
+        computeOnce();
         return m_entity;
+    }
+
+    // GetEntityData(true) for callers that only need the entity made: no
+    // reference is taken and dropped again.
+    void MakeEntityData()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_entityLock);
+            if (m_entity || m_calculated)
+                return;
+        }
+        CalcPreData();
+        std::lock_guard<std::mutex> guard(m_entityLock);
+        computeOnce();
     }
 
     VTRef<ParentDP> GetParentData()
@@ -79,7 +86,7 @@ public:
     {
         VTRef<ParentDP> parent = GetParentData();
         if (parent)
-            parent->GetEntityData(true);
+            parent->MakeEntityData();
     }
 
 protected:
@@ -87,6 +94,20 @@ protected:
     bool m_calculated = false;
     std::string m_outputHashId;
     VTRef<ParentDP> m_parent;
+
+private:
+    // Under the entity lock: the first caller computes, later ones find it done.
+    void computeOnce()
+    {
+        if (m_entity || m_calculated)
+            return;
+        SetStatus(DURS_RUNNING);
+        CalcEntityData();
+        UpdateTransformMatrix();
+        m_calculated = true;
+        DeletePreData();
+        SetStatus(m_entity ? DURS_FINISHED_WITH_DATA : DURS_FINISHED_WITHOUT_DATA);
+    }
 };
 
 }  // namespace veltrosan

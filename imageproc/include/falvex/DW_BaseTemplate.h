@@ -101,7 +101,7 @@ private:
             CreateData();
             // Computed before the lock goes, so whoever finds the process finds its datum.
             if (m_process) {
-                m_process->GetEntityData(true);
+                m_process->MakeEntityData();
                 OnDataGenerated();
                 m_generated.store(m_process.get(), std::memory_order_release);
             }
