@@ -64,10 +64,10 @@ void DP_CandidateBarcodeZones::CalcPreData()
     const int mode = m_mode ? static_cast<int>(m_mode->mode) : 0;
     if (mode == LM_SCAN_DIRECTLY) {
         if (textZone)
-            textZone->GetEntityData(true);
+            textZone->MakeEntityData();
     } else if (mode == LM_ONED_FAST_SCAN) {
         if (enhanced)
-            enhanced->GetEntityData(true);
+            enhanced->MakeEntityData();
     } else {
         DP_Template::CalcPreData();
     }

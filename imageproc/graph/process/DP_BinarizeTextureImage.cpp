@@ -59,7 +59,7 @@ void DP_BinarizeTextureImage::CalcPreData()
             return;
     }
     if (VTRef<DP_BinarizeImage> binarize = GetBinarizeImageData())
-        binarize->GetEntityData(true);
+        binarize->MakeEntityData();
 }
 
 void DP_BinarizeTextureImage::CalcEntityData()

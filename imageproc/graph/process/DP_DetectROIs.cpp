@@ -45,10 +45,10 @@ VTRef<VTMatrix> DP_DetectROIs::GetScaledImage()
 void DP_DetectROIs::CalcPreData()
 {
     if (VTRef<DP_ScalingDownImage> scaling = GetScalingDownImageData())
-        scaling->GetEntityData(true);
+        scaling->MakeEntityData();
     if (m_mode && m_mode->mode == RPM_GENERAL_GRAY_CONTRAST) {
         if (VTRef<DP_GrayTransformImage> parent = GetParentData())
-            parent->GetEntityData(true);
+            parent->MakeEntityData();
     }
 }
 

@@ -47,9 +47,9 @@ void DP_ProcessLineSet::DeletePreData()
 void DP_ProcessLineSet::CalcPreData()
 {
     if (VTRef<DP_ProcessContour> parent = GetParentData())
-        parent->GetEntityData(true);
+        parent->MakeEntityData();
     if (VTRef<DP_GrayTransformImage> gray = GetGrayTransformImageData())
-        gray->GetEntityData(true);
+        gray->MakeEntityData();
 }
 
 void DP_ProcessLineSet::CalcEntityData()
