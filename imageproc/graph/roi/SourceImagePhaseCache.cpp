@@ -1,8 +1,8 @@
 #include "falvex/SourceImagePhaseCache.h"
 
-#include <typeinfo>
 #include <utility>
 
+#include "ostrune/ExactTypeFirstCast.h"
 #include "ostrune/VTDataManagerPool.h"
 
 namespace veltrosan {
@@ -13,11 +13,9 @@ namespace {
 // times in every zone.
 VTRef<SourceImagePhaseCache> AsPhaseCache(VTRef<SourceImageCacheBase> entry)
 {
-    if (!entry || !entry->IsSourceImageCache())
+    if (!entry || !entry->IsSourceImageCache() || !ExactTypeFirstCast<SourceImagePhaseCache>(entry.get()))
         return VTRef<SourceImagePhaseCache>();
-    if (typeid(*entry) == typeid(SourceImagePhaseCache))
-        return StaticRefCast<SourceImagePhaseCache>(std::move(entry));
-    return VTRef<SourceImagePhaseCache>(dynamic_cast<SourceImagePhaseCache*>(entry.get()));
+    return StaticRefCast<SourceImagePhaseCache>(std::move(entry));
 }
 
 }  // namespace
