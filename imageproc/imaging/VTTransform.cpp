@@ -167,24 +167,46 @@ VTRef<VTMatrix> VTTransform::GetIdentityMatrix()
     return result;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// A transform's nine values, row by row, as four pairs and the last one:
+// the tests below look at two values a step.
+struct ValuePairs {
+    __m128d pairs[4];
+    double last;
+};
+
+ValuePairs PairsOf(const VTMatrix* m)
+{
+    const double* d = m->GetMat().ptr<double>(0);
+    const double* e = m->GetMat().ptr<double>(1);
+    const double* f = m->GetMat().ptr<double>(2);
+    return {{_mm_loadu_pd(d), _mm_set_pd(e[0], d[2]), _mm_loadu_pd(e + 1), _mm_loadu_pd(f)}, f[2]};
+}
+
+}  // namespace
+#endif
+
 bool VTTransform::IsIdentityMatrix(const VTMatrix* m)
 {
     if (!IsOperateMat(m))
         return false;
-    const double* d = m->GetMat().ptr<double>(0);
-    const double* e = m->GetMat().ptr<double>(1);
-    const double* f = m->GetMat().ptr<double>(2);
 #if defined(__SSE2__)
     // Two values a compare, each as == compares them: a negative zero is a
     // zero and NaN matches nothing. Most zones ask this of several matrices.
+    const ValuePairs values = PairsOf(m);
     const __m128d oneZero = _mm_set_pd(0.0, 1.0);
     const __m128d zeros = _mm_setzero_pd();
-    __m128d same = _mm_cmpeq_pd(_mm_loadu_pd(d), oneZero);
-    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_set_pd(e[0], d[2]), zeros));
-    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(e + 1), oneZero));
-    same = _mm_and_pd(same, _mm_cmpeq_pd(_mm_loadu_pd(f), zeros));
-    return _mm_movemask_pd(same) == 3 && f[2] == 1.0;
+    __m128d same = _mm_cmpeq_pd(values.pairs[0], oneZero);
+    same = _mm_and_pd(same, _mm_cmpeq_pd(values.pairs[1], zeros));
+    same = _mm_and_pd(same, _mm_cmpeq_pd(values.pairs[2], oneZero));
+    same = _mm_and_pd(same, _mm_cmpeq_pd(values.pairs[3], zeros));
+    return _mm_movemask_pd(same) == 3 && values.last == 1.0;
 #else
+    const double* d = m->GetMat().ptr<double>(0);
+    const double* e = m->GetMat().ptr<double>(1);
+    const double* f = m->GetMat().ptr<double>(2);
     return d[0] == 1.0 && d[1] == 0.0 && d[2] == 0.0 && e[0] == 0.0 && e[1] == 1.0 && e[2] == 0.0 && f[0] == 0.0 &&
            f[1] == 0.0 && f[2] == 1.0;
 #endif
@@ -214,12 +236,9 @@ bool VTTransform::IsKeptByIdentity(const VTMatrix* m)
     // Each product value is the value itself plus zeros; only a negative
     // zero (turned positive) or a value that makes zero products NaN moves.
 #if defined(__SSE2__)
-    // A row's first two values at once, its third with the next row's: a
-    // value is finite where it less itself is zero, and a zero is negative
-    // where its sign bit stays under the zero mask.
-    const double* d = m->GetMat().ptr<double>(0);
-    const double* e = m->GetMat().ptr<double>(1);
-    const double* f = m->GetMat().ptr<double>(2);
+    // Two values at once: a value is finite where it less itself is zero,
+    // and a zero is negative where its sign bit stays under the zero mask.
+    const ValuePairs values = PairsOf(m);
     const __m128d zeros = _mm_setzero_pd();
     __m128d finite = _mm_castsi128_pd(_mm_set1_epi32(-1));
     __m128d negativeZero = zeros;
@@ -227,11 +246,9 @@ bool VTTransform::IsKeptByIdentity(const VTMatrix* m)
         finite = _mm_and_pd(finite, _mm_cmpeq_pd(_mm_sub_pd(pair, pair), zeros));
         negativeZero = _mm_or_pd(negativeZero, _mm_and_pd(_mm_cmpeq_pd(pair, zeros), pair));
     };
-    check(_mm_loadu_pd(d));
-    check(_mm_set_pd(e[0], d[2]));
-    check(_mm_loadu_pd(e + 1));
-    check(_mm_loadu_pd(f));
-    check(_mm_set_sd(f[2]));
+    for (const __m128d& pair : values.pairs)
+        check(pair);
+    check(_mm_set_sd(values.last));
     return _mm_movemask_pd(finite) == 3 && _mm_movemask_pd(negativeZero) == 0;
 #else
     for (int r = 0; r < 3; ++r) {
