@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <utility>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
@@ -92,7 +93,9 @@ void KJQOnedDecoderBase::BuildVectorRows(std::vector<std::vector<int>>& widthVec
         row->format = mBarcodeFormat;
         mDecodeRows.push_back(row);
         mProbeRows.push_back(row);
-        mRowsByRowNo.push_back(row);
+        // The last list takes the row's own reference: a copy would take one
+        // more and the row's end give it back, both locked counts.
+        mRowsByRowNo.push_back(std::move(row));
     }
     if (made != nullptr)
         made->made = true;
