@@ -68,10 +68,12 @@ private:
     static constexpr int kSlotBits = 13;
     static constexpr int kContexts = 16;
 
+    // Zero where the memo is made (PerThread's zeroed storage, or value-initialised), not written by its
+    // constructor: the 8192 windows' pages stay untouched until a score lands there.
     struct Window {
-        std::uint64_t serial = 0;  // 0: empty
-        int widths[kElements] = {};
-        int score = 0;
+        std::uint64_t serial;  // 0: empty
+        int widths[kElements];
+        int score;
     };
     struct KnownContext {
         Context context;

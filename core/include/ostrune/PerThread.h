@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace veltrosan {
 
@@ -21,14 +24,46 @@ inline Slot<T>& SlotOf()
     return slot;
 }
 
+// Ends an object made in storage of the allocator's zeroed blocks.
+template <typename T>
+struct ZeroedDelete {
+    void operator()(T* object) const
+    {
+        object->~T();
+        std::free(object);
+    }
+};
+
+template <typename T>
+using ZeroedPtr = std::unique_ptr<T, ZeroedDelete<T>>;
+
+// T made in zeroed storage: each member without an initialiser holds zero,
+// as value-initialisation leaves it, but no pass writes the zeros. A block as
+// large as the 1-D score memo comes as fresh pages, zero already, and only
+// the pages the object uses are ever touched.
+template <typename T>
+ZeroedPtr<T> MakeZeroed()
+{
+    static_assert(alignof(T) <= alignof(std::max_align_t), "the allocator's blocks align no further");
+    void* storage = std::calloc(1, sizeof(T));
+    if (storage == nullptr)
+        throw std::bad_alloc();
+    try {
+        return ZeroedPtr<T>(new (storage) T);
+    } catch (...) {
+        std::free(storage);
+        throw;
+    }
+}
+
 // Owns the thread's object on the heap. A library's thread-local storage is
 // made whole, and copied from its image, at a thread's first use of any of
 // it: held there, a large object (the 1-D score memo is 400 KB) would cost
-// every thread that touches any other one. Value-initialised, so zeroed
-// first as a thread-local object is (make_unique value-initialises).
+// every thread that touches any other one. Zeroed first, as a thread-local
+// object is.
 template <typename T>
 struct Holder {
-    const std::unique_ptr<T> value = std::make_unique<T>();
+    const ZeroedPtr<T> value = MakeZeroed<T>();
 
     ~Holder()
     {
