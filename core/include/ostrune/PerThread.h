@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cxxabi.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
+
+// Each library's own handle, which keeps it loaded while a thread's objects
+// that its code made are still to end.
+extern "C" void* __dso_handle __attribute__((visibility("hidden")));
 
 namespace veltrosan {
 
@@ -56,30 +62,33 @@ ZeroedPtr<T> MakeZeroed()
     }
 }
 
-// Owns the thread's object on the heap. A library's thread-local storage is
-// made whole, and copied from its image, at a thread's first use of any of
-// it: held there, a large object (the 1-D score memo is 400 KB) would cost
-// every thread that touches any other one. Zeroed first, as a thread-local
-// object is.
+// Ends the thread's object when the thread ends: the slot first tells later
+// askers the object is gone, then the object and its storage go.
 template <typename T>
-struct Holder {
-    const ZeroedPtr<T> value = MakeZeroed<T>();
+void EndKept(void* object)
+{
+    Slot<T>& slot = SlotOf<T>();
+    slot.kept = nullptr;
+    slot.gone = true;
+    ZeroedDelete<T>()(static_cast<T*>(object));
+}
 
-    ~Holder()
-    {
-        Slot<T>& slot = SlotOf<T>();
-        slot.kept = nullptr;
-        slot.gone = true;
-    }
-};
-
-// The thread's object itself: made on the thread's first call and destroyed
-// when the thread ends, behind the guard of its construction.
+// The thread's object itself, on the heap: a library's thread-local storage
+// is made whole, and copied from its image, at a thread's first use of any
+// of it, so a large object held there (the 1-D score memo is 400 KB) would
+// cost every thread that touches any other one. Zeroed first, as a
+// thread-local object is. Its end is registered with the thread's exit as a
+// thread-local object's destructor is, so the two end in the reverse order
+// of their making; the slot alone stays thread-local, and a library loaded
+// at run time makes one thread-local descriptor a type instead of three (a
+// holder and its guard beside the slot).
 template <typename T>
 [[gnu::noinline]] T& Make()
 {
-    thread_local Holder<T> holder;
-    return *holder.value;
+    ZeroedPtr<T> made = MakeZeroed<T>();
+    if (__cxxabiv1::__cxa_thread_atexit(&EndKept<T>, made.get(), &__dso_handle) != 0)
+        throw std::bad_alloc();
+    return *made.release();
 }
 
 }  // namespace perthread_detail
