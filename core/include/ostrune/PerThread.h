@@ -1,15 +1,11 @@
 #pragma once
 
-#include <cxxabi.h>
-
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
 
-// Each library's own handle, which keeps it loaded while a thread's objects
-// that its code made are still to end.
-extern "C" void* __dso_handle __attribute__((visibility("hidden")));
+#include "ostrune/ThreadExit.h"
 
 namespace veltrosan {
 
@@ -86,7 +82,7 @@ template <typename T>
 [[gnu::noinline]] T& Make()
 {
     ZeroedPtr<T> made = MakeZeroed<T>();
-    if (__cxxabiv1::__cxa_thread_atexit(&EndKept<T>, made.get(), &__dso_handle) != 0)
+    if (!AtThreadExit(&EndKept<T>, made.get()))
         throw std::bad_alloc();
     return *made.release();
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <new>
 
+#include "ostrune/ThreadExit.h"
+
 namespace veltrosan {
 
 // Freed blocks of Size bytes, kept by each thread (at most Most of them) for
@@ -10,7 +12,8 @@ namespace veltrosan {
 // zone or row names this in its own operator new and delete. Blocks of
 // another size (a derived class) go straight to the heap. The thread's list
 // is plain data, so every new and delete looks the thread up once; the blocks
-// it holds are freed by a keeper made with the first block kept.
+// it holds are freed at the thread's exit, registered with the first block
+// kept.
 // Batch > 1 takes that many blocks from the heap when the list runs dry:
 // before it hands out a block above a kilobyte, the heap sorts all the small
 // blocks freed since its last such request, so a batch pays that once.
@@ -63,22 +66,18 @@ private:
         bool gone;
     };
 
-    class Keeper {
-    public:
-        Keeper() = default;
-        Keeper(const Keeper&) = delete;
-        Keeper& operator=(const Keeper&) = delete;
-        ~Keeper()
-        {
-            Kept& own = t_kept;
-            own.gone = true;
-            for (int i = 0; i < own.count; ++i)
-                ::operator delete(own.blocks[i]);
-            ::operator delete(own.blocks);
-            own.blocks = nullptr;
-            own.count = 0;
-        }
-    };
+    // Frees the blocks the thread holds when it ends; blocks freed later in
+    // its exit go straight back to the heap.
+    static void release(void*) noexcept
+    {
+        Kept& own = t_kept;
+        own.gone = true;
+        for (int i = 0; i < own.count; ++i)
+            ::operator delete(own.blocks[i]);
+        ::operator delete(own.blocks);
+        own.blocks = nullptr;
+        own.count = 0;
+    }
 
     // False, the block left with the caller, when the list cannot take it.
     static bool keep(void* block) noexcept
@@ -96,15 +95,19 @@ private:
         return true;
     }
 
-    // The thread's first block kept: its list and keeper are made first.
+    // The thread's first block kept: its list is made and its release
+    // registered with the thread's exit first.
     [[gnu::noinline]] static bool keepFirst(Kept& own, void* block) noexcept
     {
         own.blocks = static_cast<void**>(::operator new(sizeof(void*) * Most, std::nothrow));
         if (!own.blocks)
             return false;
+        if (!AtThreadExit(&release, nullptr)) {
+            ::operator delete(own.blocks);
+            own.blocks = nullptr;
+            return false;
+        }
         own.keeperMade = true;
-        thread_local Keeper keeper;
-        (void)keeper;
         own.blocks[own.count++] = block;
         return true;
     }
