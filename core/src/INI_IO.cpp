@@ -1,5 +1,7 @@
 #include "ostrune/INI_IO.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -37,6 +39,11 @@ T ParseNumber(const std::string& text)
 
 bool INI_IO::setPath(const std::string& path)
 {
+    // A file that cannot be found cannot be opened either; most processes
+    // have no log configuration, and the stream costs far more to set up.
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
     std::ifstream file(path);
     if (!file.is_open())
         return false;
