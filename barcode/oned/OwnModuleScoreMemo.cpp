@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "api/KJQ_CodeArea.h"
@@ -11,6 +12,14 @@
 
 namespace veltrosan {
 namespace kjq {
+
+OwnModuleScoreMemo::Windows OwnModuleScoreMemo::ZeroedWindows()
+{
+    void* block = std::calloc(std::size_t{1} << kSlotBits, sizeof(Window));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return Windows(static_cast<Window*>(block));
+}
 
 OwnModuleScoreMemo::Context OwnModuleScoreMemo::Context::Of(const DecodeFragmentInfo& info, const int* reference,
                                                             int count)

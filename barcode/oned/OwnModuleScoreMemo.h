@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 namespace veltrosan {
 namespace kjq {
@@ -68,13 +70,20 @@ private:
     static constexpr int kSlotBits = 13;
     static constexpr int kContexts = 16;
 
-    // Zero where the memo is made (PerThread's zeroed storage, or value-initialised), not written by its
-    // constructor: the 8192 windows' pages stay untouched until a score lands there.
     struct Window {
         std::uint64_t serial;  // 0: empty
         int widths[kElements];
         int score;
     };
+    struct FreeWindows {
+        void operator()(Window* windows) const { std::free(windows); }
+    };
+    using Windows = std::unique_ptr<Window[], FreeWindows>;
+    // The windows in a zeroed block of their own: one that large comes as
+    // fresh pages, zero already, so only the pages that scores land in are
+    // ever touched, where a value-initialised array writes all 400 KB.
+    static Windows ZeroedWindows();
+
     struct KnownContext {
         Context context;
         std::uint64_t serial = 0;
@@ -85,7 +94,7 @@ private:
     int otherContext_ = 0;  // the one asked for before lastContext_
     int nextContext_ = 0;
     std::uint64_t nextSerial_ = 1;
-    Window windows_[1 << kSlotBits];
+    Windows windows_ = ZeroedWindows();
 };
 
 }  // namespace kjq

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <new>
 
@@ -26,38 +24,6 @@ inline Slot<T>& SlotOf()
     return slot;
 }
 
-// Ends an object made in storage of the allocator's zeroed blocks.
-template <typename T>
-struct ZeroedDelete {
-    void operator()(T* object) const
-    {
-        object->~T();
-        std::free(object);
-    }
-};
-
-template <typename T>
-using ZeroedPtr = std::unique_ptr<T, ZeroedDelete<T>>;
-
-// T made in zeroed storage: each member without an initialiser holds zero,
-// as value-initialisation leaves it, but no pass writes the zeros. A block as
-// large as the 1-D score memo comes as fresh pages, zero already, and only
-// the pages the object uses are ever touched.
-template <typename T>
-ZeroedPtr<T> MakeZeroed()
-{
-    static_assert(alignof(T) <= alignof(std::max_align_t), "the allocator's blocks align no further");
-    void* storage = std::calloc(1, sizeof(T));
-    if (storage == nullptr)
-        throw std::bad_alloc();
-    try {
-        return ZeroedPtr<T>(new (storage) T);
-    } catch (...) {
-        std::free(storage);
-        throw;
-    }
-}
-
 // Ends the thread's object when the thread ends: the slot first tells later
 // askers the object is gone, then the object and its storage go.
 template <typename T>
@@ -66,22 +32,22 @@ void EndKept(void* object)
     Slot<T>& slot = SlotOf<T>();
     slot.kept = nullptr;
     slot.gone = true;
-    ZeroedDelete<T>()(static_cast<T*>(object));
+    std::unique_ptr<T>(static_cast<T*>(object)).reset();
 }
 
 // The thread's object itself, on the heap: a library's thread-local storage
 // is made whole, and copied from its image, at a thread's first use of any
 // of it, so a large object held there (the 1-D score memo is 400 KB) would
-// cost every thread that touches any other one. Zeroed first, as a
-// thread-local object is. Its end is registered with the thread's exit as a
-// thread-local object's destructor is, so the two end in the reverse order
-// of their making; the slot alone stays thread-local, and a library loaded
-// at run time makes one thread-local descriptor a type instead of three (a
-// holder and its guard beside the slot).
+// cost every thread that touches any other one. Value-initialised, so zeroed
+// first as a thread-local object is. Its end is registered with the thread's
+// exit as a thread-local object's destructor is, so the two end in the
+// reverse order of their making; the slot alone stays thread-local, and a
+// library loaded at run time makes one thread-local descriptor a type
+// instead of three (a holder and its guard beside the slot).
 template <typename T>
 [[gnu::noinline]] T& Make()
 {
-    ZeroedPtr<T> made = MakeZeroed<T>();
+    std::unique_ptr<T> made = std::make_unique<T>();
     if (!AtThreadExit(&EndKept<T>, made.get()))
         throw std::bad_alloc();
     return *made.release();
