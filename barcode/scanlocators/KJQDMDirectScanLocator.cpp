@@ -59,8 +59,10 @@ bool KJQDMDirectScanLocator::JudgeHalfLineIsDataMatrixDashedOrSolidBorder(int x,
         return false;
     points[0] = point(t);
 
-    std::vector<int> runs;
-    int sum = 0;
+    // The runs are judged by their count, their sum and the sum of their
+    // closeness to a module, added up in the order of the walk.
+    int count = 0, sum = 0;
+    float closeness = 0.0f;
     bool first = true;
     while (inside(t)) {
         const bool colour = ink(t);
@@ -80,20 +82,17 @@ bool KJQDMDirectScanLocator::JudgeHalfLineIsDataMatrixDashedOrSolidBorder(int x,
         first = false;
         if (cut || length < low || length > high)
             break;
-        runs.push_back(length);
+        ++count;
         sum += length;
+        closeness += CalcCloseness(static_cast<float>(length), moduleSize);
     }
     if (mode == 1)
         return false;
-    const int count = static_cast<int>(runs.size());
     if (count <= 4)
         return false;
     const int D = MathUtils::round(static_cast<float>(sum) / static_cast<float>(count));
     if (sum + D < minLength || sum + D > maxLength)
         return false;
-    float closeness = 0.0f;
-    for (const int r : runs)
-        closeness += CalcCloseness(static_cast<float>(r), moduleSize);
     if (closeness < 0.8f * static_cast<float>(count))
         return false;
     kind = 0;
