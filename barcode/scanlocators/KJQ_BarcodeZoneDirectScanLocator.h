@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ostrune/VTRef.h"
 #include "scanlocators/KJQ1DDirectScanLocator.h"
@@ -50,6 +51,10 @@ public:
     bool hasMaxicode = false;
     VTRef<KJQPostCodeDirectScanLocator> postCodeLocator;
     bool hasPostCode = false;
+
+    // Room for the runs past a row's equal windows, which each extension
+    // writes anew: it is kept from row to row, not made again for each.
+    std::vector<int> extraRunsRoom;
 };
 
 }  // namespace kjq

@@ -79,7 +79,7 @@ float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first,
 class DirectScanRow {
 public:
     DirectScanRow(KJQ_BarcodeZoneDirectScanLocator& d, int row, int x0, int x1, bool rotated)
-        : d(d), row(row), x0(x0), x1(x1), rotated(rotated)
+        : d(d), row(row), x0(x0), x1(x1), rotated(rotated), extraRuns(d.extraRunsRoom)
     {
         pixels = d.contourImg->GetBinImg()->GetMat().ptr<unsigned char>(row);
         qr = d.hasQR;
@@ -553,7 +553,7 @@ private:
     int J = 0;
     int fiveSum = 0, fiveWidest = 0, fiveIndex = 0;
     int eightSum = 0, eightWidest = 0, eightIndex = 0;
-    std::vector<int> extraRuns;
+    std::vector<int>& extraRuns;
 };
 
 }  // namespace
