@@ -481,7 +481,6 @@ bool KJQPostCodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfPostal
 bool KJQPostCodeDirectScanLocator::SearchFromRowProbe(int row, int xStart, int xEnd, int B, float p)
 {
     const VTMatrix* bin = BinaryImage();
-    VT_LineSegmentEnhanced rowLine(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
     // One probe line, relaid for every line judged here and kept between
     // calls, keeps its buffers.
     auto lay = [this](const VT_BinaryImageProbeLine::ParameterObject& params) -> VT_BinaryImageProbeLine& {
@@ -498,7 +497,7 @@ bool KJQPostCodeDirectScanLocator::SearchFromRowProbe(int row, int xStart, int x
         return lay(params).GetSegmentInfoVector();
     };
     int step = static_cast<int>(p);
-    VT_LineSegmentEnhanced base = Stretched(rowLine.startPoint, rowLine.endPoint);
+    VT_LineSegmentEnhanced base = Stretched(VTPoint_<int>(xStart, row), VTPoint_<int>(xEnd, row));
     VT_LineSegmentEnhanced code = base;
 
     // The ends the last widened line was stretched from.
@@ -525,17 +524,22 @@ bool KJQPostCodeDirectScanLocator::SearchFromRowProbe(int row, int xStart, int x
     // bar count and pitch turn the same way again. The bar count only grows,
     // so past 80 bars, too many for the code, no pass is worth its probes.
     bool turnsFruitless = false;
+    // The lines of the passes, made once: the base line is probed in place
+    // as it is, a moved or turned copy beside it.
+    VT_LineSegmentEnhanced moved, out;
     for (int pass = 0; pass < 16; ++pass) {
         bool improved = false;
         // Sideways.
         for (const int side : {0, 3, 1}) {
-            VT_LineSegmentEnhanced moved = base;
-            if (side != 0)
+            const VT_LineSegmentEnhanced* probed = &base;
+            if (side != 0) {
+                moved = base;
                 moved.TranslateBasedOnDirection(static_cast<VT_LS_Translating_Direction>(side), step);
-            const VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, moved);
+                probed = &moved;
+            }
+            const VT_BinaryImageProbeLine::ParameterObject params = BarParameters(bin, *probed);
             const Segments& s = runsOf(params);
             const Measure m = Judge(s);
-            VT_LineSegmentEnhanced out;
             int bars = 0;
             float pitch = 0.0f;
             if (m.similar && extended(s, params, m, out, bars, pitch)) {
@@ -560,7 +564,8 @@ bool KJQPostCodeDirectScanLocator::SearchFromRowProbe(int row, int xStart, int x
         bool turnedBetter = false;
         const int turn = 40 / std::max(1, B) + 1;
         for (const int sense : {1, -1}) {
-            VT_LineSegmentEnhanced turned = base;
+            VT_LineSegmentEnhanced& turned = moved;
+            turned = base;
             for (int k = 0; k < 90 / turn; ++k) {
                 if (!turned.Rotate(LSPA_MIDDLE_POINT, sense * turn))
                     break;
@@ -577,7 +582,6 @@ bool KJQPostCodeDirectScanLocator::SearchFromRowProbe(int row, int xStart, int x
                     turnedBetter = true;
                     continue;
                 }
-                VT_LineSegmentEnhanced out;
                 int bars = 0;
                 float pitch = 0.0f;
                 if (!extended(s, params, m, out, bars, pitch))
