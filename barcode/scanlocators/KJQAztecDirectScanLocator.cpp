@@ -13,7 +13,8 @@ KJQAztecDirectScanLocator::~KJQAztecDirectScanLocator() = default;
 bool KJQAztecDirectScanLocator::StrengthenVerificationOfCodeCharacterOfAztecByEqualRatio(
     int row, int from, int to, const int* runs, int s, const std::vector<int>& extraRuns, int n, float module)
 {
-    const std::vector<int> seq = RunSequence(runs, s, extraRuns);
+    RunSequence(runs, s, extraRuns, m_sequence);
+    const std::vector<int>& seq = m_sequence;
     const int size = static_cast<int>(seq.size());
     const int x = from + seq[0] + seq[1] + seq[2] + seq[3] / 2;
     const int h = static_cast<int>(4.0f * module + 0.5f);

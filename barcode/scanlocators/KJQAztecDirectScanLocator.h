@@ -21,6 +21,10 @@ public:
                                                                   float module);
     // line: across the row through the middle of a ring group.
     bool CalcInitCodeAreaByAztecOuterRatio(const VT_LineSegmentEnhanced& line, float module);
+
+private:
+    // The run sequence of a verification, its room kept between them.
+    std::vector<int> m_sequence;
 };
 
 }  // namespace kjq

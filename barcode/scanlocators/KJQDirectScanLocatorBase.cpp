@@ -232,14 +232,13 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
     return changes + 1 < runs;
 }
 
-std::vector<int> KJQDirectScanLocatorBase::RunSequence(const int* runs, int s, const std::vector<int>& extraRuns)
+void KJQDirectScanLocatorBase::RunSequence(const int* runs, int s, const std::vector<int>& extraRuns,
+                                           std::vector<int>& seq)
 {
-    std::vector<int> seq;
-    seq.reserve(8 + extraRuns.size());
+    seq.clear();
     for (int k = 0; k < 8; ++k)
         seq.push_back(runs[(s + k) % 8]);
     seq.insert(seq.end(), extraRuns.begin(), extraRuns.end());
-    return seq;
 }
 
 bool KJQDirectScanLocatorBase::ShiftOverRuns(VT_LineSegmentEnhanced& line, const std::vector<int>& seq, int t,

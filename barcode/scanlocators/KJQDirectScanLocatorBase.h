@@ -129,8 +129,8 @@ protected:
     int ImageWidth() const;
     int ImageHeight() const;
     // The window's eight runs in scan order from s, then the equal runs
-    // after them.
-    static std::vector<int> RunSequence(const int* runs, int s, const std::vector<int>& extraRuns);
+    // after them, written over seq.
+    static void RunSequence(const int* runs, int s, const std::vector<int>& extraRuns, std::vector<int>& seq);
     // Move t of a line across the row to the right, by ceil(a / 2) + b +
     // floor(c / 2) of the runs seq[a], seq[b], seq[c]: the given triples for
     // the first three moves, then (2t + 4, 2t + 5, 2t + 6). False when seq

@@ -20,7 +20,8 @@ bool KJQMaxicodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfMaxico
 bool KJQMaxicodeDirectScanLocator::StrengthenVerificationOfCodeCharacterOfMaxicodeByEqualRatio(
     int row, int from, int /*to*/, const int* runs, int s, const std::vector<int>& extraRuns, int n, float module)
 {
-    const std::vector<int> seq = RunSequence(runs, s, extraRuns);
+    RunSequence(runs, s, extraRuns, m_sequence);
+    const std::vector<int>& seq = m_sequence;
     const int x = from + seq[0] + seq[1] + seq[2] + seq[3] + seq[4] / 2;
     const int h = static_cast<int>(5.0f * module + 0.5f);
     VT_LineSegmentEnhanced line(VTPoint_<int>(x, row - h), VTPoint_<int>(x, row + h));

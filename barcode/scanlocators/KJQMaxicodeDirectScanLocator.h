@@ -19,6 +19,10 @@ public:
     bool StrengthenVerificationOfCodeCharacterOfMaxicodeByEqualRatio(int row, int from, int to, const int* runs, int s,
                                                                      const std::vector<int>& extraRuns, int n,
                                                                      float module);
+
+private:
+    // The run sequence of a verification, its room kept between them.
+    std::vector<int> m_sequence;
 };
 
 }  // namespace kjq
