@@ -1184,6 +1184,41 @@ TEST(MXSampler, NearPointsAreFoundInOrderAsAPlainScanFindsThem)
     }
 }
 
+// The row sums and the steps between neighbouring rows, for spans of every
+// length round the vector widths and spans that start and end inside the
+// rows, equal the plain sums pixel by pixel.
+TEST(MXSampler, RowSumsAndStepsEqualThePlainSums)
+{
+    cv::RNG rng(31);
+    cv::Mat pixels(7, 140, CV_8UC1);
+    rng.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+    // Bright and dark ends, where a lane summed twice or left out shows.
+    pixels.colRange(0, 40).setTo(255);
+    pixels.colRange(100, 140).setTo(250);
+    VTMatrix img;
+    img.SetMat(pixels);
+    const int spans[][2] = {{0, 0},  {0, 30},  {0, 31},  {0, 32},  {0, 33},   {5, 37},  {1, 63},
+                            {0, 63}, {3, 70},  {0, 95},  {9, 104}, {17, 139}, {0, 139}, {38, 101}};
+    for (const auto& span : spans) {
+        const int x0 = span[0];
+        const int x1 = span[1];
+        const std::vector<long long> sums = MXSampler::getGrayCount(img, x0, x1, 1, 5);
+        const std::vector<long long> steps = MXSampler::findGradStep(img, x0, x1, 1, 6);
+        ASSERT_EQ(sums.size(), 5u);
+        ASSERT_EQ(steps.size(), 5u);
+        for (int i = 0; i < 5; ++i) {
+            long long sum = 0;
+            long long step = 0;
+            for (int x = x0; x <= x1; ++x) {
+                sum += pixels.at<unsigned char>(1 + i, x);
+                step += std::abs(pixels.at<unsigned char>(1 + i, x) - pixels.at<unsigned char>(2 + i, x));
+            }
+            EXPECT_EQ(sums[static_cast<std::size_t>(i)], sum) << x0 << ".." << x1 << " row " << i;
+            EXPECT_EQ(steps[static_cast<std::size_t>(i)], step) << x0 << ".." << x1 << " row " << i;
+        }
+    }
+}
+
 // Every call of the memo must give the whole warp of its own arguments,
 // whatever was kept before it: repeats of either of the last two kept warps
 // take the kept image, repeats of the last map take the map, and any
