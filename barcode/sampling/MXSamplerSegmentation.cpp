@@ -487,6 +487,28 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
     columnBoundaries(grad, width, white, cols, isEven, p);
 }
 
+// Whether fewer than n of the cols pixels of row are at most most. The
+// count stops once it reaches n, sixteen pixels at a time: whether it
+// stops within a vector or at its end, the answer is the same.
+bool fewerAtMost(const unsigned char* row, int cols, int n, unsigned char most)
+{
+    int count = 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i limit = _mm_set1_epi8(static_cast<char>(most));
+    const __m128i one = _mm_set1_epi8(1);
+    for (; x + 16 <= cols && count < n; x += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i at = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v), one);
+        const __m128i sums = _mm_sad_epu8(at, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(_mm_add_epi32(sums, _mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; x < cols && count < n; ++x)
+        count += row[x] <= most ? 1 : 0;
+    return count < n;
+}
+
 }  // namespace
 
 std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int x1, int y0, int y1)
@@ -531,20 +553,12 @@ std::vector<long long> MXSampler::findGradStep(const VTMatrix& img, int x0, int 
 
 bool MXSampler::IsWhiteRow(const VTMatrix& img, int y, int n)
 {
-    const unsigned char* row = img.GetMat().ptr<unsigned char>(y);
-    int dark = 0;
-    for (int x = 0; x < img.cols() && dark < n; ++x)
-        dark += row[x] <= 50 ? 1 : 0;
-    return dark < n;
+    return fewerAtMost(img.GetMat().ptr<unsigned char>(y), img.cols(), n, 50);
 }
 
 bool MXSampler::IsBlackRow(const VTMatrix& img, int y, int n)
 {
-    const unsigned char* row = img.GetMat().ptr<unsigned char>(y);
-    int zero = 0;
-    for (int x = 0; x < img.cols() && zero < n; ++x)
-        zero += row[x] == 0 ? 1 : 0;
-    return zero < n;
+    return fewerAtMost(img.GetMat().ptr<unsigned char>(y), img.cols(), n, 0);
 }
 
 bool MXSampler::isBlackRect(const VTMatrix& binary, int x0, int y0, int x1, int y1)

@@ -1219,6 +1219,38 @@ TEST(MXSampler, RowSumsAndStepsEqualThePlainSums)
     }
 }
 
+// White and black rows by the count of their light and of their zero
+// pixels, for rows of every width round the vector width and counts just
+// under, at and over the number asked for.
+TEST(MXSampler, WhiteAndBlackRowsCountTheirPixels)
+{
+    cv::RNG rng(37);
+    for (int width = 1; width <= 40; ++width) {
+        cv::Mat pixels(3, width, CV_8UC1);
+        rng.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+        // Values round both limits, and a row of light pixels at its end only.
+        for (int x = 0; x < width; ++x) {
+            const unsigned char near[] = {0, 0, 1, 49, 50, 51, 200, 255};
+            pixels.at<unsigned char>(1, x) = near[rng.uniform(0, 8)];
+            pixels.at<unsigned char>(2, x) = x + 3 >= width ? 0 : 255;
+        }
+        VTMatrix img;
+        img.SetMat(pixels);
+        for (int y = 0; y < 3; ++y) {
+            int light = 0;
+            int zero = 0;
+            for (int x = 0; x < width; ++x) {
+                light += pixels.at<unsigned char>(y, x) <= 50 ? 1 : 0;
+                zero += pixels.at<unsigned char>(y, x) == 0 ? 1 : 0;
+            }
+            for (int n : {0, 1, light - 1, light, light + 1, zero, zero + 1}) {
+                EXPECT_EQ(MXSampler::IsWhiteRow(img, y, n), light < n) << width << " " << y << " " << n;
+                EXPECT_EQ(MXSampler::IsBlackRow(img, y, n), zero < n) << width << " " << y << " " << n;
+            }
+        }
+    }
+}
+
 // Every call of the memo must give the whole warp of its own arguments,
 // whatever was kept before it: repeats of either of the last two kept warps
 // take the kept image, repeats of the last map take the map, and any
