@@ -73,15 +73,17 @@ void addDiamondRows(std::int16_t* __restrict counts, const std::uint16_t* __rest
 // sixteen columns a vector that sums all the diamond's rows before it is
 // stored, the rest of the row as its last sixteen (the counts written twice
 // get the same values). Diamond row k adds the running dark counts at
-// ends[2k] less those at ends[2k + 1].
-__attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends, int rows,
-                                                    int from, int to)
+// ends[2k] + down less those at ends[2k + 1] + down: the ends are laid once
+// and each row of diamonds moves them all down by one offset.
+__attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends,
+                                                    std::ptrdiff_t down, int rows, int from, int to)
 {
     for (int lx = from;; lx = std::min(lx + 16, to - 16)) {
         __m256i sum = _mm256_setzero_si256();
+        const std::ptrdiff_t at = down + lx;
         for (int k = 0; k < rows; ++k) {
-            const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k] + lx));
-            const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k + 1] + lx));
+            const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k] + at));
+            const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k + 1] + at));
             sum = _mm256_add_epi16(sum, _mm256_sub_epi16(right, left));
         }
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
@@ -1043,8 +1045,8 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
     std::vector<const std::uint16_t*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
-    // The ends are laid once, for the first row of diamonds that has them,
-    // then moved down by whole prefix rows.
+    // The ends are laid once, for the first row of diamonds that has them;
+    // the rows after read them whole prefix rows further down.
     int endsRow = -1;
 #endif
     for (int ly = hd; ly < rh - hd; ++ly) {
@@ -1066,14 +1068,11 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
                     ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
                     ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
                 }
-            } else {
-                const std::size_t down =
-                    static_cast<std::size_t>(ly - endsRow) * (static_cast<std::size_t>(rw) + 1);
-                for (const std::uint16_t*& end : ends)
-                    end += down;
+                endsRow = ly;
             }
-            endsRow = ly;
-            diamondRowAvx2(out, ends.data(), 2 * hd + 1, from, to);
+            const std::ptrdiff_t down =
+                static_cast<std::ptrdiff_t>(ly - endsRow) * (static_cast<std::ptrdiff_t>(rw) + 1);
+            diamondRowAvx2(out, ends.data(), down, 2 * hd + 1, from, to);
             continue;
         }
 #endif
@@ -1116,12 +1115,20 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             continue;
         mirrored = pass == 1;
         for (int v = 0; v < 4; ++v) {
-            for (int i = 0; i < 6; ++i) {
+            for (int i = 0; i < 6; ++i)
                 lists[i].clear();
+            // A turn with three clusters unfound totals 0 however the rest
+            // fare: the lists are filled in turn until that is clear. The
+            // light cluster, matched by most of the light ground, comes last.
+            const int fillOrder[6] = {0, 2, 3, 4, 5, 1};
+            int unfound = 0;
+            for (int at = 0; at < 6 && unfound < 3; ++at) {
+                const int i = fillOrder[at];
                 const SearchArea& area = areas[v & 1][kAreaIndex[pass][(v >> 1) & 1][i]];
                 getPossibleLocModule(i == 1 ? *dilated : *eroded, i, v, area, c, d, lists[i]);
                 addPositionScore(lists[i], i, v, centre, a, b);
                 adjModuleScore(lists[i]);
+                unfound += lists[i].empty() ? 1 : 0;
             }
             LocationModule chosen[6];
             bool found[6];
