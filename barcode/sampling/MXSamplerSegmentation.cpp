@@ -509,6 +509,56 @@ bool fewerAtMost(const unsigned char* row, int cols, int n, unsigned char most)
     return count < n;
 }
 
+#if KIT_AVX2_TARGET
+// The contrast scores of one grid row's modules summed, as calBits sums
+// them one module at a time: eight modules a vector. rowAll and rowDark are
+// the first of the three rows of three-module sums round the row, kCols + 2
+// apart; cells holds each module as 4096 plus its grey value, dark is -1
+// for a dark module. The two columns past the grid add nothing. A mean is
+// a whole number under 4096 divided by 1 to 8: its float quotient lies at
+// least 1/8 short of the next whole number unless it is one, so truncated
+// it gives the whole division.
+__attribute__((target("avx2"))) int contrastRowAvx2(const int* rowAll, const int* rowDark, const int* cells,
+                                                  const int* dark)
+{
+    constexpr int kStride = kCols + 2;
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i full = _mm256_set1_epi32(100);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i total = zero;
+    for (int col = 0; col < kCols; col += 8) {
+        const __m256i* all = reinterpret_cast<const __m256i*>(rowAll + col);
+        const __m256i* darkSums = reinterpret_cast<const __m256i*>(rowDark + col);
+        const __m256i blockAll =
+            _mm256_add_epi32(_mm256_add_epi32(_mm256_loadu_si256(all), _mm256_loadu_si256(all + kStride / 8)),
+                             _mm256_loadu_si256(all + kStride / 4));
+        const __m256i blockDark = _mm256_add_epi32(
+            _mm256_add_epi32(_mm256_loadu_si256(darkSums), _mm256_loadu_si256(darkSums + kStride / 8)),
+            _mm256_loadu_si256(darkSums + kStride / 4));
+        const __m256i isDark = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dark + col));
+        // A module is of its own colour: the block's others are its neighbours'.
+        const __m256i other = _mm256_blendv_epi8(blockDark, _mm256_sub_epi32(blockAll, blockDark), isDark);
+        const __m256i neighbours = _mm256_srai_epi32(other, 12);
+        const __m256 greys = _mm256_cvtepi32_ps(_mm256_and_si256(other, _mm256_set1_epi32(4095)));
+        const __m256i mean =
+            _mm256_cvttps_epi32(_mm256_div_ps(greys, _mm256_cvtepi32_ps(_mm256_max_epi32(neighbours, one))));
+        const __m256i cell = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(cells + col));
+        const __m256i v = _mm256_sub_epi32(cell, _mm256_set1_epi32(4096));
+        const __m256i o = _mm256_blendv_epi8(_mm256_sub_epi32(v, mean), _mm256_sub_epi32(mean, v), isDark);
+        const __m256i square = _mm256_mullo_epi32(_mm256_mullo_epi32(o, o), _mm256_set1_epi32(500));
+        __m256i score = _mm256_and_si256(_mm256_min_epi32(_mm256_srai_epi32(square, 16), full),
+                                         _mm256_cmpgt_epi32(o, zero));
+        score = _mm256_blendv_epi8(score, full, _mm256_cmpeq_epi32(neighbours, zero));
+        score = _mm256_and_si256(score, _mm256_cmpgt_epi32(_mm256_set1_epi32(kCols - col), lanes));
+        total = _mm256_add_epi32(total, score);
+    }
+    const __m128i half = _mm_add_epi32(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
+    const __m128i pairs = _mm_add_epi32(half, _mm_unpackhi_epi64(half, half));
+    return _mm_cvtsi128_si32(_mm_add_epi32(pairs, _mm_shuffle_epi32(pairs, 1)));
+}
+#endif
+
 }  // namespace
 
 std::vector<long long> MXSampler::getGrayCount(const VTMatrix& img, int x0, int x1, int y0, int y1)
@@ -1001,15 +1051,28 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
                 dark[r + 1][col + 1] = isDark[r][col] ? all[r + 1][col + 1] : 0;
             }
         }
-        int rowAll[kRows + 2][kCols];
-        int rowDark[kRows + 2][kCols];
+        // Rows as wide as the frame: the two columns past the grid stay 0.
+        int rowAll[kRows + 2][kCols + 2] = {};
+        int rowDark[kRows + 2][kCols + 2] = {};
         for (int r = 0; r < kRows + 2; ++r)
             for (int col = 0; col < kCols; ++col) {
                 rowAll[r][col] = all[r][col] + all[r][col + 1] + all[r][col + 2];
                 rowDark[r][col] = dark[r][col] + dark[r][col + 1] + dark[r][col + 2];
             }
         long long total = 0;
-        for (int r = 0; r < kRows; ++r) {
+        bool contrastInVectors = false;
+#if KIT_AVX2_TARGET
+        if (Avx2Usable()) {
+            contrastInVectors = true;
+            int darkMask[kRows][kCols + 2] = {};
+            for (int r = 0; r < kRows; ++r)
+                for (int col = 0; col < kCols; ++col)
+                    darkMask[r][col] = isDark[r][col] ? -1 : 0;
+            for (int r = 0; r < kRows; ++r)
+                total += contrastRowAvx2(rowAll[r], rowDark[r], all[r + 1] + 1, darkMask[r]);
+        }
+#endif
+        for (int r = 0; r < kRows && !contrastInVectors; ++r) {
             for (int col = 0; col < kCols; ++col) {
                 const int blockDark = rowDark[r][col] + rowDark[r + 1][col] + rowDark[r + 2][col];
                 const int blockAll = rowAll[r][col] + rowAll[r + 1][col] + rowAll[r + 2][col];
