@@ -909,34 +909,11 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
                                                     : VTRect_<int>(0, 0, 0, 0);
     const int rw = m_diamondRect.width;
     const int rh = m_diamondRect.height;
-    // Every read of the filtered images lies in the rectangle: only it is
-    // eroded and dilated, as a view that still sees the pixels around it.
-    const bool inRect = rw > 0 && rh > 0;
-    const VTMatrix part = inRect ? VTMatrix(binary, m_diamondRect, false) : VTMatrix();
-    const VTMatrix* filterSource = inRect ? &part : &binary;
-    m_filteredOrigin = inRect ? VTPoint_<int>(rx0, ry0) : VTPoint_<int>(0, 0);
-    // Eroded and dilated by one pass over the rectangle.
-    cv::Mat erodedPixels;
-    cv::Mat dilatedPixels;
-    VTRef<VTMatrix> eroded;
-    VTRef<VTMatrix> dilated;
-    if (WindowExtremes(filterSource->GetMat(), kx, ky, erodedPixels, dilatedPixels)) {
-        // Held, not copied.
-        eroded = MakeRef<VTMatrix>();
-        eroded->SetMat(erodedPixels);
-        dilated = MakeRef<VTMatrix>();
-        dilated->SetMat(dilatedPixels);
-    }
-    if (!eroded || !dilated) {
-        m_work = nullptr;
-        m_diamondRect = VTRect_<int>();
-        return -1;
-    }
     const bool passes[2] = {mirrorMode == MM_NORMAL || mirrorMode == MM_BOTH,
                             mirrorMode == MM_MIRROR || mirrorMode == MM_BOTH};
-    // Cross tests: light and dark in the eroded image, light in the dilated one.
-    const std::pair<const VTMatrix*, unsigned char> crossKinds[3] = {
-        {eroded.get(), 0}, {eroded.get(), 255}, {dilated.get(), 0}};
+    // Cross tests: light and dark in the eroded image, light in the dilated
+    // one (first: whether the dilated image is read).
+    const std::pair<bool, unsigned char> crossKinds[3] = {{false, 0}, {false, 255}, {true, 0}};
     // The candidates read the diamonds round their four points and the
     // cross tests of their next two alone: per rectangle row, the columns
     // [from, to) that the windows cover shifted by those points of their
@@ -949,6 +926,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     Needed crossNeed[3];
     for (Needed& need : crossNeed)
         need = diamondNeed;
+    // The filtered pixels read: the windows' own and those round the cross
+    // tests' points, [fx0, fx1) by [fy0, fy1).
+    int fx0 = w, fy0 = h, fx1 = 0, fy1 = 0;
     {
 #if KIT_AVX2_TARGET
         const bool widenAvx2 = Avx2Usable();
@@ -971,6 +951,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             for (int ly = rest; ly < y1; ++ly)
                 hi[ly] = std::max(hi[ly], to);
         };
+        const auto reads = [&](const SearchArea& area, const VTPoint_<int>& o, int around) {
+            fx0 = std::min(fx0, area.x0 + o.x - around), fy0 = std::min(fy0, area.y0 + o.y - around);
+            fx1 = std::max(fx1, area.x1 + o.x + around), fy1 = std::max(fy1, area.y1 + o.y + around);
+        };
         const bool before = mirrored;
         for (int pass = 0; pass < 2; ++pass) {
             if (!passes[pass])
@@ -985,15 +969,50 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
                     CalLocPoints(i, v, 0, 0, c, d, offsets);
                     for (int k = 0; k < 4; ++k)
                         widen(diamondNeed, area, offsets[k]);
-                    const VTMatrix* source = i == 1 ? dilated.get() : eroded.get();
-                    for (int k = 1; k < 3; ++k)
+                    reads(area, offsets[0], 0);
+                    for (int k = 1; k < 3; ++k) {
+                        reads(area, offsets[k], 1);
                         for (int t = 0; t < 3; ++t)
-                            if (crossKinds[t].first == source &&
+                            if (crossKinds[t].first == (i == 1) &&
                                 crossKinds[t].second == pixelValue(kPointColour[i][k]))
                                 widen(crossNeed[t], area, offsets[k]);
+                    }
                 }
         }
         mirrored = before;
+    }
+    // Only the pixels read are eroded and dilated, as a view that still sees
+    // the pixels around it. Where the rectangle meets the image's edge the
+    // view does too: the cross tests there tell the image's edge by it.
+    const bool inRect = rw > 0 && rh > 0;
+    VTRect_<int> filteredRect = m_diamondRect;
+    if (inRect && fx0 < fx1 && fy0 < fy1) {
+        const int x0 = rx0 == 0 ? 0 : std::max(rx0, fx0);
+        const int y0 = ry0 == 0 ? 0 : std::max(ry0, fy0);
+        const int x1 = rx1 == w ? w : std::min(rx1, fx1);
+        const int y1 = ry1 == h ? h : std::min(ry1, fy1);
+        if (x0 < x1 && y0 < y1)
+            filteredRect = VTRect_<int>(x0, y0, x1 - x0, y1 - y0);
+    }
+    const VTMatrix part = inRect ? VTMatrix(binary, filteredRect, false) : VTMatrix();
+    const VTMatrix* filterSource = inRect ? &part : &binary;
+    m_filteredOrigin = inRect ? VTPoint_<int>(filteredRect.x, filteredRect.y) : VTPoint_<int>(0, 0);
+    // Eroded and dilated by one pass over the view.
+    cv::Mat erodedPixels;
+    cv::Mat dilatedPixels;
+    VTRef<VTMatrix> eroded;
+    VTRef<VTMatrix> dilated;
+    if (WindowExtremes(filterSource->GetMat(), kx, ky, erodedPixels, dilatedPixels)) {
+        // Held, not copied.
+        eroded = MakeRef<VTMatrix>();
+        eroded->SetMat(erodedPixels);
+        dilated = MakeRef<VTMatrix>();
+        dilated->SetMat(dilatedPixels);
+    }
+    if (!eroded || !dilated) {
+        m_work = nullptr;
+        m_diamondRect = VTRect_<int>();
+        return -1;
     }
     // Every cell read is written below: the table starts uncleared.
     m_diamonds.resize(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh));
@@ -1087,7 +1106,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
 
     for (int t = 0; t < 3; ++t) {
         CrossTable& table = m_crosses[static_cast<std::size_t>(t)];
-        table.source = crossKinds[t].first;
+        table.source = crossKinds[t].first ? dilated.get() : eroded.get();
         table.want = crossKinds[t].second;
         // Every cell read is written: the table starts uncleared.
         table.cells.resize(static_cast<std::size_t>(m_diamondRect.width) *
