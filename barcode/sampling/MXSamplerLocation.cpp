@@ -108,30 +108,42 @@ __attribute__((target("avx2"))) int widenRowsAvx2(int* lo, int* hi, int y0, int 
     return ly;
 }
 
-// The running dark counts of a row of n pixels, prefix[x + 1] for the
-// columns x it covers sixteen at a time, the column it reaches returned;
-// prefix[0] is 0. Each half counts on its own, then the low half's last
-// count is added to the high half and the count of the columns before to
-// both.
-__attribute__((target("avx2"))) int darkCountsOf16(const unsigned char* row, int n, std::uint16_t* prefix)
+// The running dark counts of the sixteen pixels from row on, above carry
+// (each lane the count before them), stored from out on: the count after
+// them returned in each lane. Each half counts on its own, then the low
+// half's last count is added to the high half and carry to both.
+__attribute__((target("avx2"))) inline __m256i darkCounts16(const unsigned char* row, __m256i carry,
+                                                            std::uint16_t* out)
 {
     const __m128i full = _mm_set1_epi8(static_cast<char>(255));
     const __m256i one = _mm256_set1_epi16(1);
+    const __m128i dark = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row)), full);
+    __m256i v = _mm256_and_si256(_mm256_cvtepi8_epi16(dark), one);
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+    const __m256i halfLast = _mm256_shufflehi_epi16(v, 0xFF);
+    const __m256i lows = _mm256_unpackhi_epi64(halfLast, halfLast);
+    v = _mm256_add_epi16(_mm256_add_epi16(v, _mm256_permute2x128_si256(lows, lows, 0x08)), carry);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    const __m256i rowLast = _mm256_shufflehi_epi16(v, 0xFF);
+    const __m256i highs = _mm256_unpackhi_epi64(rowLast, rowLast);
+    return _mm256_permute2x128_si256(highs, highs, 0x11);
+}
+
+// The running dark counts of a row of n pixels, prefix[x + 1] for each
+// column x, sixteen at a time; prefix[0] is 0. A row of sixteen or more
+// counts its rest as its last sixteen, from the count before them: the
+// counts written twice get the same values. The column reached returned.
+__attribute__((target("avx2"))) int darkCountsOf16(const unsigned char* row, int n, std::uint16_t* prefix)
+{
     __m256i carry = _mm256_setzero_si256();
     int x = 0;
-    for (; x + 16 <= n; x += 16) {
-        const __m128i dark = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), full);
-        __m256i v = _mm256_and_si256(_mm256_cvtepi8_epi16(dark), one);
-        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
-        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
-        v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
-        const __m256i halfLast = _mm256_shufflehi_epi16(v, 0xFF);
-        const __m256i lows = _mm256_unpackhi_epi64(halfLast, halfLast);
-        v = _mm256_add_epi16(_mm256_add_epi16(v, _mm256_permute2x128_si256(lows, lows, 0x08)), carry);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(prefix + x + 1), v);
-        const __m256i rowLast = _mm256_shufflehi_epi16(v, 0xFF);
-        const __m256i highs = _mm256_unpackhi_epi64(rowLast, rowLast);
-        carry = _mm256_permute2x128_si256(highs, highs, 0x11);
+    for (; x + 16 <= n; x += 16)
+        carry = darkCounts16(row + x, carry, prefix + x + 1);
+    if (x < n && n >= 16) {
+        darkCounts16(row + n - 16, _mm256_set1_epi16(static_cast<short>(prefix[n - 16])), prefix + n - 15);
+        x = n;
     }
     return x;
 }
