@@ -93,19 +93,22 @@ __attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std
 }
 
 // Rows [y0, y1) of the columns [lo, hi) widened to cover [from, to), eight
-// rows a vector; the row reached returned.
+// rows a vector; the row reached returned. Eight rows or more widen their
+// rest as their last eight: a row widened twice stays as once.
 __attribute__((target("avx2"))) int widenRowsAvx2(int* lo, int* hi, int y0, int y1, int from, int to)
 {
     const __m256i left = _mm256_set1_epi32(from);
     const __m256i right = _mm256_set1_epi32(to);
-    int ly = y0;
-    for (; ly + 8 <= y1; ly += 8) {
+    if (y1 - y0 < 8)
+        return y0;
+    for (int ly = y0;; ly = std::min(ly + 8, y1 - 8)) {
         __m256i* l = reinterpret_cast<__m256i*>(lo + ly);
         __m256i* h = reinterpret_cast<__m256i*>(hi + ly);
         _mm256_storeu_si256(l, _mm256_min_epi32(_mm256_loadu_si256(l), left));
         _mm256_storeu_si256(h, _mm256_max_epi32(_mm256_loadu_si256(h), right));
+        if (ly + 8 >= y1)
+            return y1;
     }
-    return ly;
 }
 
 // The running dark counts of the sixteen pixels from row on, above carry
