@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
-#include <map>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -632,16 +631,20 @@ void MXSampler::findmissingSeg(std::vector<int>& list, float pitch, int target)
     for (int i = 1; i < count; ++i)
         gaps.push_back(list[static_cast<std::size_t>(i)] - list[static_cast<std::size_t>(i - 1)]);
     std::sort(gaps.begin(), gaps.end(), std::greater<int>());
-    std::map<int, int> frequency;
-    for (int g : gaps)
-        ++frequency[g];
+    // The most frequent gap from the sorted gaps' runs, largest first: only
+    // a longer run displaces one, so ties go to the larger gap.
     int common = gaps.front();
-    int most = 0;
-    for (const auto& f : frequency)
-        if (f.second >= most) {  // ascending keys: ties go to the larger gap
-            most = f.second;
-            common = f.first;
+    std::size_t most = 0;
+    for (std::size_t from = 0; from < gaps.size();) {
+        std::size_t to = from + 1;
+        while (to < gaps.size() && gaps[to] == gaps[from])
+            ++to;
+        if (to - from > most) {
+            most = to - from;
+            common = gaps[from];
         }
+        from = to;
+    }
     const float q = (static_cast<float>(common) + pitch) / 2.0f;
     if (q <= 0.0f || 1.5f * q > static_cast<float>(gaps.front()))
         return;

@@ -337,6 +337,11 @@ TEST(MXSampler, FindMissingSegSplitsWideGaps)
     std::vector<int> even = {0, 10, 20, 31, 40};
     MXSampler::findmissingSeg(even, 10.0f, 34);
     EXPECT_EQ(even, (std::vector<int>{0, 10, 20, 31, 40}));
+    // Gaps of 8 and of 12 are equally frequent: the larger sets the step
+    // (11), and the gap of 50 is split in five, not in six steps of 8.
+    std::vector<int> tied = {0, 8, 16, 28, 40, 90};
+    MXSampler::findmissingSeg(tied, 10.0f, 34);
+    EXPECT_EQ(tied, (std::vector<int>{0, 8, 16, 28, 40, 50, 60, 70, 80, 90}));
 }
 
 TEST(MXSampler, OddStripDropsABoundaryUnderHalfAPitch)
