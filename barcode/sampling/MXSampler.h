@@ -153,8 +153,8 @@ public:
     static void alignColumnBoundaries(const VTMatrix& strip, std::vector<int>& cols, float colPitch, int count);
     static void alignRowCentres(const VTMatrix& grey, std::vector<int>& rows, int rowPitch, int count);
     void calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMatrix>& greyGrid,
-                 VTRef<KJQSamplerResult>& result, const std::vector<int>& rows, std::vector<int> even,
-                 std::vector<int> odd);
+                 VTRef<KJQSamplerResult>& result, const std::vector<int>& rows, const std::vector<int>& even,
+                 const std::vector<int>& odd);
 
     static std::vector<long long> getGrayCount(const VTMatrix& img, int x0, int x1, int y0, int y1);
     static std::vector<long long> findGradStep(const VTMatrix& img, int x0, int x1, int y0, int y1);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -965,8 +966,8 @@ void MXSampler::alignColumnBoundaries(const VTMatrix& strip, std::vector<int>& c
 }
 
 void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMatrix>& greyGrid,
-                        VTRef<KJQSamplerResult>& result, const std::vector<int>& rows, std::vector<int> even,
-                        std::vector<int> odd)
+                        VTRef<KJQSamplerResult>& result, const std::vector<int>& rows, const std::vector<int>& even,
+                        const std::vector<int>& odd)
 {
     if ((rows.size() != 34 && rows.size() != kRows) || even.size() != 31 || odd.size() != 30)
         return;
@@ -975,9 +976,16 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
                           {even.back(), rows.back()},
                           {even.front(), rows.back()}};
     toZone(c, corners);
+    // The boundaries in the order the modules are read: a mirrored symbol
+    // reads them backwards.
+    std::array<int, kCols + 1> evenRead;
+    std::array<int, kCols> oddRead;
     if (mirrored) {
-        std::reverse(even.begin(), even.end());
-        std::reverse(odd.begin(), odd.end());
+        std::reverse_copy(even.begin(), even.end(), evenRead.begin());
+        std::reverse_copy(odd.begin(), odd.end(), oddRead.begin());
+    } else {
+        std::copy(even.begin(), even.end(), evenRead.begin());
+        std::copy(odd.begin(), odd.end(), oddRead.begin());
     }
     const bool withGrey = grey && !grey->empty() && grey->GetMat().depth() == CV_8U && grey->channels() == 1;
     if (withGrey && (!greyGrid || greyGrid->empty() || greyGrid->rows() < kRows || greyGrid->cols() < kCols))
@@ -992,7 +1000,6 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     std::vector<int> darkLeft(static_cast<std::size_t>(m.cols) + 1);
     const bool counted = m.rows < 65536;
     for (int i = 0; i < kRows; ++i) {
-        const std::vector<int>& list = i % 2 == 0 ? even : odd;
         const int y0 = rows[static_cast<std::size_t>(i)];
         const int y1 = boundaries ? rows[static_cast<std::size_t>(i + 1)] : y0 + 1;
         if (counted)
@@ -1006,7 +1013,7 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         }
         // The boundaries, the counts and the sizes in locals: the grid row's
         // byte stores may alias them, and each cell would load them again.
-        const int* const xs = list.data();
+        const int* const xs = i % 2 == 0 ? evenRead.data() : oddRead.data();
         const int* const left = darkLeft.data();
         const int lastGreyColumn = withGrey ? grey->cols() - 1 : 0;
         const int width = m.cols;
