@@ -950,36 +950,51 @@ __attribute__((target("avx2"), always_inline)) inline void addFourRows(const uns
     rises = _mm256_add_epi64(rises, _mm256_sad_epu8(_mm256_and_si256(fourRows(risesAt + at, s), first), zero));
 }
 
-// Of a group of four pixel rows, the sums of the falling and rising steps:
-// zero at the cuts before i, from x0 on at the cuts [i, inTo), and up to x1
-// at the cuts from inTo to pieces, as the group's two StepRuns give them,
-// with the four rows side by side in one register. Row r's falling steps
-// lie at bytes + r * rowBytes and its rising ones four rows of bytes after
-// them, each readable seven bytes past the start of every span.
+// The sums of eight rows of addFourRows at cells: row r's are the low
+// half of lane r % 4 of falls[r / 4] and rises[r / 4], the rising ones
+// moved up beside the falling ones.
+__attribute__((target("avx2"), always_inline)) inline void putEightRows(const __m256i (&falls)[2],
+                                                                       const __m256i (&rises)[2], StepSum* cells)
+{
+    for (int h = 0; h < 2; ++h)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + 4 * h),
+                            _mm256_or_si256(falls[h], _mm256_slli_epi64(rises[h], 32)));
+}
+
+// Of a group of eight pixel rows, the sums of the falling and rising
+// steps: zero at the cuts before i, from x0 on at the cuts [i, inTo), and
+// up to x1 at the cuts from inTo to pieces, as the group's StepRuns give
+// them, four rows side by side in a register. Row r's falling steps lie at
+// bytes + r * rowBytes and its rising ones eight rows of bytes after them,
+// each readable seven bytes past the start of every span. Eight rows share
+// the walk over the cuts and each cut's mask.
 __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, std::size_t rowBytes, const int* cuts,
                                                   std::size_t i, std::size_t inTo, std::size_t pieces, int x0, int x1,
                                                   StepSum* column, std::size_t stride)
 {
     const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(rowBytes);
-    const unsigned char* risesAt = bytes + 4 * s;
+    const unsigned char* fallsLow = bytes;
+    const unsigned char* fallsHigh = bytes + 4 * s;
+    const unsigned char* risesLow = bytes + 8 * s;
+    const unsigned char* risesHigh = bytes + 12 * s;
     const __m256i zero = _mm256_setzero_si256();
-    for (std::size_t k = 0; k < i; ++k)
+    for (std::size_t k = 0; k < i; ++k) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + k * stride), zero);
-    __m256i falls = zero;
-    __m256i rises = zero;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + k * stride + 4), zero);
+    }
+    __m256i falls[2] = {zero, zero};
+    __m256i rises[2] = {zero, zero};
     int at = x0;
     for (; i < inTo; ++i) {
-        addFourRows(bytes, risesAt, s, at, cuts[i], falls, rises);
-        // Row r's sums are the low half of lane r of each: the rising ones
-        // move up beside the falling ones, four cells in order.
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride),
-                            _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32)));
+        addFourRows(fallsLow, risesLow, s, at, cuts[i], falls[0], rises[0]);
+        addFourRows(fallsHigh, risesHigh, s, at, cuts[i], falls[1], rises[1]);
+        putEightRows(falls, rises, column + i * stride);
         at = cuts[i];
     }
-    addFourRows(bytes, risesAt, s, at, x1, falls, rises);
-    const __m256i sums = _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32));
+    addFourRows(fallsLow, risesLow, s, at, x1, falls[0], rises[0]);
+    addFourRows(fallsHigh, risesHigh, s, at, x1, falls[1], rises[1]);
     for (; i < pieces; ++i)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride), sums);
+        putEightRows(falls, rises, column + i * stride);
 }
 #endif
 
@@ -1109,8 +1124,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     auto cell = [&](int k) { return acc.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
     // steps, piece-major: each run then adds one contiguous run of rows. Rows
-    // are summed four at a time, so a piece has room for a multiple of four.
-    const int group = 4;
+    // are summed eight at a time, so a piece has room for a multiple of eight.
+    const int group = 8;
     const std::size_t pieces = cuts.size();
     const std::size_t stride = static_cast<std::size_t>((bins + group - 1) / group * group);
     // Every cell is written below: the table starts uncleared.
@@ -1210,22 +1225,23 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         std::size_t i = 0;
         for (; i < inFrom; ++i)
             std::fill(column + i * stride, column + i * stride + group, none);
-        StepRun low(falls(0), rises(0), falls(1), rises(1));
-        StepRun high(falls(2), rises(2), falls(3), rises(3));
+        StepRun pairs[group / 2] = {StepRun(falls(0), rises(0), falls(1), rises(1)),
+                                    StepRun(falls(2), rises(2), falls(3), rises(3)),
+                                    StepRun(falls(4), rises(4), falls(5), rises(5)),
+                                    StepRun(falls(6), rises(6), falls(7), rises(7))};
         int at = x0;
         for (; i < inTo; ++i) {
-            low.add(at, cuts[i]);
-            high.add(at, cuts[i]);
-            low.put(column + i * stride);
-            high.put(column + i * stride + 2);
+            for (int p = 0; p < group / 2; ++p) {
+                pairs[p].add(at, cuts[i]);
+                pairs[p].put(column + i * stride + 2 * p);
+            }
             at = cuts[i];
         }
-        low.add(at, x1);
-        high.add(at, x1);
-        for (; i < pieces; ++i) {
-            low.put(column + i * stride);
-            high.put(column + i * stride + 2);
-        }
+        for (StepRun& pair : pairs)
+            pair.add(at, x1);
+        for (; i < pieces; ++i)
+            for (int p = 0; p < group / 2; ++p)
+                pairs[p].put(column + i * stride + 2 * p);
     }
     // Each group is noted at the first cut it starts before and the last it
     // ends after: byLast gathers the groups noted at the cuts before each,
