@@ -288,6 +288,8 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
     }
 }
 
+void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsigned char* falls, unsigned char* rises);
+
 #if KIT_AVX2_TARGET
 // The steps of stepBytes thirty-two pixels at a time while thirty-two are
 // left: the pixel it reaches.
@@ -302,6 +304,26 @@ __attribute__((target("avx2"))) int stepsOf32(const unsigned char* up, const uns
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
     }
     return x;
+}
+
+// stepBytes of a row where AVX2 runs: thirty-two pixels at a time, the
+// rest of a row of thirty-two or more as its last thirty-two (the steps
+// written twice get the same values); a band's rows call it one by one.
+__attribute__((target("avx2"))) void stepBytesAvx2(const unsigned char* up, const unsigned char* down, int n,
+                                                  unsigned char* falls, unsigned char* rises)
+{
+    if (n < 32) {
+        stepBytes(up, down, n, falls, rises);
+        return;
+    }
+    for (int x = 0;; x = std::min(x + 32, n - 32)) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(falls + x), _mm256_subs_epu8(u, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
+        if (x == n - 32)
+            return;
+    }
 }
 #endif
 
@@ -1206,6 +1228,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 continue;
             const unsigned char* up = img.ptr<unsigned char>(start + z + r);
             const unsigned char* down = img.ptr<unsigned char>(start + z + r + 1);
+#if KIT_AVX2_TARGET
+            if (avx2) {
+                stepBytesAvx2(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
+                continue;
+            }
+#endif
             stepBytes(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
         }
         // The cuts are sorted: those left of the columns read nothing, those
