@@ -719,6 +719,51 @@ __attribute__((target("avx2"))) int pickRowsAvx2(int* open, int scanned, int bin
     return pickRows(open, scanned, bins, apart, slots, FirstMaximumAvx2(), BlockRowsAvx2(),
                     firstMaximumAvx2(open, scanned));
 }
+
+// One pick of pickRows where AVX2 runs, of a set whose picks go on while
+// best >= 0: best becomes the next slot, and unless that was the last, its
+// rows are blocked (true returned) for the next scan; best is -1 after the
+// last.
+__attribute__((target("avx2"), always_inline)) inline bool pickOneAvx2(int* open, int bins, int apart, int& best,
+                                                                      int& filled, std::array<int, 5>& slots)
+{
+    if (best < 0)
+        return false;
+    slots[static_cast<std::size_t>(filled++)] = best;
+    if (filled == 5) {
+        best = -1;
+        return false;
+    }
+    blockRowsAvx2(open, std::max(0, best - apart), std::min(bins - 1, best + apart));
+    return true;
+}
+
+// pickRowsAvx2 of two sets of keys that carry their rows, open[0] and
+// open[1], each with its greatest key. Each pick of a set waits on the
+// scan that follows the one before; the sets' picks do not depend on each
+// other, so taken in turn the scans of one run while the other's wait.
+__attribute__((target("avx2"))) void pickRowPairsAvx2(int* const (&open)[2], int scanned, int bins, int apart,
+                                                     int rowBits, const int (&greatest)[2],
+                                                     std::array<int, 5> (&slots)[2], int (&filled)[2])
+{
+    const int rowMask = (1 << rowBits) - 1;
+    int best0 = greatest[0] < 0 ? -1 : rowMask & ~greatest[0];
+    int best1 = greatest[1] < 0 ? -1 : rowMask & ~greatest[1];
+    int filled0 = 0;
+    int filled1 = 0;
+    for (;;) {
+        const bool more0 = pickOneAvx2(open[0], bins, apart, best0, filled0, slots[0]);
+        const bool more1 = pickOneAvx2(open[1], bins, apart, best1, filled1, slots[1]);
+        if (!more0 && !more1)
+            break;
+        if (more0)
+            best0 = firstKeyAvx2(open[0], scanned, rowMask);
+        if (more1)
+            best1 = firstKeyAvx2(open[1], scanned, rowMask);
+    }
+    filled[0] = filled0;
+    filled[1] = filled1;
+}
 #endif
 
 // The prefixes of the falling and rising steps at a cut, side by side: a
@@ -1299,10 +1344,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int block = 16;
     const int scanned = (bins + block - 1) / block * block;
     // Each pick's rows are filled before it: those past the last, which a
-    // scan reads, are set here.
+    // scan reads, are set here. Where AVX2 runs, the two polarities of an
+    // angle are picked side by side, the second's keys from scanned on.
     std::vector<int>& open = tables.open;
-    open.resize(static_cast<std::size_t>(scanned));
-    std::fill(open.begin() + bins, open.end(), -1);
+    open.resize(2 * static_cast<std::size_t>(scanned));
+    std::fill(open.begin() + bins, open.begin() + scanned, -1);
+    std::fill(open.begin() + scanned + bins, open.end(), -1);
 #if KIT_AVX2_TARGET
     // The AVX2 picks read keys that carry their row where both fit an int:
     // a strength is at most 255 a column.
@@ -1313,35 +1360,49 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         rowBits = 0;
 #endif
     for (int k = 0; k < angles; ++k) {
-        for (int polarity = 0; polarity < 2; ++polarity) {
-            const StepSum* cells = cell(k);
-            const auto strength = [&](int row) {
-                return polarity == 0 ? cells[row].fall : cells[row].rise;
-            };
-            int row = 0;
+        const StepSum* cells = cell(k);
+        const auto strength = [&](int polarity, int row) {
+            return polarity == 0 ? cells[row].fall : cells[row].rise;
+        };
+        std::array<int, 5> slots[2] = {};
+        int filled[2] = {0, 0};
 #if KIT_AVX2_TARGET
+        if (avx2 && rowBits > 0) {
             // Rows past the last vector stored are blocked: the greatest
             // stored is the greatest of all.
-            int greatest = -1;
-            if (avx2)
-                row = strengthsAvx2(cells, polarity, bins, rowBits, open.data(), greatest);
+            int* const opens[2] = {open.data(), open.data() + scanned};
+            int greatest[2] = {-1, -1};
+            for (int polarity = 0; polarity < 2; ++polarity)
+                strengthsAvx2(cells, polarity, bins, rowBits, opens[polarity], greatest[polarity]);
+            pickRowPairsAvx2(opens, scanned, bins, apart, rowBits, greatest, slots, filled);
+        } else
 #endif
-            for (int at = row; at < bins; ++at)
-                open[static_cast<std::size_t>(at)] = strength(at);
-            std::array<int, 5> slots{};
+            for (int polarity = 0; polarity < 2; ++polarity) {
+                int row = 0;
 #if KIT_AVX2_TARGET
-            const int filled = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, rowBits, greatest, slots)
-                                    : pickRows(open.data(), scanned, bins, apart, slots);
-#else
-            const int filled = pickRows(open.data(), scanned, bins, apart, slots);
+                int greatest = -1;
+                if (avx2)
+                    row = strengthsAvx2(cells, polarity, bins, rowBits, open.data(), greatest);
 #endif
-            for (int s = filled; s < 5; ++s)
-                slots[static_cast<std::size_t>(s)] = slots[0];
+                for (int at = row; at < bins; ++at)
+                    open[static_cast<std::size_t>(at)] = strength(polarity, at);
+                std::array<int, 5>& picked = slots[polarity];
+#if KIT_AVX2_TARGET
+                filled[polarity] = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, rowBits, greatest, picked)
+                                        : pickRows(open.data(), scanned, bins, apart, picked);
+#else
+                filled[polarity] = pickRows(open.data(), scanned, bins, apart, picked);
+#endif
+            }
+        for (int polarity = 0; polarity < 2; ++polarity) {
+            std::array<int, 5>& picked = slots[polarity];
+            for (int s = filled[polarity]; s < 5; ++s)
+                picked[static_cast<std::size_t>(s)] = picked[0];
             for (int s = 0; s < 5; ++s) {
                 strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    strength(slots[static_cast<std::size_t>(s)]);
+                    strength(polarity, picked[static_cast<std::size_t>(s)]);
                 rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    slots[static_cast<std::size_t>(s)] + start;
+                    picked[static_cast<std::size_t>(s)] + start;
             }
         }
     }
