@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <numeric>
 
 #if defined(__SSE2__)
@@ -738,32 +739,39 @@ __attribute__((target("avx2"), always_inline)) inline bool pickOneAvx2(int* open
     return true;
 }
 
-// pickRowsAvx2 of two sets of keys that carry their rows, open[0] and
-// open[1], each with its greatest key. Each pick of a set waits on the
-// scan that follows the one before; the sets' picks do not depend on each
-// other, so taken in turn the scans of one run while the other's wait.
-__attribute__((target("avx2"))) void pickRowPairsAvx2(int* const (&open)[2], int scanned, int bins, int apart,
-                                                     int rowBits, const int (&greatest)[2],
-                                                     std::array<int, 5> (&slots)[2], int (&filled)[2])
+// pickRowsAvx2 of N sets of keys that carry their rows, open[0..N), each
+// with its greatest key. Each pick of a set waits on the scan that follows
+// the one before; the sets' picks do not depend on each other, so taken
+// in turn the scans of one run while the others' wait.
+template <int N>
+__attribute__((target("avx2"))) void pickRowSetsAvx2(int* const (&open)[N], int scanned, int bins, int apart,
+                                                    int rowBits, const int (&greatest)[N],
+                                                    std::array<int, 5> (&slots)[N], int (&filled)[N])
 {
     const int rowMask = (1 << rowBits) - 1;
-    int best0 = greatest[0] < 0 ? -1 : rowMask & ~greatest[0];
-    int best1 = greatest[1] < 0 ? -1 : rowMask & ~greatest[1];
-    int filled0 = 0;
-    int filled1 = 0;
-    for (;;) {
-        const bool more0 = pickOneAvx2(open[0], bins, apart, best0, filled0, slots[0]);
-        const bool more1 = pickOneAvx2(open[1], bins, apart, best1, filled1, slots[1]);
-        if (!more0 && !more1)
-            break;
-        if (more0)
-            best0 = firstKeyAvx2(open[0], scanned, rowMask);
-        if (more1)
-            best1 = firstKeyAvx2(open[1], scanned, rowMask);
+    int best[N];
+#pragma GCC unroll 4
+    for (int p = 0; p < N; ++p) {
+        best[p] = greatest[p] < 0 ? -1 : rowMask & ~greatest[p];
+        filled[p] = 0;
     }
-    filled[0] = filled0;
-    filled[1] = filled1;
+    for (;;) {
+        bool more[N];
+        bool any = false;
+#pragma GCC unroll 4
+        for (int p = 0; p < N; ++p) {
+            more[p] = pickOneAvx2(open[p], bins, apart, best[p], filled[p], slots[p]);
+            any = any || more[p];
+        }
+        if (!any)
+            break;
+#pragma GCC unroll 4
+        for (int p = 0; p < N; ++p)
+            if (more[p])
+                best[p] = firstKeyAvx2(open[p], scanned, rowMask);
+    }
 }
+
 #endif
 
 // The prefixes of the falling and rising steps at a cut, side by side: a
@@ -837,6 +845,26 @@ __attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int pola
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(open + row), keys);
     greatest = _mm256_cvtsi256_si32(greatestLane(_mm256_max_epi32(most, keys)));
     return n;
+}
+
+// The picks of N sets at once, of angles [first, first + N / 2) of the
+// cells acc, bins an angle: set s is polarity s % 2 of angle first + s / 2,
+// its keys at open + s * scanned.
+template <int N>
+__attribute__((target("avx2"))) void pickAnglesAvx2(const StepSum* acc, int bins, int first, int* open, int scanned,
+                                                   int apart, int rowBits, std::array<int, 5> (&slots)[N],
+                                                   int (&filled)[N])
+{
+    int* opens[N];
+    int greatest[N];
+    for (int set = 0; set < N; ++set) {
+        opens[set] = open + static_cast<std::ptrdiff_t>(set) * scanned;
+        // Rows past the last vector stored are blocked: the greatest
+        // stored is the greatest of all.
+        strengthsAvx2(acc + static_cast<std::ptrdiff_t>(first + set / 2) * bins, set % 2, bins, rowBits, opens[set],
+                      greatest[set]);
+    }
+    pickRowSetsAvx2<N>(opens, scanned, bins, apart, rowBits, greatest, slots, filled);
 }
 #endif
 
@@ -1344,12 +1372,13 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int block = 16;
     const int scanned = (bins + block - 1) / block * block;
     // Each pick's rows are filled before it: those past the last, which a
-    // scan reads, are set here. Where AVX2 runs, the two polarities of an
-    // angle are picked side by side, the second's keys from scanned on.
+    // scan reads, are set here. Where AVX2 runs, the polarities of two
+    // angles are picked side by side, the keys of each from a multiple of
+    // scanned on.
     std::vector<int>& open = tables.open;
-    open.resize(2 * static_cast<std::size_t>(scanned));
-    std::fill(open.begin() + bins, open.begin() + scanned, -1);
-    std::fill(open.begin() + scanned + bins, open.end(), -1);
+    open.resize(4 * static_cast<std::size_t>(scanned));
+    for (int set = 0; set < 4; ++set)
+        std::fill(open.begin() + set * scanned + bins, open.begin() + (set + 1) * scanned, -1);
 #if KIT_AVX2_TARGET
     // The AVX2 picks read keys that carry their row where both fit an int:
     // a strength is at most 255 a column.
@@ -1359,51 +1388,59 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     if (255LL * width >= (1LL << (31 - rowBits)))
         rowBits = 0;
 #endif
-    for (int k = 0; k < angles; ++k) {
+    const auto fillSlots = [&](int k, int polarity, std::array<int, 5>& picked, int filled) {
         const StepSum* cells = cell(k);
-        const auto strength = [&](int polarity, int row) {
-            return polarity == 0 ? cells[row].fall : cells[row].rise;
+        for (int s = filled; s < 5; ++s)
+            picked[static_cast<std::size_t>(s)] = picked[0];
+        for (int s = 0; s < 5; ++s) {
+            const int row = picked[static_cast<std::size_t>(s)];
+            strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
+                polarity == 0 ? cells[row].fall : cells[row].rise;
+            rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
+                row + start;
+        }
+    };
+    int k = 0;
+#if KIT_AVX2_TARGET
+    if (avx2 && rowBits > 0) {
+        // Two angles at a time, the last alone.
+        const auto pickAngles = [&](auto& slots, auto& filled) {
+            pickAnglesAvx2(acc.data(), bins, k, open.data(), scanned, apart, rowBits, slots, filled);
+            for (int set = 0; set < static_cast<int>(std::size(filled)); ++set)
+                fillSlots(k + set / 2, set % 2, slots[set], filled[set]);
         };
-        std::array<int, 5> slots[2] = {};
-        int filled[2] = {0, 0};
-#if KIT_AVX2_TARGET
-        if (avx2 && rowBits > 0) {
-            // Rows past the last vector stored are blocked: the greatest
-            // stored is the greatest of all.
-            int* const opens[2] = {open.data(), open.data() + scanned};
-            int greatest[2] = {-1, -1};
-            for (int polarity = 0; polarity < 2; ++polarity)
-                strengthsAvx2(cells, polarity, bins, rowBits, opens[polarity], greatest[polarity]);
-            pickRowPairsAvx2(opens, scanned, bins, apart, rowBits, greatest, slots, filled);
-        } else
-#endif
-            for (int polarity = 0; polarity < 2; ++polarity) {
-                int row = 0;
-#if KIT_AVX2_TARGET
-                int greatest = -1;
-                if (avx2)
-                    row = strengthsAvx2(cells, polarity, bins, rowBits, open.data(), greatest);
-#endif
-                for (int at = row; at < bins; ++at)
-                    open[static_cast<std::size_t>(at)] = strength(polarity, at);
-                std::array<int, 5>& picked = slots[polarity];
-#if KIT_AVX2_TARGET
-                filled[polarity] = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, rowBits, greatest, picked)
-                                        : pickRows(open.data(), scanned, bins, apart, picked);
-#else
-                filled[polarity] = pickRows(open.data(), scanned, bins, apart, picked);
-#endif
+        for (; k < angles; k += 2) {
+            if (k + 1 < angles) {
+                std::array<int, 5> slots[4] = {};
+                int filled[4] = {};
+                pickAngles(slots, filled);
+            } else {
+                std::array<int, 5> slots[2] = {};
+                int filled[2] = {};
+                pickAngles(slots, filled);
             }
+        }
+    }
+#endif
+    for (; k < angles; ++k) {
+        const StepSum* cells = cell(k);
         for (int polarity = 0; polarity < 2; ++polarity) {
-            std::array<int, 5>& picked = slots[polarity];
-            for (int s = filled[polarity]; s < 5; ++s)
-                picked[static_cast<std::size_t>(s)] = picked[0];
-            for (int s = 0; s < 5; ++s) {
-                strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    strength(polarity, picked[static_cast<std::size_t>(s)]);
-                rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                    picked[static_cast<std::size_t>(s)] + start;
-            }
+            int row = 0;
+#if KIT_AVX2_TARGET
+            int greatest = -1;
+            if (avx2)
+                row = strengthsAvx2(cells, polarity, bins, rowBits, open.data(), greatest);
+#endif
+            for (int at = row; at < bins; ++at)
+                open[static_cast<std::size_t>(at)] = polarity == 0 ? cells[at].fall : cells[at].rise;
+            std::array<int, 5> slots{};
+#if KIT_AVX2_TARGET
+            const int filled = avx2 ? pickRowsAvx2(open.data(), scanned, bins, apart, rowBits, greatest, slots)
+                                    : pickRows(open.data(), scanned, bins, apart, slots);
+#else
+            const int filled = pickRows(open.data(), scanned, bins, apart, slots);
+#endif
+            fillSlots(k, polarity, slots, filled);
         }
     }
 }
