@@ -1312,11 +1312,10 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         // The cuts are sorted: those left of the columns read nothing, those
         // right of them all, and each one inside adds the steps since the
         // one before. The ends of the columns lie within pieces, so every
-        // step of the way spans eight columns at most.
-        const std::size_t inFrom =
-            static_cast<std::size_t>(std::upper_bound(cuts.begin(), cuts.end(), x0) - cuts.begin());
-        const std::size_t inTo =
-            static_cast<std::size_t>(std::lower_bound(cuts.begin() + inFrom, cuts.end(), x1) - cuts.begin());
+        // step of the way spans eight columns at most. The cuts inside
+        // start at the first past x0 and end at the first at or past x1.
+        const std::size_t inFrom = static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x0) + 1]);
+        const std::size_t inTo = static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x1)]);
 #if KIT_AVX2_TARGET
         if (avx2) {
             groupSumsAvx2(bytes.data(), rowBytes, cuts.data(), inFrom, inTo, pieces, x0, x1, column, stride);
