@@ -282,11 +282,12 @@ VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
                            static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w));
 }
 
-// The candidates of a list, best first, that lie on modules of their own:
-// more than half a module (a / 20, b / 20) from every better one. The
-// pixels around a module match its pattern nearly as well; left in, they
-// fill the few combinations tried with one module.
-void distinctModules(const MXSampler::ModuleList& list, int a, int b, std::vector<int>& kept)
+// The candidates of a list, best first (their places in it by rank), that
+// lie on modules of their own: more than half a module (a / 20, b / 20) from
+// every better one. The pixels around a module match its pattern nearly as
+// well; left in, they fill the few combinations tried with one module.
+void distinctModules(const MXSampler::ModuleList& list, const std::vector<int>& ranks, int a, int b,
+                     std::vector<int>& kept)
 {
     // A pixel or two is most of a small module: there every candidate is
     // a position of its own.
@@ -295,7 +296,7 @@ void distinctModules(const MXSampler::ModuleList& list, int a, int b, std::vecto
     // Room for every candidate: kept is not regrown as it fills.
     kept.clear();
     kept.reserve(list.size());
-    for (int v = 0; v < static_cast<int>(list.size()); ++v) {
+    for (int v : ranks) {
         const VTPoint_<int>& p = list[static_cast<std::size_t>(v)].points[0];
         const bool taken = std::any_of(kept.begin(), kept.end(), [&](int k) {
             const VTPoint_<int>& q = list[static_cast<std::size_t>(k)].points[0];
@@ -313,8 +314,8 @@ struct SortRoom {
     // with its sign bit flipped above the place counted down, so one compare
     // orders by score and equal scores by place.
     std::vector<std::uint64_t> keys;
-    // Storage a list is ordered into, traded for the list's own.
-    MXSampler::ModuleList spare;
+    // The places of each list's candidates, best first.
+    std::vector<int> ranks[6];
     // The first points of the lists past the four combined, searched near
     // each combination's prediction.
     NearPoints near[2];
@@ -324,10 +325,11 @@ struct SortRoom {
     VTDataPriorIterater combinations;
 };
 
-// The list ordered by score, best first, equal scores in list order. The
-// scores are sorted with their places and the candidates copied once: a
-// stable sort of the candidates themselves moves each many times.
-void byScoreDescending(MXSampler::ModuleList& list, SortRoom& room)
+// The places of the list's candidates by score, best first, equal scores in
+// list order. The scores are sorted with their places and the candidates
+// read through them where they stand: moving them costs more than the
+// sort.
+void byScoreDescending(const MXSampler::ModuleList& list, SortRoom& room, std::vector<int>& ranks)
 {
     std::vector<std::uint64_t>& keys = room.keys;
     keys.resize(list.size());
@@ -335,12 +337,9 @@ void byScoreDescending(MXSampler::ModuleList& list, SortRoom& room)
         keys[i] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(list[i].score) ^ 0x80000000u) << 32 |
                   (0xFFFFFFFFu - static_cast<std::uint32_t>(i));
     std::sort(keys.begin(), keys.end(), std::greater<std::uint64_t>());
-    // The candidates are copied once, in order.
-    MXSampler::ModuleList& sorted = room.spare;
-    sorted.resize(list.size());
+    ranks.resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-        sorted[i] = list[0xFFFFFFFFu - static_cast<std::uint32_t>(keys[i])];
-    list.swap(sorted);
+        ranks[i] = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(keys[i]));
 }
 
 // The candidate lists of one location, kept by each thread: a location
@@ -718,20 +717,24 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     if (n < 4)
         return 0;
     SortRoom& room = PerThread<SortRoom>();
+    std::vector<int>* const ranks = room.ranks;
     for (int i = 0; i < 6; ++i)
-        byScoreDescending(lists[i], room);
+        byScoreDescending(lists[i], room, ranks[i]);
+    // The best candidate of each list.
+    const auto first = [&](int i) -> const LocationModule& {
+        return lists[i][static_cast<std::size_t>(ranks[i].front())];
+    };
     int ranked[6];
     int count = 0;
     for (int i = 0; i < 6; ++i)
         if (!lists[i].empty())
             ranked[count++] = i;
-    std::stable_sort(ranked, ranked + count,
-                     [&](int x, int y) { return lists[x].front().share > lists[y].front().share; });
+    std::stable_sort(ranked, ranked + count, [&](int x, int y) { return first(x).share > first(y).share; });
     for (int k = 0; k < 6; ++k)
         order[k] = k < n ? ranked[k] : 0;
     for (int k = 0; k < n; ++k) {
         found[ranked[k]] = true;
-        best[ranked[k]] = lists[ranked[k]].front();
+        best[ranked[k]] = first(ranked[k]);
     }
     bool pairComplete[3];
     int completePairs = 0;
@@ -748,7 +751,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         grid[k] = cv::Point2f(static_cast<float>(g.x), static_cast<float>(g.y));
         grid10[k] = cv::Point2f(10.0f * g.x, 10.0f * g.y);
         choices[k].position = k;
-        distinctModules(lists[ranked[k]], a, b, choices[k].values);
+        distinctModules(lists[ranked[k]], ranks[ranked[k]], a, b, choices[k].values);
     }
     // Every combination maps the same grid points onto its own.
     const PerspectiveMapFrom fromGrid(grid);
@@ -758,7 +761,10 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
 
     for (int k = 4; k < n; ++k) {
         const ModuleList& list = lists[ranked[k]];
-        room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& { return list[v].points[0]; });
+        const std::vector<int>& byRank = ranks[ranked[k]];
+        room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& {
+            return list[static_cast<std::size_t>(byRank[v])].points[0];
+        });
     }
     int extraBound = 0;
     for (int k = 4; k < n; ++k) {
@@ -792,6 +798,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         int extraScores = 0;
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
+            const std::vector<int>& byRank = ranks[ranked[k]];
             const VTPoint_<int>& g = gridPoint(ranked[k], 0);
             const VTPoint_<float> pf = apply(toImage, static_cast<float>(g.x), static_cast<float>(g.y));
             // A wild combination can map the cluster far off (or to no
@@ -808,7 +815,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             const NearPoints& points = room.near[k - 4];
             for (std::size_t v = near ? points.next(0, predicted, a / 16, b / 16) : points.end();
                  v < points.end() && hits < 11 && bestScore <= 980; v = points.next(v + 1, predicted, a / 16, b / 16)) {
-                const VTPoint_<int>& q = list[v].points[0];
+                const VTPoint_<int>& q = list[static_cast<std::size_t>(byRank[v])].points[0];
                 ++hits;
                 const int score = calPositionScore(predicted, q, a / 4, b / 4);
                 if (!hit || score > bestScore) {
@@ -817,7 +824,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
                     hit = true;
                 }
             }
-            chosen[k] = list[bestIndex];
+            chosen[k] = list[static_cast<std::size_t>(byRank[bestIndex])];
             avg += chosen[k].baseScore / n;
             extraScores += hit ? bestScore : 0;
         }
