@@ -60,8 +60,8 @@ private:
     struct Kept {
         void** blocks;
         int count;
-        bool keeperMade;
-        // Set once the keeper is gone, so blocks freed later in the
+        bool listMade;  // and its release registered
+        // Set once the list is released, so blocks freed later in the
         // thread's exit go straight back to the heap.
         bool gone;
     };
@@ -87,7 +87,7 @@ private:
             return false;
         // No call on the way from the look-up to the store: past one, the
         // compiler looks the thread's list up again.
-        if (!own.keeperMade)
+        if (!own.listMade)
             return keepFirst(own, block);
         if (own.count >= Most)
             return false;
@@ -107,7 +107,7 @@ private:
             own.blocks = nullptr;
             return false;
         }
-        own.keeperMade = true;
+        own.listMade = true;
         own.blocks[own.count++] = block;
         return true;
     }
