@@ -1023,31 +1023,9 @@ __attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* fro
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// Adds the falling and rising steps of columns [at, b), b <= at + 8, of
-// four rows of steps to their sums, those from b on masked off.
-__attribute__((target("avx2"), always_inline)) inline void addFourRows(const unsigned char* fallsAt,
-                                                                      const unsigned char* risesAt, std::ptrdiff_t s,
-                                                                      int at, int b, __m256i& falls, __m256i& rises)
-{
-    // The low n bytes of eight, n = 0..8.
-    static const long long kFirst[9] = {0,
-                                        0xFF,
-                                        0xFFFF,
-                                        0xFFFFFF,
-                                        0xFFFFFFFFll,
-                                        0xFFFFFFFFFFll,
-                                        0xFFFFFFFFFFFFll,
-                                        0xFFFFFFFFFFFFFFll,
-                                        -1ll};
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i first = _mm256_set1_epi64x(kFirst[b - at]);
-    falls = _mm256_add_epi64(falls, _mm256_sad_epu8(_mm256_and_si256(fourRows(fallsAt + at, s), first), zero));
-    rises = _mm256_add_epi64(rises, _mm256_sad_epu8(_mm256_and_si256(fourRows(risesAt + at, s), first), zero));
-}
-
-// The sums of eight rows of addFourRows at cells: row r's are the low
-// half of lane r % 4 of falls[r / 4] and rises[r / 4], the rising ones
-// moved up beside the falling ones.
+// The sums of eight rows of steps at cells: row r's are the low half of
+// lane r % 4 of falls[r / 4] and rises[r / 4], the rising ones moved up
+// beside the falling ones.
 __attribute__((target("avx2"), always_inline)) inline void putEightRows(const __m256i (&falls)[2],
                                                                        const __m256i (&rises)[2], StepSum* cells)
 {
@@ -1056,40 +1034,78 @@ __attribute__((target("avx2"), always_inline)) inline void putEightRows(const __
                             _mm256_or_si256(falls[h], _mm256_slli_epi64(rises[h], 32)));
 }
 
+// Steps read eight columns at a time for the sums of groupSumsAvx2: from
+// holds the starts of falling rows 0-3 and 4-7, then of rising rows 0-3
+// and 4-7; block the steps at blockAt and whole the sums from x0 up to it.
+struct StepBlocks {
+    const unsigned char* from[4];
+    std::ptrdiff_t s;
+    int blockAt;
+    __m256i block[4];
+    __m256i whole[4];
+
+    __attribute__((target("avx2"), always_inline)) void load()
+    {
+        for (int q = 0; q < 4; ++q)
+            block[q] = fourRows(from[q] + blockAt, s);
+    }
+
+    // The sums from x0 up to b, b in (blockAt, x1]: those of the whole
+    // blocks before the one b ends in and of its first b - blockAt columns.
+    __attribute__((target("avx2"), always_inline)) void upTo(int b, __m256i (&sums)[4])
+    {
+        // The low n bytes of eight, n = 0..8.
+        static const long long kFirst[9] = {0,
+                                            0xFF,
+                                            0xFFFF,
+                                            0xFFFFFF,
+                                            0xFFFFFFFFll,
+                                            0xFFFFFFFFFFll,
+                                            0xFFFFFFFFFFFFll,
+                                            0xFFFFFFFFFFFFFFll,
+                                            -1ll};
+        const __m256i zero = _mm256_setzero_si256();
+        while (b - blockAt > 8) {
+            for (int q = 0; q < 4; ++q)
+                whole[q] = _mm256_add_epi64(whole[q], _mm256_sad_epu8(block[q], zero));
+            blockAt += 8;
+            load();
+        }
+        const __m256i first = _mm256_set1_epi64x(kFirst[b - blockAt]);
+        for (int q = 0; q < 4; ++q)
+            sums[q] = _mm256_add_epi64(whole[q], _mm256_sad_epu8(_mm256_and_si256(block[q], first), zero));
+    }
+};
+
 // Of a group of eight pixel rows, the sums of the falling and rising
 // steps: zero at the cuts before i, from x0 on at the cuts [i, inTo), and
 // up to x1 at the cuts from inTo to pieces, as the group's StepRuns give
 // them, four rows side by side in a register. Row r's falling steps lie at
 // bytes + r * rowBytes and its rising ones eight rows of bytes after them,
 // each readable seven bytes past the start of every span. Eight rows share
-// the walk over the cuts and each cut's mask.
+// the walk over the cuts and each cut's mask. Cuts lie a few columns apart,
+// so the steps are read a block of eight columns at a time, once for all
+// the cuts that end in it.
 __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, std::size_t rowBytes, const int* cuts,
                                                   std::size_t i, std::size_t inTo, std::size_t pieces, int x0, int x1,
                                                   StepSum* column, std::size_t stride)
 {
     const std::ptrdiff_t s = static_cast<std::ptrdiff_t>(rowBytes);
-    const unsigned char* fallsLow = bytes;
-    const unsigned char* fallsHigh = bytes + 4 * s;
-    const unsigned char* risesLow = bytes + 8 * s;
-    const unsigned char* risesHigh = bytes + 12 * s;
     const __m256i zero = _mm256_setzero_si256();
     for (std::size_t k = 0; k < i; ++k) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + k * stride), zero);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + k * stride + 4), zero);
     }
-    __m256i falls[2] = {zero, zero};
-    __m256i rises[2] = {zero, zero};
-    int at = x0;
+    StepBlocks blocks{{bytes, bytes + 4 * s, bytes + 8 * s, bytes + 12 * s}, s, x0, {}, {zero, zero, zero, zero}};
+    blocks.load();
+    __m256i sums[4];
     for (; i < inTo; ++i) {
-        addFourRows(fallsLow, risesLow, s, at, cuts[i], falls[0], rises[0]);
-        addFourRows(fallsHigh, risesHigh, s, at, cuts[i], falls[1], rises[1]);
-        putEightRows(falls, rises, column + i * stride);
-        at = cuts[i];
+        blocks.upTo(cuts[i], sums);
+        putEightRows({sums[0], sums[1]}, {sums[2], sums[3]}, column + i * stride);
     }
-    addFourRows(fallsLow, risesLow, s, at, x1, falls[0], rises[0]);
-    addFourRows(fallsHigh, risesHigh, s, at, x1, falls[1], rises[1]);
+    blocks.upTo(x1, sums);
     for (; i < pieces; ++i)
-        putEightRows(falls, rises, column + i * stride);
+        putEightRows({sums[0], sums[1]}, {sums[2], sums[3]}, column + i * stride);
 }
 #endif
 
