@@ -976,7 +976,7 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
 }
 
 #if KIT_AVX2_TARGET
-// addRunSums four rows a vector, the last one to three rows masked.
+// addRunSums four rows a vector, the last one to three rows two and one.
 __attribute__((target("avx2"), always_inline)) inline void addRunSumsAvx2(const StepSum* __restrict first,
                                                                           const StepSum* __restrict last,
                                                                           StepSum* __restrict cells,
@@ -997,16 +997,28 @@ __attribute__((target("avx2"), always_inline)) inline void addRunSumsAvx2(const 
     // Runs far off the cells may have none.
     if (z >= z1)
         return;
-    // The lanes of the first n rows at kRows + 8 - 2n, n = 1..3.
-    static const int kRows[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-    const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kRows + 8 - 2 * (z1 - z)));
-    const __m256i sums =
-        _mm256_sub_epi32(_mm256_maskload_epi32(&last[z].fall, in), _mm256_maskload_epi32(&first[z].fall, in));
-    int* cell = &cells[z + offset].fall;
-    _mm256_maskstore_epi32(cell, in, _mm256_add_epi32(_mm256_maskload_epi32(cell, in), sums));
-    if (mirrorCells) {
-        int* mirror = &mirrorCells[z - offset].fall;
-        _mm256_maskstore_epi32(mirror, in, _mm256_add_epi32(_mm256_maskload_epi32(mirror, in), sums));
+    // The last one to three rows as two and one: masked stores are slow
+    // on some processors, and nearly every run ends in them.
+    if (z + 2 <= z1) {
+        const __m128i sums = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + z)),
+                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + z)));
+        __m128i* cell = reinterpret_cast<__m128i*>(cells + z + offset);
+        _mm_storeu_si128(cell, _mm_add_epi32(_mm_loadu_si128(cell), sums));
+        if (mirrorCells) {
+            __m128i* mirror = reinterpret_cast<__m128i*>(mirrorCells + z - offset);
+            _mm_storeu_si128(mirror, _mm_add_epi32(_mm_loadu_si128(mirror), sums));
+        }
+        z += 2;
+    }
+    if (z < z1) {
+        const __m128i sums = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(last + z)),
+                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + z)));
+        __m128i* cell = reinterpret_cast<__m128i*>(cells + z + offset);
+        _mm_storel_epi64(cell, _mm_add_epi32(_mm_loadl_epi64(cell), sums));
+        if (mirrorCells) {
+            __m128i* mirror = reinterpret_cast<__m128i*>(mirrorCells + z - offset);
+            _mm_storel_epi64(mirror, _mm_add_epi32(_mm_loadl_epi64(mirror), sums));
+        }
     }
 }
 
