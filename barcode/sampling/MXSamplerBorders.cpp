@@ -999,27 +999,23 @@ __attribute__((target("avx2"), always_inline)) inline void addRunSumsAvx2(const 
         return;
     // The last one to three rows as two and one: masked stores are slow
     // on some processors, and nearly every run ends in them.
-    if (z + 2 <= z1) {
-        const __m128i sums = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(last + z)),
-                                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + z)));
-        __m128i* cell = reinterpret_cast<__m128i*>(cells + z + offset);
-        _mm_storeu_si128(cell, _mm_add_epi32(_mm_loadu_si128(cell), sums));
+    const auto addRows = [&](auto load, auto store) {
+        const __m128i sums = _mm_sub_epi32(load(last + z), load(first + z));
+        StepSum* cell = cells + z + offset;
+        store(cell, _mm_add_epi32(load(cell), sums));
         if (mirrorCells) {
-            __m128i* mirror = reinterpret_cast<__m128i*>(mirrorCells + z - offset);
-            _mm_storeu_si128(mirror, _mm_add_epi32(_mm_loadu_si128(mirror), sums));
+            StepSum* mirror = mirrorCells + z - offset;
+            store(mirror, _mm_add_epi32(load(mirror), sums));
         }
+    };
+    if (z + 2 <= z1) {
+        addRows([](const StepSum* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); },
+                [](StepSum* at, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); });
         z += 2;
     }
-    if (z < z1) {
-        const __m128i sums = _mm_sub_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(last + z)),
-                                           _mm_loadl_epi64(reinterpret_cast<const __m128i*>(first + z)));
-        __m128i* cell = reinterpret_cast<__m128i*>(cells + z + offset);
-        _mm_storel_epi64(cell, _mm_add_epi32(_mm_loadl_epi64(cell), sums));
-        if (mirrorCells) {
-            __m128i* mirror = reinterpret_cast<__m128i*>(mirrorCells + z - offset);
-            _mm_storel_epi64(mirror, _mm_add_epi32(_mm_loadl_epi64(mirror), sums));
-        }
-    }
+    if (z < z1)
+        addRows([](const StepSum* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); },
+                [](StepSum* at, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i*>(at), v); });
 }
 
 // Eight columns of four rows of steps, row r at from + r * s, in order in
