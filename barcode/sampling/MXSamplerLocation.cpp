@@ -529,11 +529,13 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             sum = MXShareSteps::add(shares[k], sum, counts[countedAt[k] + at]);
         return sum / 4;
     };
+    const int halfC = c / 2;
+    const int halfD = d / 2;
     const auto score = [&](int x, int y) {
         if (!countedRow || x < countedX0 || x >= countedX1) {
             VTPoint_<int> points[4];
             place(x, y, points);
-            return calModuleScore(cluster, points, c / 2, d / 2, 680);
+            return calModuleScore(cluster, points, halfC, halfD, 680);
         }
         return countedScore(x, y);
     };
@@ -585,6 +587,10 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     std::ptrdiff_t cellsAt[2];
     for (int k = 1; k < 3; ++k)
         cellsAt[k - 1] = static_cast<std::ptrdiff_t>(offsets[k].y - r.y) * width + offsets[k].x - r.x;
+    // Set up once for all the rows.
+    const __m128i value = _mm_set1_epi8(static_cast<char>(want));
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
 #endif
     for (int y = area.y0; y < area.y1; y += stepY) {
         countedRow = counted && y >= countedY0 && y < countedY1;
@@ -605,11 +611,6 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             // Cell of point k for candidate x: cells[k - 1] + x.
             const std::ptrdiff_t rowAt = static_cast<std::ptrdiff_t>(y) * width;
             const std::ptrdiff_t cells[2] = {cellsAt[0] + rowAt, cellsAt[1] + rowAt};
-            const __m128i value = _mm_set1_epi8(static_cast<char>(want));
-            const __m128i zero = _mm_setzero_si128();
-            const auto load = [](const unsigned char* p) {
-                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            };
             // Bit i: candidate at + i passes.
             const auto passing = [&](int at) {
                 const __m128i inner = _mm_cmpeq_epi8(load(row + at - ox), value);
