@@ -289,54 +289,11 @@ void diffBand(int mode, int centreY, float spacing, int height, int& start, int&
     }
 }
 
-void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsigned char* falls, unsigned char* rises);
-
-#if KIT_AVX2_TARGET
-// The steps of stepBytes thirty-two pixels at a time while thirty-two are
-// left: the pixel it reaches.
-__attribute__((target("avx2"))) int stepsOf32(const unsigned char* up, const unsigned char* down, int n,
-                                              unsigned char* falls, unsigned char* rises)
-{
-    int x = 0;
-    for (; x + 32 <= n; x += 32) {
-        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(falls + x), _mm256_subs_epu8(u, d));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
-    }
-    return x;
-}
-
-// stepBytes of a row where AVX2 runs: thirty-two pixels at a time, the
-// rest of a row of thirty-two or more as its last thirty-two (the steps
-// written twice get the same values); a band's rows call it one by one.
-__attribute__((target("avx2"))) void stepBytesAvx2(const unsigned char* up, const unsigned char* down, int n,
-                                                  unsigned char* falls, unsigned char* rises)
-{
-    if (n < 32) {
-        stepBytes(up, down, n, falls, rises);
-        return;
-    }
-    for (int x = 0;; x = std::min(x + 32, n - 32)) {
-        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x));
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(falls + x), _mm256_subs_epu8(u, d));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
-        if (x == n - 32)
-            return;
-    }
-}
-#endif
-
 // The falling (up - down) and rising (down - up) steps of n pixels, each
 // a byte.
 void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsigned char* falls, unsigned char* rises)
 {
     int x = 0;
-#if KIT_AVX2_TARGET
-    if (Avx2Usable())
-        x = stepsOf32(up, down, n, falls, rises);
-#endif
 #if defined(__SSE2__)
     for (; x + 16 <= n; x += 16) {
         const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + x));
@@ -360,6 +317,28 @@ void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsign
         rises[x] = static_cast<unsigned char>(down[x] > up[x] ? down[x] - up[x] : 0);
     }
 }
+
+#if KIT_AVX2_TARGET
+// stepBytes of a row where AVX2 runs: thirty-two pixels at a time, the
+// rest of a row of thirty-two or more as its last thirty-two (the steps
+// written twice get the same values); a band's rows call it one by one.
+__attribute__((target("avx2"))) void stepBytesAvx2(const unsigned char* up, const unsigned char* down, int n,
+                                                  unsigned char* falls, unsigned char* rises)
+{
+    if (n < 32) {
+        stepBytes(up, down, n, falls, rises);
+        return;
+    }
+    for (int x = 0;; x = std::min(x + 32, n - 32)) {
+        const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x));
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + x));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(falls + x), _mm256_subs_epu8(u, d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
+        if (x == n - 32)
+            return;
+    }
+}
+#endif
 
 // Zeros in [from, to); a gap of up to sixteen bytes as one store of
 // sixteen, so the bytes after it up to from + 16 are to be written later.
