@@ -17,6 +17,7 @@
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "oned/KeptStretchStep.h"
+#include "oned/OwnModuleScore.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/SpareUnitList.h"
 #include "oned/UnitMatchFormat.h"
@@ -464,6 +465,9 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
         if (widths[k] <= 0)
             return 0;
     }
+    // Most characters other rows read fail these widths on some element.
+    if (DigitMissesPattern(formatInfo, *table, widths, patternIndex))
+        return 0;
     DecodeFragmentInfo info;
     info.decoder = decoder;
     info.segments = &segments;

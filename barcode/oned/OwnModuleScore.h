@@ -1,11 +1,14 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "localization/KJQCalculatorCommon.h"
 #include "oned/DecodeFragmentInfo.h"
 #include "oned/KJQIFragmentDecoder.h"
+#include "oned/OnedPattern.h"
 #include "oned/PatternFormatInfo.h"
+#include "oned/PatternTable.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -35,6 +38,29 @@ inline int OnePixel(const PatternFormatInfo* f)
         spent = true;
     }
     return true;
+}
+
+// True where KJQIFragmentDecoder::GetPatternMatchScore of an EAN/UPC digit's
+// widths surely scores 0: it measures them at their sum over seven modules,
+// and one is beyond its tolerance there. False where they may score.
+inline bool DigitMissesPattern(const PatternFormatInfo& f, const PatternTable& table, const int* widths,
+                               int patternIndex)
+{
+    // The path the score takes for a digit whose module is given: it judges
+    // every element before scoring any.
+    const std::uint64_t format = f.format;
+    if (format == 0 || (format & ~0x1E0ULL) != 0 || f.fixedWidthMode == 1 || f.estimateModule || f.deblurred ||
+        f.exactOnce || table.patterns == nullptr || patternIndex < 0 || patternIndex >= table.patternCount)
+        return false;
+    const int n = table.elementCount;
+    if (n <= 0 || n > 2 * OnedPattern::kMaxElements)
+        return false;
+    int sum = 0;
+    for (int i = 0; i < n; ++i)
+        sum += widths[i];
+    const int m = sum / 7;
+    const int pixel = f.allowOneOutlier ? OnePixel(&f) : -1;
+    return m <= 0 || !WithinTolerancesAtModule(widths, n, table.patterns + patternIndex * n, m, pixel);
 }
 
 // KJQIFragmentDecoder::ScoreAtOwnModule of one reference row (count in
