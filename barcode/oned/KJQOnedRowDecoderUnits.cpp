@@ -449,24 +449,26 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
         FillFormatInfo(*this, row.info, format, &row.averModule);
         row.filled = true;
     }
-    PatternFormatInfo formatInfo = row.info;
-    if (format == BF_CODE_128)
-        formatInfo.moduleSize = 0;
-    const SegmentInfo& first = segments[static_cast<size_t>(unit.startIdx)];
-    if ((format & kTwoWidthFormats) &&
-        (first.length == 0 || !KJQIFragmentDecoder::PrepareTwoWidthScoring(formatInfo, first)))
-        return 0;
-    // The widths as the character search measures them.
+    // The widths as the character search measures them: they read the
+    // row's amendments alone, which the edits of the record below leave.
+    const PatternFormatInfo& rowInfo = row.info;
     const float averModule = row.averModule;
     int widths[OnedPattern::kMaxElements];
     for (int k = 0; k < count; ++k) {
-        widths[k] = KJQIFragmentDecoder::MatchedWidth(segments[static_cast<size_t>(unit.startIdx + k)], formatInfo,
+        widths[k] = KJQIFragmentDecoder::MatchedWidth(segments[static_cast<size_t>(unit.startIdx + k)], rowInfo,
                                                       averModule);
         if (widths[k] <= 0)
             return 0;
     }
     // Most characters other rows read fail these widths on some element.
-    if (DigitMissesPattern(formatInfo, *table, widths, patternIndex))
+    if (DigitMissesPattern(rowInfo, *table, widths, patternIndex))
+        return 0;
+    PatternFormatInfo formatInfo = rowInfo;
+    if (format == BF_CODE_128)
+        formatInfo.moduleSize = 0;
+    const SegmentInfo& first = segments[static_cast<size_t>(unit.startIdx)];
+    if ((format & kTwoWidthFormats) &&
+        (first.length == 0 || !KJQIFragmentDecoder::PrepareTwoWidthScoring(formatInfo, first)))
         return 0;
     DecodeFragmentInfo info;
     info.decoder = decoder;
