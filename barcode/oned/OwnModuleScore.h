@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "falvex/BarcodeFormats.h"
 #include "localization/KJQCalculatorCommon.h"
 #include "oned/DecodeFragmentInfo.h"
 #include "oned/KJQIFragmentDecoder.h"
@@ -48,8 +49,9 @@ inline bool DigitMissesPattern(const PatternFormatInfo& f, const PatternTable& t
 {
     // The path the score takes for a digit whose module is given: it judges
     // every element before scoring any.
+    constexpr std::uint64_t kEanUpc = BF_EAN_13 | BF_EAN_8 | BF_UPC_A | BF_UPC_E;
     const std::uint64_t format = f.format;
-    if (format == 0 || (format & ~0x1E0ULL) != 0 || f.fixedWidthMode == 1 || f.estimateModule || f.deblurred ||
+    if (format == 0 || (format & ~kEanUpc) != 0 || f.fixedWidthMode == 1 || f.estimateModule || f.deblurred ||
         f.exactOnce || table.patterns == nullptr || patternIndex < 0 || patternIndex >= table.patternCount)
         return false;
     const int n = table.elementCount;
