@@ -33,7 +33,10 @@ uint32_t BigEndian(const unsigned char* p)
 // checked before the next chunk is begun.
 class DataChunks {
 public:
-    DataChunks(VTImageIO& s, uint32_t length) : m_s(s), m_left(length), m_checksum(crc32(0, kData, 4)) {}
+    DataChunks(VTImageIO& s, uint32_t length)
+        : m_s(s), m_left(length), m_checksum(crc32(0, kData, 4)), m_bytes(std::min(length, kReadBytes))
+    {
+    }
 
     // More compressed bytes for z; false when the data chunks end or one is
     // not plain.
@@ -49,6 +52,10 @@ public:
             m_checksum = crc32(0, kData, 4);
         }
         const uInt n = std::min(m_left, kReadBytes);
+        // Writers keep their data chunks far shorter than a read; the buffer
+        // grows only for a chunk longer than those before it.
+        if (n > m_bytes.size())
+            m_bytes.allocate(n);
         if (!Read(m_bytes.data(), n))
             return false;
         m_checksum = crc32(m_checksum, m_bytes.data(), n);
@@ -84,7 +91,7 @@ private:
     VTImageIO& m_s;
     uint32_t m_left;  // bytes of the current chunk not read yet
     uLong m_checksum;
-    cv::AutoBuffer<unsigned char, 1> m_bytes{kReadBytes};  // left unset: only bytes read are used
+    cv::AutoBuffer<unsigned char, 1> m_bytes;  // left unset: only bytes read are used
 };
 
 // Deflate without zlib's header and checksum, which are checked apart.
