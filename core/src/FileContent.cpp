@@ -1,6 +1,9 @@
 #include "ostrune/FileContent.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace veltrosan {
 
@@ -9,15 +12,21 @@ bool ReadFileContent(const char* path, std::string& content)
     content.clear();
     if (!path)
         return false;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // Straight from the descriptor: a stream would set up a buffer and a
+    // locale of its own for the few reads a template file takes.
+    const int file = open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
         return false;
-    // Read through the stream, not its buffer: a failed read then sets the
-    // stream's bad bit instead of throwing out of the buffer.
     char chunk[65536];
-    while (file.read(chunk, sizeof(chunk)) || file.gcount() > 0)
-        content.append(chunk, static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
+    ssize_t got;
+    while ((got = read(file, chunk, sizeof(chunk))) != 0) {
+        if (got > 0)
+            content.append(chunk, static_cast<std::size_t>(got));
+        else if (errno != EINTR)
+            break;
+    }
+    close(file);
+    if (got < 0) {
         content.clear();
         return false;
     }

@@ -1,11 +1,10 @@
 #include "falvex/VT_QVLParameter.h"
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 
+#include "ostrune/FileContent.h"
 #include "ostrune/PathHelper.h"
 
 namespace veltrosan {
@@ -91,13 +90,11 @@ VT_QVLParameter::VT_QVLParameter()
 {
     std::string directory;
     PathHelper::GetDLLDirectory("Ostrune", directory);
+    std::string text;
     for (const char* file : kPresetFiles) {
-        std::ifstream in(directory + file, std::ios::binary);
-        if (!in)
-            continue;
-        std::ostringstream text;
-        text << in.rdbuf();
-        AppendParameterContent(text.str().c_str());
+        // A file that cannot be read, a directory say, gives no text to merge.
+        if (ReadFileContent((directory + file).c_str(), text))
+            AppendParameterContent(text.c_str());
     }
     std::string scratch;
     InitParameterFromString(nullptr, scratch);
