@@ -139,51 +139,79 @@ __attribute__((target("avx2"))) void insideRunAvx2(const unsigned char* base, st
     }
 }
 
+// Lane K of each of the rows' pairs: the pair at offset K + offsets[K] of that row.
+template <int K, int N>
+__attribute__((target("avx2"))) inline void insertPairsAt(const unsigned char* const (&rows)[N],
+                                                          const std::ptrdiff_t* offsets, __m128i (&pairs)[N])
+{
+    const std::ptrdiff_t offset = offsets[K] + K;
+    for (int r = 0; r < N; ++r) {
+        std::uint16_t v;
+        std::memcpy(&v, rows[r] + offset, 2);
+        pairs[r] = _mm_insert_epi16(pairs[r], v, K);
+    }
+}
+
+// The pixel pairs of eight columns in a row, column K at row offset
+// offsets[K], of each of the rows, as eight 16-bit lanes each in order.
+template <int N>
+__attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* const (&rows)[N],
+                                                       const std::ptrdiff_t* offsets, __m128i (&pairs)[N])
+{
+    for (int r = 0; r < N; ++r) {
+        std::uint16_t v;
+        std::memcpy(&v, rows[r] + offsets[0], 2);
+        pairs[r] = _mm_cvtsi32_si128(v);
+    }
+    insertPairsAt<1>(rows, offsets, pairs);
+    insertPairsAt<2>(rows, offsets, pairs);
+    insertPairsAt<3>(rows, offsets, pairs);
+    insertPairsAt<4>(rows, offsets, pairs);
+    insertPairsAt<5>(rows, offsets, pairs);
+    insertPairsAt<6>(rows, offsets, pairs);
+    insertPairsAt<7>(rows, offsets, pairs);
+}
+
 // Pixels [s, end) of a row whose source squares lie inside the image and
 // whose source column moves by exactly half a pixel a pixel, end - s at
 // least sixteen: sixteen at a time, the rest as the last sixteen that
 // start as s does; the pixels done returned, end or end - 1. Pixel s and
 // every second one after it share their column pair with the next one, at
 // fraction fx & 15 and 16 more (fx the row's x position in 1/32 pixel at
-// pixel 0). firstDy and secondDy hold the row parts of the positions of
-// the first and the second of each two; their source rows are the same or
-// one apart, the second below (Rising) or above, and all below 1024. So
-// each two read three rows at the column pair: the first's two and the next
-// one below (Rising) or above, which lies inside the image as well.
+// pixel 0). The first and the second of each two have their row positions
+// past the row's first source row in 1/32 pixel, kept in 16 bits, at
+// firstAt and secondAt, and the first its source row's offset from it at
+// firstRows; their source rows are the same or one apart, the second below
+// (Rising) or above. So each two read three rows at the column pair: the
+// first's two and the next one below (Rising) or above, which lies inside
+// the image as well. base is the row's first source row.
 template <bool Rising>
 __attribute__((target("avx2"))) int halfStepRunAvx2(const unsigned char* base, std::ptrdiff_t step,
-                                                    const int* firstDy, const int* secondDy, int fx, int y0, int s,
-                                                    int end, unsigned char* row)
+                                                    const std::int16_t* firstAt, const std::int16_t* secondAt,
+                                                    const std::ptrdiff_t* firstRows, int fx, int s, int end,
+                                                    unsigned char* row)
 {
     const int ax = fx & 15;
     const __m256i wx = _mm256_set_m128i(_mm_set1_epi16(static_cast<short>((ax + 16) * 256 + 16 - ax)),
                                         _mm_set1_epi16(static_cast<short>(ax * 256 + 32 - ax)));
-    const __m256i oy = _mm256_set1_epi32(y0);
-    const __m256i rowStep = _mm256_set1_epi32(static_cast<int>(step));
-    // Each lane's column past the block's first, less a row when the third
-    // row is the one above.
-    const __m256i columns = _mm256_add_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
-                                             _mm256_set1_epi32(Rising ? 0 : -static_cast<int>(step)));
     const __m256i low5 = _mm256_set1_epi16(31);
-    const unsigned char* const first = base + ((fx + 16 * s) >> 5);
+    // The first of the three rows is a row above the first's when the third
+    // is the one above.
+    const unsigned char* const first = base + ((fx + 16 * s) >> 5) - (Rising ? 0 : step);
     const int last = end - 16 - ((end - s) & 1);
     for (int at = s;; at = std::min(at + 16, last)) {
         // Each two pixels move one column on.
         const int j = (at - s) >> 1;
-        const __m256i fy0 = _mm256_srai_epi32(
-            _mm256_add_epi32(oy, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(firstDy + j))), 5);
-        const __m256i fy1 = _mm256_srai_epi32(
-            _mm256_add_epi32(oy, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(secondDy + j))), 5);
-        // The positions in 1/32 pixel as 16-bit lanes, the firsts' low.
-        const __m256i fy = _mm256_permute4x64_epi64(_mm256_packs_epi32(fy0, fy1), 0xD8);
-        const __m256i sy = _mm256_srli_epi16(fy, 5);
+        // The positions as 16-bit lanes, the firsts' low. Kept in 16 bits,
+        // they keep their fractions, and two rows one apart stay apart.
+        const __m256i fy = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(secondAt + j)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstAt + j)));
+        const __m256i sy = _mm256_srai_epi16(fy, 5);
         const __m128i sameRow = _mm_cmpeq_epi16(_mm256_castsi256_si128(sy), _mm256_extracti128_si256(sy, 1));
-        const __m256i offsets =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(fy0, 5), rowStep), columns);
         const unsigned char* p = first + j;
         const unsigned char* const rows[3] = {p, p + step, p + 2 * step};
         __m128i r[3];
-        pairsOfEight(rows, offsets, r);
+        pairsAlong(rows, firstRows + j, r);
         __m128i upper[2], lower[2];
         if (Rising) {
             upper[0] = r[0], lower[0] = r[1];
@@ -223,6 +251,41 @@ struct TurnGeometry {
     // The row parts of the even pixels, then those of the odd ones.
     std::vector<int> evenOddDy;
     std::size_t evens = 0;
+    // What the half-step rows of one fraction of their first position read,
+    // laid out as evenOddDy: each pixel's row position past the row's first
+    // source row in 1/32 pixel, and its source row's offset from that row.
+    // A row's fraction is the low ten bits of its position in 1/1024 pixel:
+    // rows a pixel apart in the turned image alternate between two or so,
+    // so a few are kept.
+    struct HalfStepRows {
+        int fraction = -1;
+        std::ptrdiff_t step = 0;
+        std::vector<std::int16_t> at;
+        std::vector<std::ptrdiff_t> rows;
+    };
+    HalfStepRows halfRows[4];
+    int newestRows = 0;
+
+    const HalfStepRows& halfStepRows(int fraction, std::ptrdiff_t step)
+    {
+        for (const HalfStepRows& kept : halfRows)
+            if (kept.fraction == fraction && kept.step == step)
+                return kept;
+        newestRows = (newestRows + 1) % 4;
+        HalfStepRows& kept = halfRows[newestRows];
+        kept.at.resize(evenOddDy.size());
+        kept.rows.resize(evenOddDy.size());
+        for (std::size_t i = 0; i < evenOddDy.size(); ++i) {
+            const int position = fraction + evenOddDy[i];
+            // Kept in 16 bits, a position keeps its fraction, and rows one
+            // apart stay one apart.
+            kept.at[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(position >> 5));
+            kept.rows[i] = static_cast<std::ptrdiff_t>(position >> 10) * step;
+        }
+        kept.fraction = fraction;
+        kept.step = step;
+        return kept;
+    }
 
     // Made for an image of width x height turned by degrees; false when the
     // turn gives no image.
@@ -258,13 +321,14 @@ struct TurnGeometry {
         halfSteps = 0;
         evens = 0;
         evenOddDy.clear();
+        for (HalfStepRows& kept : halfRows)
+            kept.fraction = -1;
 #if KIT_AVX2_TARGET
         // At +-60 degrees the source column moves by exactly half a pixel a
         // pixel and the row by less than one, always the same way (1 down, -1
         // up): two pixels share a column pair, and their rows are the same or
-        // one apart. Their positions in 1/32 pixel then fit 16 bits when the
-        // image has fewer than 1024 rows. The row parts of the positions also
-        // lie as those of the even pixels and those of the odd ones, in order.
+        // one apart. The row parts of the positions also lie as those of the
+        // even pixels and those of the odd ones, in order.
         if (Avx2Usable() && w >= 2 && height < 1024) {
             int other = 0;
             int least = dy[1] - dy[0];
@@ -304,7 +368,7 @@ struct KeptTurns {
     TurnGeometry turns[2];
     int newest = 0;
 
-    const TurnGeometry* find(int width, int height, double degrees)
+    TurnGeometry* find(int width, int height, double degrees)
     {
         for (int k = 0; k < 2; ++k)
             if (turns[k].isFor(width, height, degrees)) {
@@ -326,7 +390,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const cv::Mat& src = grey.GetMat();
     if (src.cols < 1 || src.rows < 1 || src.type() != CV_8UC1)
         return false;
-    const TurnGeometry* turn = PerThread<KeptTurns>().find(src.cols, src.rows, degrees);
+    TurnGeometry* turn = PerThread<KeptTurns>().find(src.cols, src.rows, degrees);
     if (!turn)
         return false;
     const int w = turn->w;
@@ -348,8 +412,6 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
     const int halfSteps = turn->halfSteps;
-    const int* evenDy = halfSteps != 0 ? turn->evenOddDy.data() : nullptr;
-    const int* oddDy = halfSteps != 0 ? evenDy + turn->evens : nullptr;
 #endif
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);
@@ -497,13 +559,22 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     if (e - s >= 16) {
                         if (s > x)
                             one(x);
-                        const int* even = evenDy + ((s + 1) >> 1);
-                        const int* odd = oddDy + (s >> 1);
-                        const int* firstDy = (s & 1) == 0 ? even : odd;
-                        const int* secondDy = (s & 1) == 0 ? odd : even;
-                        x = halfSteps > 0
-                                ? halfStepRunAvx2<true>(base, step, firstDy, secondDy, x0 >> 5, y0, s, e, row)
-                                : halfStepRunAvx2<false>(base, step, firstDy, secondDy, x0 >> 5, y0, s, e, row);
+                        const TurnGeometry::HalfStepRows& rows = turn->halfStepRows(y0 & 1023, step);
+                        const std::size_t even = (static_cast<std::size_t>(s) + 1) >> 1;
+                        const std::size_t odd = turn->evens + (static_cast<std::size_t>(s) >> 1);
+                        const std::size_t firsts = (s & 1) == 0 ? even : odd;
+                        const std::size_t seconds = (s & 1) == 0 ? odd : even;
+                        // The row's first source row may lie outside the
+                        // image; the rows read from it lie inside.
+                        const unsigned char* const rowBase = reinterpret_cast<const unsigned char*>(
+                            reinterpret_cast<std::uintptr_t>(base) +
+                            static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y0 >> 10) * step));
+                        const std::int16_t* const at = rows.at.data();
+                        const std::ptrdiff_t* const firstRows = rows.rows.data() + firsts;
+                        x = halfSteps > 0 ? halfStepRunAvx2<true>(rowBase, step, at + firsts, at + seconds,
+                                                                  firstRows, x0 >> 5, s, e, row)
+                                          : halfStepRunAvx2<false>(rowBase, step, at + firsts, at + seconds,
+                                                                   firstRows, x0 >> 5, s, e, row);
                         if (x < e)
                             one(x++);
                     }
