@@ -1021,49 +1021,6 @@ __attribute__((target("avx2"), always_inline)) inline void putEightRows(const __
                             _mm256_or_si256(falls[h], _mm256_slli_epi64(rises[h], 32)));
 }
 
-// Steps read eight columns at a time for the sums of groupSumsAvx2: from
-// holds the starts of falling rows 0-3 and 4-7, then of rising rows 0-3
-// and 4-7; block the steps at blockAt and whole the sums from x0 up to it.
-struct StepBlocks {
-    const unsigned char* from[4];
-    std::ptrdiff_t s;
-    int blockAt;
-    __m256i block[4];
-    __m256i whole[4];
-
-    __attribute__((target("avx2"), always_inline)) void load()
-    {
-        for (int q = 0; q < 4; ++q)
-            block[q] = fourRows(from[q] + blockAt, s);
-    }
-
-    // The sums from x0 up to b, b in (blockAt, x1]: those of the whole
-    // blocks before the one b ends in and of its first b - blockAt columns.
-    __attribute__((target("avx2"), always_inline)) void upTo(int b, __m256i (&sums)[4])
-    {
-        // The low n bytes of eight, n = 0..8.
-        static const long long kFirst[9] = {0,
-                                            0xFF,
-                                            0xFFFF,
-                                            0xFFFFFF,
-                                            0xFFFFFFFFll,
-                                            0xFFFFFFFFFFll,
-                                            0xFFFFFFFFFFFFll,
-                                            0xFFFFFFFFFFFFFFll,
-                                            -1ll};
-        const __m256i zero = _mm256_setzero_si256();
-        while (b - blockAt > 8) {
-            for (int q = 0; q < 4; ++q)
-                whole[q] = _mm256_add_epi64(whole[q], _mm256_sad_epu8(block[q], zero));
-            blockAt += 8;
-            load();
-        }
-        const __m256i first = _mm256_set1_epi64x(kFirst[b - blockAt]);
-        for (int q = 0; q < 4; ++q)
-            sums[q] = _mm256_add_epi64(whole[q], _mm256_sad_epu8(_mm256_and_si256(block[q], first), zero));
-    }
-};
-
 // Of a group of eight pixel rows, the sums of the falling and rising
 // steps: zero at the cuts before i, from x0 on at the cuts [i, inTo), and
 // up to x1 at the cuts from inTo to pieces, as the group's StepRuns give
@@ -1083,14 +1040,55 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + k * stride), zero);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + k * stride + 4), zero);
     }
-    StepBlocks blocks{{bytes, bytes + 4 * s, bytes + 8 * s, bytes + 12 * s}, s, x0, {}, {zero, zero, zero, zero}};
-    blocks.load();
+    // The steps of the block at blockAt, falling rows 0-3 and 4-7, then
+    // rising rows 0-3 and 4-7, and the sums from x0 up to it: named values
+    // rather than arrays, which the compiler would keep in memory as well.
+    int blockAt = x0;
+    const unsigned char* const falls0 = bytes;
+    const unsigned char* const falls4 = bytes + 4 * s;
+    const unsigned char* const rises0 = bytes + 8 * s;
+    const unsigned char* const rises4 = bytes + 12 * s;
+    __m256i block0 = fourRows(falls0 + blockAt, s);
+    __m256i block1 = fourRows(falls4 + blockAt, s);
+    __m256i block2 = fourRows(rises0 + blockAt, s);
+    __m256i block3 = fourRows(rises4 + blockAt, s);
+    __m256i whole0 = zero, whole1 = zero, whole2 = zero, whole3 = zero;
+    // The low n bytes of eight, n = 0..8.
+    static const long long kFirst[9] = {0,
+                                        0xFF,
+                                        0xFFFF,
+                                        0xFFFFFF,
+                                        0xFFFFFFFFll,
+                                        0xFFFFFFFFFFll,
+                                        0xFFFFFFFFFFFFll,
+                                        0xFFFFFFFFFFFFFFll,
+                                        -1ll};
     __m256i sums[4];
+    // The sums from x0 up to b, b in (blockAt, x1]: those of the whole
+    // blocks before the one b ends in and of its first b - blockAt columns.
+    const auto upTo = [&](int b) __attribute__((target("avx2"), always_inline)) {
+        while (b - blockAt > 8) {
+            whole0 = _mm256_add_epi64(whole0, _mm256_sad_epu8(block0, zero));
+            whole1 = _mm256_add_epi64(whole1, _mm256_sad_epu8(block1, zero));
+            whole2 = _mm256_add_epi64(whole2, _mm256_sad_epu8(block2, zero));
+            whole3 = _mm256_add_epi64(whole3, _mm256_sad_epu8(block3, zero));
+            blockAt += 8;
+            block0 = fourRows(falls0 + blockAt, s);
+            block1 = fourRows(falls4 + blockAt, s);
+            block2 = fourRows(rises0 + blockAt, s);
+            block3 = fourRows(rises4 + blockAt, s);
+        }
+        const __m256i first = _mm256_set1_epi64x(kFirst[b - blockAt]);
+        sums[0] = _mm256_add_epi64(whole0, _mm256_sad_epu8(_mm256_and_si256(block0, first), zero));
+        sums[1] = _mm256_add_epi64(whole1, _mm256_sad_epu8(_mm256_and_si256(block1, first), zero));
+        sums[2] = _mm256_add_epi64(whole2, _mm256_sad_epu8(_mm256_and_si256(block2, first), zero));
+        sums[3] = _mm256_add_epi64(whole3, _mm256_sad_epu8(_mm256_and_si256(block3, first), zero));
+    };
     for (; i < inTo; ++i) {
-        blocks.upTo(cuts[i], sums);
+        upTo(cuts[i]);
         putEightRows({sums[0], sums[1]}, {sums[2], sums[3]}, column + i * stride);
     }
-    blocks.upTo(x1, sums);
+    upTo(x1);
     for (; i < pieces; ++i)
         putEightRows({sums[0], sums[1]}, {sums[2], sums[3]}, column + i * stride);
 }
