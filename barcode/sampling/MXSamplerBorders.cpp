@@ -396,6 +396,7 @@ struct DiffLayout {
     std::vector<int> cuts;
     std::vector<int> cutsBefore;  // of each column 0..width
     std::vector<std::vector<PieceRun>> pieceRuns;  // angle indices 0..m
+    int reach = 0;  // the greatest offset of a run either way
 };
 
 DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, int m)
@@ -460,8 +461,10 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     pieceRuns.assign(static_cast<std::size_t>(m) + 1, {});
     for (int k = 0; k <= m; ++k) {
         pieceRuns[static_cast<std::size_t>(k)].reserve(runs[static_cast<std::size_t>(k)].size());
-        for (const Run& run : runs[static_cast<std::size_t>(k)])
+        for (const Run& run : runs[static_cast<std::size_t>(k)]) {
             pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
+            layout.reach = std::max(layout.reach, std::abs(run.offset));
+        }
     }
     return layout;
 }
@@ -827,12 +830,12 @@ __attribute__((target("avx2"))) int strengthsAvx2(const StepSum* cells, int pola
 }
 
 // The picks of N sets at once, of angles [first, first + N / 2) of the
-// cells acc, bins an angle: set s is polarity s % 2 of angle first + s / 2,
-// its keys at open + s * scanned.
+// cells acc, bins of angle k from acc + k * cellRow on: set s is polarity
+// s % 2 of angle first + s / 2, its keys at open + s * scanned.
 template <int N>
-__attribute__((target("avx2"))) void pickAnglesAvx2(const StepSum* acc, int bins, int first, int* open, int scanned,
-                                                   int apart, int rowBits, std::array<int, 5> (&slots)[N],
-                                                   int (&filled)[N])
+__attribute__((target("avx2"))) void pickAnglesAvx2(const StepSum* acc, std::size_t cellRow, int bins, int first,
+                                                   int* open, int scanned, int apart, int rowBits,
+                                                   std::array<int, 5> (&slots)[N], int (&filled)[N])
 {
     int* opens[N];
     int greatest[N];
@@ -840,7 +843,7 @@ __attribute__((target("avx2"))) void pickAnglesAvx2(const StepSum* acc, int bins
         opens[set] = open + static_cast<std::ptrdiff_t>(set) * scanned;
         // Rows past the last vector stored are blocked: the greatest
         // stored is the greatest of all.
-        strengthsAvx2(acc + static_cast<std::ptrdiff_t>(first + set / 2) * bins, set % 2, bins, rowBits, opens[set],
+        strengthsAvx2(acc + static_cast<std::size_t>(first + set / 2) * cellRow, set % 2, bins, rowBits, opens[set],
                       greatest[set]);
     }
     pickRowSetsAvx2<N>(opens, scanned, bins, apart, rowBits, greatest, slots, filled);
@@ -1100,20 +1103,23 @@ struct RowRange {
 };
 
 // Adds every run of the layout to the cells of its angle, acc holding bins
-// cells an angle. A run at offset o adds pixel row z to cell row z + o;
-// angle indices k and 2m - k slant alike the other way and share the runs
-// with opposite offsets. Rows that both reach read their sums once for the
-// two. A row whose span misses a run's columns adds nothing to it: where
-// rows have spans, a run [first, last) adds only the rows in both
-// byFirst[first] and byLast[last]. Inlined into the driver of each kernel:
-// a band adds a few hundred short runs.
+// cells an angle, the cells of angle k from acc + k * cellRow on. A run at
+// offset o adds pixel row z to cell row z + o; angle indices k and 2m - k
+// slant alike the other way and share the runs with opposite offsets, and
+// each row reads its sums once for the two. The cells of an angle have
+// margins of the layout's reach before and after them, never read: the
+// rows of a run whose cells lie past either end add to them, so that no
+// run is split by where its rows land. A row whose span misses a run's
+// columns adds nothing to it: where rows have spans, a run [first, last)
+// adds only the rows in both byFirst[first] and byLast[last]. Inlined into
+// the driver of each kernel: a band adds a few hundred short runs.
 template <class Add>
 __attribute__((always_inline)) inline void addLayoutRuns(const std::vector<std::vector<PieceRun>>& pieceRuns,
                                                          const StepSum* sums, std::size_t stride, StepSum* acc,
-                                                         int bins, int m, const RowRange* byFirst,
-                                                         const RowRange* byLast, Add add)
+                                                         std::size_t cellRow, int bins, int m,
+                                                         const RowRange* byFirst, const RowRange* byLast, Add add)
 {
-    const auto cell = [&](int k) { return acc + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
+    const auto cell = [&](int k) { return acc + static_cast<std::size_t>(k) * cellRow; };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
         for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
@@ -1121,32 +1127,14 @@ __attribute__((always_inline)) inline void addLayoutRuns(const std::vector<std::
             int hi = bins;
             if (byFirst) {
                 lo = std::max(byFirst[run.first].lo, byLast[run.last].lo);
-                hi = std::min(byFirst[run.first].hi, byLast[run.last].hi);
+                // Groups are noted whole: their last may end past the last row.
+                hi = std::min({byFirst[run.first].hi, byLast[run.last].hi, bins});
                 if (lo >= hi)
                     continue;
             }
             const StepSum* first = sums + static_cast<std::size_t>(run.first) * stride;
             const StepSum* last = sums + static_cast<std::size_t>(run.last) * stride;
-            // Rows [z0, z1) as far as they meet the run.
-            const auto from = [&](int z0) { return std::max(z0, lo); };
-            const auto to = [&](int z1) { return std::min(z1, hi); };
-            const int o = run.offset;
-            if (mirror == k || 2 * std::abs(o) >= bins) {
-                add(first, last, cell(k), nullptr, o, from(std::max(0, -o)), to(std::min(bins, bins - o)));
-                if (mirror != k)
-                    add(first, last, cell(mirror), nullptr, -o, from(std::max(0, o)), to(std::min(bins, bins + o)));
-                continue;
-            }
-            // Rows [|o|, bins - |o|) reach cells of both; the rest one each.
-            const int a = std::abs(o);
-            add(first, last, cell(k), cell(mirror), o, from(a), to(bins - a));
-            if (o > 0) {
-                add(first, last, cell(k), nullptr, o, from(0), to(a));
-                add(first, last, cell(mirror), nullptr, -o, from(bins - a), to(bins));
-            } else if (o < 0) {
-                add(first, last, cell(k), nullptr, o, from(bins - a), to(bins));
-                add(first, last, cell(mirror), nullptr, -o, from(0), to(a));
-            }
+            add(first, last, cell(k), mirror == k ? nullptr : cell(mirror), run.offset, lo, hi);
         }
     }
 }
@@ -1171,10 +1159,10 @@ struct AddRunSumsAvx2 {
 // addLayoutRuns with the AVX2 kernel inlined.
 __attribute__((target("avx2"))) void addLayoutRunsAvx2(const std::vector<std::vector<PieceRun>>& pieceRuns,
                                                        const StepSum* sums, std::size_t stride, StepSum* acc,
-                                                       int bins, int m, const RowRange* byFirst,
-                                                       const RowRange* byLast)
+                                                       std::size_t cellRow, int bins, int m,
+                                                       const RowRange* byFirst, const RowRange* byLast)
 {
-    addLayoutRuns(pieceRuns, sums, stride, acc, bins, m, byFirst, byLast, AddRunSumsAvx2());
+    addLayoutRuns(pieceRuns, sums, stride, acc, cellRow, bins, m, byFirst, byLast, AddRunSumsAvx2());
 }
 #endif
 
@@ -1215,9 +1203,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     none.fall = none.rise = 0;
     std::vector<StepSum>& acc = tables.acc;
     // Cleared as bytes: a fill of the pairs stores them one by one.
-    acc.resize(static_cast<std::size_t>(angles) * static_cast<std::size_t>(bins));
+    // The cells of each angle with their margins.
+    const std::size_t margin = static_cast<std::size_t>(layout.reach);
+    const std::size_t cellRow = static_cast<std::size_t>(bins) + 2 * margin;
+    acc.resize(static_cast<std::size_t>(angles) * cellRow);
     std::memset(static_cast<void*>(acc.data()), 0, acc.size() * sizeof(StepSum));
-    auto cell = [&](int k) { return acc.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(bins); };
+    auto cell = [&](int k) { return acc.data() + margin + static_cast<std::size_t>(k) * cellRow; };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
     // steps, piece-major: each run then adds one contiguous run of rows. Rows
     // are summed eight at a time, so a piece has room for a multiple of eight.
@@ -1359,10 +1350,10 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const RowRange* const lastRows = spans ? byLast.data() : nullptr;
 #if KIT_AVX2_TARGET
     if (avx2)
-        addLayoutRunsAvx2(pieceRuns, sums.data(), stride, acc.data(), bins, m, firstRows, lastRows);
+        addLayoutRunsAvx2(pieceRuns, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows);
     else
 #endif
-        addLayoutRuns(pieceRuns, sums.data(), stride, acc.data(), bins, m, firstRows, lastRows, AddRunSums());
+        addLayoutRuns(pieceRuns, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows, AddRunSums());
     // Per angle and polarity the five strongest rows more than half a
     // spacing apart, strongest first (the earlier row on a tie); slots not
     // filled repeat the strongest.
@@ -1405,7 +1396,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     if (avx2 && rowBits > 0) {
         // Two angles at a time, the last alone.
         const auto pickAngles = [&](auto& slots, auto& filled) {
-            pickAnglesAvx2(acc.data(), bins, k, open.data(), scanned, apart, rowBits, slots, filled);
+            pickAnglesAvx2(cell(0), cellRow, bins, k, open.data(), scanned, apart, rowBits, slots, filled);
             for (int set = 0; set < static_cast<int>(std::size(filled)); ++set)
                 fillSlots(k + set / 2, set % 2, slots[set], filled[set]);
         };
