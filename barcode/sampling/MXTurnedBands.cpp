@@ -413,6 +413,10 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const bool avx2 = Avx2Usable();
     const int halfSteps = turn->halfSteps;
 #endif
+    const bool spans = static_cast<int>(leftSpan.size()) == h && static_cast<int>(rightSpan.size()) == h;
+#if defined(__SSE2__)
+    const bool vectors = sw < 32768 && sh < 32768 && step < 32768;
+#endif
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);
     for (const auto& band : bands) {
@@ -422,7 +426,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
             unsigned char* row = out.ptr<unsigned char>(y);
             int from = 0;
             int to = w;
-            if (static_cast<int>(leftSpan.size()) == h && static_cast<int>(rightSpan.size()) == h) {
+            if (spans) {
                 const std::size_t below = static_cast<std::size_t>(y);
                 const std::size_t above = static_cast<std::size_t>(std::max(0, y - 1));
                 from = std::max(0, std::min(leftSpan[below], leftSpan[above]) + 1);
@@ -465,7 +469,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
             // Source positions move monotonically along a row, so the pixels
             // whose squares lie inside the image form one run: vectors there
             // without checks, single pixels around it.
-            if (sw < 32768 && sh < 32768 && step < 32768) {
+            if (vectors) {
                 const auto inside = [&](int at) {
                     return static_cast<unsigned>((x0 + rowDx[at]) >> 10) < static_cast<unsigned>(sw - 1) &&
                            static_cast<unsigned>((y0 + rowDy[at]) >> 10) < static_cast<unsigned>(sh - 1);
@@ -475,16 +479,17 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                     one(x++);
                 while (runEnd > x && !inside(runEnd - 1))
                     --runEnd;
-                const __m128i origin = _mm_set_epi32(0, 0, y0, x0);
-                const __m128i ox = _mm_shuffle_epi32(origin, 0x00);
-                const __m128i oy = _mm_shuffle_epi32(origin, 0x55);
                 const __m128i low5 = _mm_set1_epi32(31);
                 const __m128i full = _mm_set1_epi16(32);
-                const __m128i rowAndOne = _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
                 const __m128i half = _mm_set1_epi32(512);
                 // Source squares of four pixels: their fractions and the
-                // offsets of their top-left pixels.
+                // offsets of their top-left pixels. Most rows have no pixels
+                // for them: the row's origin is spread only where they do.
                 const auto squares = [&](int at, __m128i& ax, __m128i& ay, int* offsets) {
+                    const __m128i ox = _mm_set1_epi32(x0);
+                    const __m128i oy = _mm_set1_epi32(y0);
+                    const __m128i rowAndOne =
+                        _mm_set1_epi32(static_cast<int>((static_cast<unsigned>(step) << 16) | 1u));
                     const __m128i fx =
                         _mm_srai_epi32(_mm_add_epi32(ox, _mm_loadu_si128(reinterpret_cast<const __m128i*>(rowDx + at))), 5);
                     const __m128i fy =
