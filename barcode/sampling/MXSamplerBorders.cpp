@@ -321,8 +321,8 @@ void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsign
 #if KIT_AVX2_TARGET
 // stepBytes of a row where AVX2 runs: thirty-two pixels at a time, the
 // rest of a row of thirty-two or more as its last thirty-two (the steps
-// written twice get the same values); a band's rows call it one by one.
-__attribute__((target("avx2"))) void stepBytesAvx2(const unsigned char* up, const unsigned char* down, int n,
+// written twice get the same values).
+__attribute__((target("avx2"), always_inline)) inline void stepBytesAvx2(const unsigned char* up, const unsigned char* down, int n,
                                                   unsigned char* falls, unsigned char* rises)
 {
     if (n < 32) {
@@ -338,6 +338,22 @@ __attribute__((target("avx2"))) void stepBytesAvx2(const unsigned char* up, cons
             return;
     }
 }
+
+// The steps of groupSteps where AVX2 runs, the row loop and each row's
+// steps in one function.
+__attribute__((target("avx2"))) void groupStepsAvx2(const unsigned char* up, std::ptrdiff_t imageStep, const int* from,
+                                                   const int* to, int rows, unsigned char* bytes,
+                                                   std::size_t rowBytes)
+{
+    for (int r = 0; r < rows; ++r) {
+        if (from[r] >= to[r])
+            continue;
+        const unsigned char* row = up + r * imageStep;
+        unsigned char* falls = bytes + static_cast<std::size_t>(r) * rowBytes;
+        unsigned char* rises = bytes + static_cast<std::size_t>(rows + r) * rowBytes;
+        stepBytesAvx2(row + from[r], row + imageStep + from[r], to[r] - from[r], falls + from[r], rises + from[r]);
+    }
+}
 #endif
 
 // Zeros in [from, to); a gap of up to sixteen bytes as one store of
@@ -348,6 +364,43 @@ void clearGap(unsigned char* from, unsigned char* to)
         std::fill(from, to, static_cast<unsigned char>(0));
     else if (to > from)
         std::memset(from, 0, 16);
+}
+
+// The falling and rising steps of a group of rows, as bytes at their
+// columns: row r steps from the image row up + r * imageStep to the next,
+// over its span [from[r], to[r]), and its falling steps lie at bytes +
+// r * rowBytes, its rising ones rows bytes after them; the columns [x0, x1)
+// of every row outside its span are zero (a span of none is made empty at
+// x0). The gaps are cleared before any row's steps are written: a short
+// gap as one store of sixteen zeros, which may run on into the next row's
+// first bytes.
+void groupSteps(const unsigned char* up, std::ptrdiff_t imageStep, int* from, int* to, int rows, int x0, int x1,
+                unsigned char* bytes, std::size_t rowBytes, bool avx2)
+{
+    const auto falls = [&](int r) { return bytes + static_cast<std::size_t>(r) * rowBytes; };
+    const auto rises = [&](int r) { return bytes + static_cast<std::size_t>(rows + r) * rowBytes; };
+    for (int r = 0; r < rows; ++r) {
+        if (from[r] >= to[r])
+            from[r] = to[r] = x0;
+        for (unsigned char* steps : {falls(r), rises(r)}) {
+            clearGap(steps + x0, steps + from[r]);
+            clearGap(steps + to[r], steps + x1);
+        }
+    }
+#if KIT_AVX2_TARGET
+    if (avx2) {
+        groupStepsAvx2(up, imageStep, from, to, rows, bytes, rowBytes);
+        return;
+    }
+#else
+    (void)avx2;
+#endif
+    for (int r = 0; r < rows; ++r) {
+        if (from[r] >= to[r])
+            continue;
+        const unsigned char* row = up + r * imageStep;
+        stepBytes(row + from[r], row + imageStep + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
+    }
 }
 
 }  // namespace
@@ -1195,6 +1248,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int bins = count - 1;
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
+    const bool avxSteps = avx2;
+#else
+    const bool avxSteps = false;
 #endif
     const std::vector<int>& cuts = layout.cuts;
     const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
@@ -1277,30 +1333,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 std::fill(column + i * stride, column + i * stride + group, none);
             continue;
         }
-        // The gaps between the columns and a row's span are cleared before
-        // any row's steps are written: a short gap as one store of sixteen
-        // zeros, which may run on into the next row's first bytes.
-        for (int r = 0; r < group; ++r) {
-            if (from[r] >= to[r])
-                from[r] = to[r] = x0;
-            for (unsigned char* steps : {falls(r), rises(r)}) {
-                clearGap(steps + x0, steps + from[r]);
-                clearGap(steps + to[r], steps + x1);
-            }
-        }
-        for (int r = 0; r < group; ++r) {
-            if (from[r] >= to[r])
-                continue;
-            const unsigned char* up = img.ptr<unsigned char>(start + z + r);
-            const unsigned char* down = img.ptr<unsigned char>(start + z + r + 1);
-#if KIT_AVX2_TARGET
-            if (avx2) {
-                stepBytesAvx2(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
-                continue;
-            }
-#endif
-            stepBytes(up + from[r], down + from[r], to[r] - from[r], falls(r) + from[r], rises(r) + from[r]);
-        }
+        groupSteps(img.ptr<unsigned char>(start + z), static_cast<std::ptrdiff_t>(img.step[0]), from, to, group, x0,
+                   x1, bytes.data(), rowBytes, avxSteps);
         // The cuts are sorted: those left of the columns read nothing, those
         // right of them all, and each one inside adds the steps since the
         // one before. The ends of the columns lie within pieces, so every
