@@ -199,9 +199,11 @@ __attribute__((target("avx2"))) int halfStepRunAvx2(const unsigned char* base, s
     // is the one above.
     const unsigned char* const first = base + ((fx + 16 * s) >> 5) - (Rising ? 0 : step);
     const int last = end - 16 - ((end - s) & 1);
-    for (int at = s;; at = std::min(at + 16, last)) {
-        // Each two pixels move one column on.
-        const int j = (at - s) >> 1;
+    // Each two pixels move one column on: the blocks go by pairs, eight a
+    // block, the last from the pair last starts.
+    const std::ptrdiff_t lastPair = (last - s) >> 1;
+    unsigned char* const out = row + s;
+    for (std::ptrdiff_t j = 0;; j = std::min(j + 8, lastPair)) {
         // The positions as 16-bit lanes, the firsts' low. Kept in 16 bits,
         // they keep their fractions, and two rows one apart stay apart.
         const __m256i fy = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(secondAt + j)),
@@ -226,9 +228,9 @@ __attribute__((target("avx2"))) int halfStepRunAvx2(const unsigned char* base, s
                                          wx, _mm256_and_si256(fy, low5));
         // The first of each two as the low byte of a 16-bit lane, the second
         // as the high.
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at),
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j),
                          _mm_or_si128(_mm256_castsi256_si128(v), _mm_slli_epi16(_mm256_extracti128_si256(v, 1), 8)));
-        if (at == last)
+        if (j == lastPair)
             return last + 16;
     }
 }
