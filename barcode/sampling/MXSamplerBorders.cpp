@@ -322,8 +322,9 @@ void stepBytes(const unsigned char* up, const unsigned char* down, int n, unsign
 // stepBytes of a row where AVX2 runs: thirty-two pixels at a time, the
 // rest of a row of thirty-two or more as its last thirty-two (the steps
 // written twice get the same values).
-__attribute__((target("avx2"), always_inline)) inline void stepBytesAvx2(const unsigned char* up, const unsigned char* down, int n,
-                                                  unsigned char* falls, unsigned char* rises)
+__attribute__((target("avx2"), always_inline)) inline void stepBytesAvx2(const unsigned char* up,
+                                                                        const unsigned char* down, int n,
+                                                                        unsigned char* falls, unsigned char* rises)
 {
     if (n < 32) {
         stepBytes(up, down, n, falls, rises);
