@@ -71,6 +71,8 @@ public:
     // Closeness of runs start..start+4 (ring of 8) to 1:1:3:1:1 of total; 0
     // when the middle run is far off.
     static float CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start);
+    // Whether that closeness is at least 0.8.
+    static bool IsQROrAztecPatternClose(const int* runs, int total, int start);
     // Counts the runs after endX on row that stay within tolerance of
     // refWidth; endX grows over them and extraRuns holds all but the first.
     static int ExtendToFindEqualRatio(const VTMatrix* bin, std::vector<int>& extraRuns, int row, int& endX,
@@ -159,17 +161,36 @@ private:
 
 // Inline: the row scan and the probe-row judge call these for most windows
 // they look at, and a call costs as much as the sums.
-inline float KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start)
+namespace directscan {
+
+// The five closenesses of CalcQROrAztecPatternCloseRatio summed; 0 when the
+// middle run is far off.
+inline float QROrAztecPatternCloseSum(const int* runs, int total, int start)
 {
     const float unit = static_cast<float>(total) / 7.0f;
     // Places in the ring are never negative: a mask finds them.
-    const float middle = CalcCloseness(static_cast<float>(runs[(start + 2) & 7]), 3.0f * unit);
+    const float middle =
+        KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + 2) & 7]), 3.0f * unit);
     if (middle < 0.74f)
         return 0.0f;
     float sum = middle;
     for (int i : {0, 1, 3, 4})
-        sum += CalcCloseness(static_cast<float>(runs[(start + i) & 7]), unit);
-    return sum / 5.0f;
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + i) & 7]), unit);
+    return sum;
+}
+
+}  // namespace directscan
+
+inline float KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(const int* runs, int total, int start)
+{
+    return directscan::QROrAztecPatternCloseSum(runs, total, start) / 5.0f;
+}
+
+// In single precision a sum of five over 5 is at least 0.8 exactly when the
+// sum is at least 4 (every float was tried): the test waits on no division.
+inline bool KJQDirectScanLocatorBase::IsQROrAztecPatternClose(const int* runs, int total, int start)
+{
+    return directscan::QROrAztecPatternCloseSum(runs, total, start) >= 4.0f;
 }
 
 inline float KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatio(const int* a, int count, int totalA, int startA,

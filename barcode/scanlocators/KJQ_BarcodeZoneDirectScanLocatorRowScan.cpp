@@ -59,8 +59,11 @@ float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first)
     return sum / 4.0f;
 }
 
-// Closeness to 1:1:7:1:1 (fiveRuns) or 1:1:1:5:1:1:1 in elevenths of total.
-float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first, bool fiveRuns)
+// Whether the closeness to 1:1:7:1:1 (fiveRuns) or 1:1:1:5:1:1:1 in
+// elevenths of total is at least 0.8. In single precision a mean of five is
+// at least 0.8 exactly when the sum is at least 4, a mean of seven when it
+// is at least 5.6f (every float was tried): the test waits on no division.
+bool IsAztecOuterRatioClose(const int* runs, int total, int first, bool fiveRuns)
 {
     static const int kFive[5] = {1, 1, 7, 1, 1};
     static const int kSeven[7] = {1, 1, 1, 5, 1, 1, 1};
@@ -71,7 +74,7 @@ float CalcAztecOuterRatioStatusCloseRatio(const int* runs, int total, int first,
     for (int k = 0; k < n; ++k)
         sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + k)),
                                                        unit * static_cast<float>(expected[k]));
-    return sum / static_cast<float>(n);
+    return sum >= (fiveRuns ? 4.0f : 5.6f);
 }
 
 // The state of one row scan: a window of eight runs with the running sums
@@ -465,10 +468,10 @@ private:
         if (fiveIndex == ((s + 2) & 7) && fiveSum > 0) {
             const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(fiveSum);
             if (ratio > 0.32857144f && ratio < 0.5285714f) {
-                if (KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(runs, fiveSum, s) >= 0.8f)
+                if (KJQDirectScanLocatorBase::IsQROrAztecPatternClose(runs, fiveSum, s))
                     ring = 0;
             } else if (ratio > 0.5363636f && ratio < 0.73636365f) {
-                if (CalcAztecOuterRatioStatusCloseRatio(runs, fiveSum, s, true) >= 0.8f)
+                if (IsAztecOuterRatioClose(runs, fiveSum, s, true))
                     ring = 2;
             }
         }
@@ -476,7 +479,7 @@ private:
             sevenSum = fiveSum + At(runs, s + 5) + At(runs, s + 6);
             const float ratio = static_cast<float>(fiveWidest) / static_cast<float>(std::max(1, sevenSum));
             if (ratio > 0.35454547f && ratio < 0.55454546f &&
-                CalcAztecOuterRatioStatusCloseRatio(runs, sevenSum, s, false) >= 0.8f)
+                IsAztecOuterRatioClose(runs, sevenSum, s, false))
                 ring = 1;
         }
         return ring >= 0 ? RingFound(s, ring, sevenSum) : CC_None;

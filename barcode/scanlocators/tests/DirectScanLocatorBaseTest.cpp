@@ -108,6 +108,25 @@ TEST(DirectScanLocatorBase, FinderRatioCloseness)
     EXPECT_GT(KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(middling, 12, 0), 0.8f);
 }
 
+// The screen's test without the mean agrees with the mean over every ring
+// of five runs up to 9 pixels, through and around 0.8.
+TEST(DirectScanLocatorBase, FinderCloseTestAgreesWithTheMean)
+{
+    int ring[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int code = 0; code < 9 * 9 * 9 * 9 * 9; ++code) {
+        int total = 0;
+        for (int i = 0, rest = code; i < 5; ++i, rest /= 9) {
+            ring[(3 + i) % 8] = rest % 9 + 1;
+            total += rest % 9 + 1;
+        }
+        const bool close = KJQDirectScanLocatorBase::CalcQROrAztecPatternCloseRatio(ring, total, 3) >= 0.8f;
+        ASSERT_EQ(KJQDirectScanLocatorBase::IsQROrAztecPatternClose(ring, total, 3), close) << code;
+    }
+    const int ideal[8] = {2, 2, 6, 2, 2, 0, 0, 0}, flat[8] = {3, 3, 3, 3, 3, 0, 0, 0};
+    EXPECT_TRUE(KJQDirectScanLocatorBase::IsQROrAztecPatternClose(ideal, 14, 0));
+    EXPECT_FALSE(KJQDirectScanLocatorBase::IsQROrAztecPatternClose(flat, 15, 0));
+}
+
 TEST(DirectScanLocatorBase, EqualRunsAlongTheRow)
 {
     struct Case {
