@@ -1,5 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "oned/OnedPattern.h"
 
 namespace veltrosan {
@@ -26,6 +33,14 @@ struct OnedUnit {
     // Provided, so that a pool record built in place gets its fields' own
     // values only, without clearing the whole record first.
     OnedUnit() {}
+    // Copied sixteen bytes a step: the pools copy records all the time, and
+    // the compiler's block move for the record's size starts slowly.
+    OnedUnit(const OnedUnit& other) noexcept { CopyFrom(other); }
+    OnedUnit& operator=(const OnedUnit& other) noexcept
+    {
+        CopyFrom(other);
+        return *this;
+    }
 
     int startIdx = 0;
     int endIdx = 0;
@@ -61,6 +76,26 @@ struct OnedUnit {
     }
 
     bool ContainIndicatedPos(int p) const { return startIdx <= p && p <= endIdx; }
+
+private:
+    void CopyFrom(const OnedUnit& other)
+    {
+        unsigned char* to = reinterpret_cast<unsigned char*>(this);
+        const unsigned char* from = reinterpret_cast<const unsigned char*>(&other);
+#if defined(__SSE2__)
+        constexpr std::size_t kSteps = sizeof(OnedUnit) / 16;
+#pragma GCC unroll 32
+        for (std::size_t k = 0; k < kSteps; ++k)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k)));
+        // The record's tail, read and written with the bytes before it.
+        if constexpr (sizeof(OnedUnit) % 16 != 0)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + sizeof(OnedUnit) - 16),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + sizeof(OnedUnit) - 16)));
+#else
+        std::memcpy(to, from, sizeof(OnedUnit));
+#endif
+    }
 };
 
 }  // namespace kjq
