@@ -22,10 +22,13 @@ struct KeptRunsAnchoring {
         float areaModule = 0.0f;
         bool reversed = false;
 
+        // No two neighbouring fields are compared in turn: the compiler
+        // joins such a pair into one wide compare, which reads a record
+        // just written field by field before its stores have gone out.
         bool operator==(const Inputs& o) const
         {
-            return lookupFrom == o.lookupFrom && lookupTo == o.lookupTo && lineFrom == o.lineFrom &&
-                   lineTo == o.lineTo && normFrom == o.normFrom && normTo == o.normTo && firstSeg == o.firstSeg &&
+            return lookupFrom == o.lookupFrom && lineFrom == o.lineFrom && normFrom == o.normFrom &&
+                   firstSeg == o.firstSeg && lookupTo == o.lookupTo && lineTo == o.lineTo && normTo == o.normTo &&
                    lastSeg == o.lastSeg && area == o.area && areaModule == o.areaModule && reversed == o.reversed;
         }
     };
