@@ -24,11 +24,20 @@ constexpr std::uint64_t kPlainAverageMask = 0x1000200000ULL;
 constexpr std::uint64_t kNoCrossMatchMask = 0x100023F800ULL;
 
 struct Gathered {
+    // Built in the list's own storage: a record put together apart and
+    // copied in is read back before its last fields have left the stores.
+    Gathered() = default;
+    Gathered(const OnedPattern& p, int s, int m) : pattern(p), score(s), second(m), rows(1) {}
+
     OnedPattern pattern;
     int score = 0;
     int second = 0;
     int rows = 0;
 };
+
+// The record a slot no character fills takes, copied rather than built in
+// place each time: that one was read back as a whole from narrower stores.
+const OnedPattern kBlankPattern;
 
 // A unit of a row's unit set that can vote: its status and the normalised
 // span of its runs, read once for all result units instead of through the
@@ -163,7 +172,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                     while (it != end && it->pattern.charIdx != c.charIdx)
                         ++it;
                     if (it == end) {
-                        gathered.push_back({c, c.score, c.matchScore, 1});
+                        gathered.emplace_back(c, c.score, c.matchScore);
                     } else {
                         it->score += c.score;
                         it->second += c.matchScore;
@@ -214,7 +223,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         ShortStableSort(gathered, 0, [](const Gathered& a, const Gathered& b) { return a.score > b.score; });
         for (int k = 0; k < 3; ++k) {
             if (k >= static_cast<int>(gathered.size())) {
-                target.candidates[k] = OnedPattern();
+                target.candidates[k] = kBlankPattern;
             } else {
                 target.candidates[k] = gathered[static_cast<size_t>(k)].pattern;
                 target.candidates[k].score = gathered[static_cast<size_t>(k)].score;
