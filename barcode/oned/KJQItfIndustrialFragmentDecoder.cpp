@@ -137,6 +137,28 @@ bool TableUsable(const PatternTable* table)
     return table != nullptr && table->patterns != nullptr && table->patternCount > 0;
 }
 
+// Each digit's match as a wide pair search places it, but for its score:
+// made once, so that a match is one record copied, not a blank one built
+// and then filled in.
+struct DigitMatchRecords {
+    OnedPattern digits[kTwoOfFiveRows];
+
+    DigitMatchRecords()
+    {
+        for (int d = 0; d < kTwoOfFiveRows; ++d) {
+            const int* reference = ITF_INDUSTRY25_MIDDLE_PATTERNS + d * kTwoOfFiveElements;
+            OnedPattern& m = digits[d];
+            std::copy(reference, reference + kTwoOfFiveElements, m.widths);
+            m.elementCount = kTwoOfFiveElements;
+            m.refPattern = reference;
+            m.charIdx = d;
+            m.endIdx = kTwoOfFiveElements - 1;
+        }
+    }
+};
+
+const DigitMatchRecords kDigitMatchRecords;
+
 }  // namespace
 
 void KJQItfIndustrialFragmentDecoder::DigitMatch::PlaceInto(OnedUnit& unit) const
@@ -174,12 +196,7 @@ bool KJQItfIndustrialFragmentDecoder::MatchWidePairs(DecodeFragmentInfo& info, i
         for (; j > 0 && matches[j - 1].score < std::min(s, 100); --j)
             matches[j] = matches[j - 1];
         OnedPattern& m = matches[j];
-        m = OnedPattern();
-        std::copy(reference, reference + kTwoOfFiveElements, m.widths);
-        m.elementCount = kTwoOfFiveElements;
-        m.refPattern = reference;
-        m.charIdx = digit;
-        m.endIdx = kTwoOfFiveElements - 1;
+        m = kDigitMatchRecords.digits[digit];
         m.score = m.matchScore = std::min(s, 100);
         return true;
     });
