@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -80,6 +81,9 @@ struct OnedUnit {
 private:
     void CopyFrom(const OnedUnit& other)
     {
+        // Only plain fields: a byte copy is their copy.
+        static_assert(std::is_trivially_copyable<OnedPattern>::value && sizeof(OnedUnit) >= 16,
+                      "a unit is copied as bytes");
         unsigned char* to = reinterpret_cast<unsigned char*>(this);
         const unsigned char* from = reinterpret_cast<const unsigned char*>(&other);
 #if defined(__SSE2__)
