@@ -459,7 +459,12 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // The three best candidates are kept, and those of them not over 800
     // added at the end. Those over 800 outrank the rest and are in the list
     // already: only the best of the rest and how many are over 800 count.
-    LocationModule top[3];
+    // They are held as score and place until then: moving whole candidates
+    // down the three costs more than placing the few added.
+    struct Kept {
+        int score, x, y;
+    };
+    Kept top[3];
     int topCount = 0;
     int over = 0;
     const cv::Mat& f = filtered.GetMat();
@@ -561,14 +566,24 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         if (at < 3) {
             for (int k = std::min(topCount, 2); k > at; --k)
                 top[k] = top[k - 1];
-            LocationModule& m = top[at];
-            m.score = m.baseScore = s;
-            m.share = 0;
-            place(x, y, m.points);
+            top[at] = {s, x, y};
             topCount = std::min(topCount + 1, 3);
         }
     };
     const auto consider = [&](int x, int y) { take(x, y, score(x, y)); };
+    // The passing candidates of a row as one mask, bit i for column x + i,
+    // taken in order: those of a counted row in counted columns without
+    // the test of each.
+    const auto takeMask = [&](int x, int y, std::uint64_t bits, bool allCounted) __attribute__((always_inline)) {
+        if (allCounted) {
+            for (; bits != 0; bits &= bits - 1) {
+                const int column = x + __builtin_ctzll(bits);
+                take(column, y, countedScore(column, y));
+            }
+        }
+        for (; bits != 0; bits &= bits - 1)
+            consider(x + __builtin_ctzll(bits), y);
+    };
 #if defined(__SSE2__)
     // The columns whose next two points' cells lie inside the tables, and
     // the rows where they do.
@@ -591,6 +606,13 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     const __m128i value = _mm_set1_epi8(static_cast<char>(want));
     const __m128i zero = _mm_setzero_si128();
     const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    // Most windows are sixteen to sixty-four columns wide: their rows take
+    // one mask each, its vectors and whether they are all counted set here.
+    const int span = xb - xa;
+    const bool shortRows = inTables && span >= 16 && span <= 64;
+    const bool spanCounted = counted && xa >= countedX0 && xb <= countedX1;
+    const int lastAt = span % 16 != 0 ? span - 16 : -1;
+    const int wholeVectors = span / 16;
 #endif
     for (int y = area.y0; y < area.y1; y += stepY) {
         countedRow = counted && y >= countedY0 && y < countedY1;
@@ -603,6 +625,29 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         };
         int x = area.x0;
 #if defined(__SSE2__)
+        if (shortRows && y >= ya && y < yb) {
+            if (area.x0 < xa)
+                scalar(area.x0, xa);
+            const unsigned char* inner = row + xa - ox;
+            const std::ptrdiff_t rowAt = static_cast<std::ptrdiff_t>(y) * width + xa;
+            const unsigned char* first = tables[0] + (cellsAt[0] + rowAt);
+            const unsigned char* second = tables[1] + (cellsAt[1] + rowAt);
+            const auto passing = [&](int at) {
+                const __m128i own = _mm_cmpeq_epi8(load(inner + at), value);
+                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(first + at), zero),
+                                                    _mm_cmpeq_epi8(load(second + at), zero));
+                return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, own)));
+            };
+            std::uint64_t bits = passing(0);
+            for (int v = 1; v < wholeVectors; ++v)
+                bits |= passing(16 * v) << (16 * v);
+            if (lastAt > 0)
+                bits |= passing(lastAt) << lastAt;
+            takeMask(xa, y, bits, countedRow && spanCounted);
+            if (xb < area.x1)
+                scalar(xb, area.x1);
+            continue;
+        }
         // Where both points' cells lie inside their tables, sixteen
         // candidates a vector, taken in order.
         if (inTables && y >= ya && y < yb && xb - xa >= 16) {
@@ -632,22 +677,19 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                     bits |= passing(x + n - 16) << (n - 16);
                 // A window wholly among the counted columns is scored
                 // without the test of each candidate.
-                if (countedRow && x >= countedX0 && x + n <= countedX1) {
-                    for (; bits != 0; bits &= bits - 1) {
-                        const int column = x + __builtin_ctzll(bits);
-                        take(column, y, countedScore(column, y));
-                    }
-                }
-                for (; bits != 0; bits &= bits - 1)
-                    consider(x + __builtin_ctzll(bits), y);
+                takeMask(x, y, bits, countedRow && x >= countedX0 && x + n <= countedX1);
                 x += n;
             }
         }
 #endif
         scalar(x, area.x1);
     }
-    for (int k = 0; k < std::min(topCount, 3 - std::min(over, 3)); ++k)
-        list.push_back(top[k]);
+    for (int k = 0; k < std::min(topCount, 3 - std::min(over, 3)); ++k) {
+        list.emplace_back();
+        LocationModule& m = list.back();
+        m.score = m.baseScore = top[k].score;
+        place(top[k].x, top[k].y, m.points);
+    }
 }
 
 int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
