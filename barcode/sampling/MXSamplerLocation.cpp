@@ -614,44 +614,22 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     const int lastAt = span % 16 != 0 ? span - 16 : -1;
     const int wholeVectors = span / 16;
 #endif
-    for (int y = area.y0; y < area.y1; y += stepY) {
+    // The candidates of columns [from, to) of row y, one at a time.
+    const auto scalar = [&](const unsigned char* row, int y, int from, int to) {
+        for (int x = from; x < to; x += stepX)
+            if (row[x - ox] == want && crossed(1, x + offsets[1].x, y + offsets[1].y) &&
+                crossed(2, x + offsets[2].x, y + offsets[2].y))
+                consider(x, y);
+    };
+    const auto anyRow = [&](int y) {
         countedRow = counted && y >= countedY0 && y < countedY1;
         const unsigned char* row = f.ptr<unsigned char>(y - oy);
-        const auto scalar = [&](int from, int to) {
-            for (int x = from; x < to; x += stepX)
-                if (row[x - ox] == want && crossed(1, x + offsets[1].x, y + offsets[1].y) &&
-                    crossed(2, x + offsets[2].x, y + offsets[2].y))
-                    consider(x, y);
-        };
         int x = area.x0;
 #if defined(__SSE2__)
-        if (shortRows && y >= ya && y < yb) {
-            if (area.x0 < xa)
-                scalar(area.x0, xa);
-            const unsigned char* inner = row + xa - ox;
-            const std::ptrdiff_t rowAt = static_cast<std::ptrdiff_t>(y) * width + xa;
-            const unsigned char* first = tables[0] + (cellsAt[0] + rowAt);
-            const unsigned char* second = tables[1] + (cellsAt[1] + rowAt);
-            const auto passing = [&](int at) {
-                const __m128i own = _mm_cmpeq_epi8(load(inner + at), value);
-                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(first + at), zero),
-                                                    _mm_cmpeq_epi8(load(second + at), zero));
-                return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, own)));
-            };
-            std::uint64_t bits = passing(0);
-            for (int v = 1; v < wholeVectors; ++v)
-                bits |= passing(16 * v) << (16 * v);
-            if (lastAt > 0)
-                bits |= passing(lastAt) << lastAt;
-            takeMask(xa, y, bits, countedRow && spanCounted);
-            if (xb < area.x1)
-                scalar(xb, area.x1);
-            continue;
-        }
         // Where both points' cells lie inside their tables, sixteen
         // candidates a vector, taken in order.
         if (inTables && y >= ya && y < yb && xb - xa >= 16) {
-            scalar(x, xa);
+            scalar(row, y, x, xa);
             x = xa;
             // Cell of point k for candidate x: cells[k - 1] + x.
             const std::ptrdiff_t rowAt = static_cast<std::ptrdiff_t>(y) * width;
@@ -682,8 +660,45 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             }
         }
 #endif
-        scalar(x, area.x1);
+        scalar(row, y, x, area.x1);
+    };
+    int y = area.y0;
+#if defined(__SSE2__)
+    if (shortRows) {
+        for (; y < std::min(ya, area.y1); y += stepY)
+            anyRow(y);
+        // The rows of one window, their pointers moved down a row at a time.
+        const std::ptrdiff_t rowAt = static_cast<std::ptrdiff_t>(y) * width + xa;
+        const unsigned char* first = tables[0] + (cellsAt[0] + rowAt);
+        const unsigned char* second = tables[1] + (cellsAt[1] + rowAt);
+        const std::ptrdiff_t cellsDown = width * stepY;
+        const std::ptrdiff_t rowDown = static_cast<std::ptrdiff_t>(f.step[0]) * stepY;
+        const int end = std::min(yb, area.y1);
+        const unsigned char* row = y < end ? f.ptr<unsigned char>(y - oy) : nullptr;
+        for (; y < end; y += stepY, row += rowDown, first += cellsDown, second += cellsDown) {
+            countedRow = counted && y >= countedY0 && y < countedY1;
+            if (area.x0 < xa)
+                scalar(row, y, area.x0, xa);
+            const unsigned char* inner = row + xa - ox;
+            const auto passing = [&](int at) {
+                const __m128i own = _mm_cmpeq_epi8(load(inner + at), value);
+                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(first + at), zero),
+                                                    _mm_cmpeq_epi8(load(second + at), zero));
+                return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, own)));
+            };
+            std::uint64_t bits = passing(0);
+            for (int v = 1; v < wholeVectors; ++v)
+                bits |= passing(16 * v) << (16 * v);
+            if (lastAt > 0)
+                bits |= passing(lastAt) << lastAt;
+            takeMask(xa, y, bits, countedRow && spanCounted);
+            if (xb < area.x1)
+                scalar(row, y, xb, area.x1);
+        }
     }
+#endif
+    for (; y < area.y1; y += stepY)
+        anyRow(y);
     for (int k = 0; k < std::min(topCount, 3 - std::min(over, 3)); ++k) {
         list.emplace_back();
         LocationModule& m = list.back();
