@@ -92,22 +92,27 @@ __attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std
     }
 }
 
-// Rows [y0, y1) of the columns [lo, hi) widened to cover [from, to), eight
-// rows a vector; the row reached returned. Eight rows or more widen their
-// rest as their last eight: a row widened twice stays as once.
-__attribute__((target("avx2"))) int widenRowsAvx2(int* lo, int* hi, int y0, int y1, int from, int to)
+// Rows [y0, y1) of the columns [lo, hi) widened to cover [from, to), in
+// blocks of eight rows from a multiple of eight, the rows outside left as
+// they are; the lists reach the next multiple of eight past their rows. The
+// widenings of one list overlap: blocks at fixed places let each load take
+// what the store before it left, where shifted blocks would wait for it.
+__attribute__((target("avx2"))) void widenRowsAvx2(int* lo, int* hi, int y0, int y1, int from, int to)
 {
     const __m256i left = _mm256_set1_epi32(from);
     const __m256i right = _mm256_set1_epi32(to);
-    if (y1 - y0 < 8)
-        return y0;
-    for (int ly = y0;; ly = std::min(ly + 8, y1 - 8)) {
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i first = _mm256_set1_epi32(y0 - 1);
+    const __m256i end = _mm256_set1_epi32(y1);
+    for (int ly = y0 & ~7; ly < y1; ly += 8) {
+        const __m256i rows = _mm256_add_epi32(lanes, _mm256_set1_epi32(ly));
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(rows, first), _mm256_cmpgt_epi32(end, rows));
         __m256i* l = reinterpret_cast<__m256i*>(lo + ly);
         __m256i* h = reinterpret_cast<__m256i*>(hi + ly);
-        _mm256_storeu_si256(l, _mm256_min_epi32(_mm256_loadu_si256(l), left));
-        _mm256_storeu_si256(h, _mm256_max_epi32(_mm256_loadu_si256(h), right));
-        if (ly + 8 >= y1)
-            return y1;
+        const __m256i low = _mm256_loadu_si256(l);
+        const __m256i high = _mm256_loadu_si256(h);
+        _mm256_storeu_si256(l, _mm256_blendv_epi8(low, _mm256_min_epi32(low, left), inside));
+        _mm256_storeu_si256(h, _mm256_blendv_epi8(high, _mm256_max_epi32(high, right), inside));
     }
 }
 
@@ -1001,7 +1006,8 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     struct Needed {
         std::vector<int> from, to;
     };
-    const std::size_t rows = static_cast<std::size_t>(rh);
+    // Room to the next multiple of eight rows, for widenRowsAvx2.
+    const std::size_t rows = (static_cast<std::size_t>(rh) + 7) / 8 * 8;
     Needed diamondNeed{std::vector<int>(rows, rw), std::vector<int>(rows, 0)};
     Needed crossNeed[3];
     for (Needed& need : crossNeed)
@@ -1022,8 +1028,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             int* hi = need.to.data();
             int rest = y0;
 #if KIT_AVX2_TARGET
-            if (widenAvx2)
-                rest = widenRowsAvx2(lo, hi, y0, y1, from, to);
+            if (widenAvx2) {
+                widenRowsAvx2(lo, hi, y0, y1, from, to);
+                rest = y1;
+            }
 #endif
             // Two plain loops, which the compiler does in vectors.
             for (int ly = rest; ly < y1; ++ly)
