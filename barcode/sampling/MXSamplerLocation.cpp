@@ -105,12 +105,18 @@ __attribute__((target("avx2"))) void widenRowsAvx2(int* lo, int* hi, int y0, int
     const __m256i first = _mm256_set1_epi32(y0 - 1);
     const __m256i end = _mm256_set1_epi32(y1);
     for (int ly = y0 & ~7; ly < y1; ly += 8) {
-        const __m256i rows = _mm256_add_epi32(lanes, _mm256_set1_epi32(ly));
-        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(rows, first), _mm256_cmpgt_epi32(end, rows));
         __m256i* l = reinterpret_cast<__m256i*>(lo + ly);
         __m256i* h = reinterpret_cast<__m256i*>(hi + ly);
         const __m256i low = _mm256_loadu_si256(l);
         const __m256i high = _mm256_loadu_si256(h);
+        if (ly >= y0 && ly + 8 <= y1) {
+            _mm256_storeu_si256(l, _mm256_min_epi32(low, left));
+            _mm256_storeu_si256(h, _mm256_max_epi32(high, right));
+            continue;
+        }
+        // A block at either end: its rows outside keep their columns.
+        const __m256i rows = _mm256_add_epi32(lanes, _mm256_set1_epi32(ly));
+        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(rows, first), _mm256_cmpgt_epi32(end, rows));
         _mm256_storeu_si256(l, _mm256_blendv_epi8(low, _mm256_min_epi32(low, left), inside));
         _mm256_storeu_si256(h, _mm256_blendv_epi8(high, _mm256_max_epi32(high, right), inside));
     }
