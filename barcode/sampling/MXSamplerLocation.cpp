@@ -555,17 +555,31 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         }
         return countedScore(x, y);
     };
+    // The candidates over 800 are held as score and place and added to the
+    // list a few dozen at a time: the list grows once for them, and their
+    // points are placed by one loop.
+    constexpr int kPending = 64;
+    Kept pending[kPending];
+    int pendingCount = 0;
+    const auto addPending = [&]() {
+        const std::size_t at = list.size();
+        list.resize(at + static_cast<std::size_t>(pendingCount));
+        for (int k = 0; k < pendingCount; ++k) {
+            LocationModule& m = list[at + static_cast<std::size_t>(k)];
+            m.score = m.baseScore = pending[k].score;
+            place(pending[k].x, pending[k].y, m.points);
+        }
+        pendingCount = 0;
+    };
     // Scores under 680 are neither kept nor displace any that are: their
     // diamonds need not all be counted, nor a candidate made.
     const auto take = [&](int x, int y, int s) {
         if (s < 680)
             return;
         if (s > 800) {
-            // Made in its place in the list, not copied there.
-            list.emplace_back();
-            LocationModule& m = list.back();
-            m.score = m.baseScore = s;
-            place(x, y, m.points);
+            pending[pendingCount++] = {s, x, y};
+            if (pendingCount == kPending)
+                addPending();
             ++over;
             return;
         }
@@ -710,12 +724,10 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 #endif
     for (; y < area.y1; y += stepY)
         anyRow(y);
-    for (int k = 0; k < std::min(topCount, 3 - std::min(over, 3)); ++k) {
-        list.emplace_back();
-        LocationModule& m = list.back();
-        m.score = m.baseScore = top[k].score;
-        place(top[k].x, top[k].y, m.points);
-    }
+    addPending();
+    for (int k = 0; k < std::min(topCount, 3 - std::min(over, 3)); ++k)
+        pending[pendingCount++] = top[k];
+    addPending();
 }
 
 int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
