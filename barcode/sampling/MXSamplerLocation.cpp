@@ -318,6 +318,27 @@ void distinctModules(const MXSampler::ModuleList& list, const std::vector<int>& 
     }
 }
 
+// Whole quotients of many dividends by one positive divisor, without a
+// division each: the product with the divisor's reciprocal, (2^64 - 1) / d
+// rounded down, lies less than 1 under n / d, so it is the quotient or one
+// less, and the remainder tells which.
+class WholeQuotients {
+public:
+    explicit WholeQuotients(std::uint64_t divisor) : m_divisor(divisor), m_reciprocal(~std::uint64_t(0) / divisor) {}
+
+    std::uint64_t of(std::uint64_t n) const
+    {
+        std::uint64_t q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(n) * m_reciprocal) >> 64);
+        if (n - q * m_divisor >= m_divisor)
+            ++q;
+        return q;
+    }
+
+private:
+    std::uint64_t m_divisor;
+    std::uint64_t m_reciprocal;
+};
+
 // The room the ordering of candidate lists works in, kept by each thread:
 // a location orders six lists for each of its turns.
 struct SortRoom {
@@ -763,8 +784,23 @@ void MXSampler::addPositionScore(ModuleList& list, int cluster, int variant, con
     // a tolerance of the whole bull's-eye radius a module's offset costs 3 %
     // and they win on a pixel of pattern score. A quarter of the extents
     // still allows for perspective and an inexact centre.
-    for (LocationModule& m : list)
-        m.score = (calPositionScore(expected, m.points[0], a / 4, b / 4) + m.score) / 2;
+    const int s = a / 4;
+    const int t = b / 4;
+    const long long denominator = static_cast<long long>(s) * s + static_cast<long long>(t) * t;
+    if (denominator == 0) {
+        for (LocationModule& m : list)
+            m.score = (calPositionScore(expected, m.points[0], s, t) + m.score) / 2;
+        return;
+    }
+    // calPositionScore's quotients, by the list's one divisor.
+    const WholeQuotients byDenominator(static_cast<std::uint64_t>(denominator));
+    for (LocationModule& m : list) {
+        const long long dx = m.points[0].x - expected.x;
+        const long long dy = m.points[0].y - expected.y;
+        const long long quotient =
+            static_cast<long long>(byDenominator.of(static_cast<std::uint64_t>(1000 * (dx * dx + dy * dy))));
+        m.score = (static_cast<int>(1000 - quotient) + m.score) / 2;
+    }
 }
 
 void MXSampler::adjModuleScore(ModuleList& list)
@@ -772,8 +808,15 @@ void MXSampler::adjModuleScore(ModuleList& list)
     long long total = 0;
     for (const LocationModule& m : list)
         total += static_cast<long long>(m.score) * m.score;
+    if (total == 0) {
+        for (LocationModule& m : list)
+            m.share = 0u;
+        return;
+    }
+    const WholeQuotients byTotal(static_cast<std::uint64_t>(total));
     for (LocationModule& m : list)
-        m.share = total == 0 ? 0u : static_cast<unsigned>(static_cast<long long>(m.score) * m.score * 1000 / total);
+        m.share = static_cast<unsigned>(
+            byTotal.of(static_cast<std::uint64_t>(static_cast<long long>(m.score) * m.score * 1000)));
 }
 
 int MXSampler::calCenterScore(const VTPoint_<float>& centre, const VTPoint_<float>& p, const VTPoint_<float>& q, int s,
