@@ -339,6 +339,33 @@ private:
     std::uint64_t m_reciprocal;
 };
 
+// calPositionScore's scores for one tolerance, its one divisor taken
+// through WholeQuotients.
+class PositionScores {
+public:
+    PositionScores(int s, int t)
+        : m_denominator(static_cast<long long>(s) * s + static_cast<long long>(t) * t),
+          m_quotients(m_denominator > 0 ? static_cast<std::uint64_t>(m_denominator) : 1)
+    {
+    }
+
+    int of(const VTPoint_<int>& expected, const VTPoint_<int>& found) const
+    {
+        // Bull's eyes too small to give a tolerance match nothing.
+        if (m_denominator == 0)
+            return 0;
+        const long long dx = found.x - expected.x;
+        const long long dy = found.y - expected.y;
+        const long long quotient =
+            static_cast<long long>(m_quotients.of(static_cast<std::uint64_t>(1000 * (dx * dx + dy * dy))));
+        return static_cast<int>(1000 - quotient);
+    }
+
+private:
+    long long m_denominator;
+    WholeQuotients m_quotients;
+};
+
 // The room the ordering of candidate lists works in, kept by each thread:
 // a location orders six lists for each of its turns.
 struct SortRoom {
@@ -784,23 +811,9 @@ void MXSampler::addPositionScore(ModuleList& list, int cluster, int variant, con
     // a tolerance of the whole bull's-eye radius a module's offset costs 3 %
     // and they win on a pixel of pattern score. A quarter of the extents
     // still allows for perspective and an inexact centre.
-    const int s = a / 4;
-    const int t = b / 4;
-    const long long denominator = static_cast<long long>(s) * s + static_cast<long long>(t) * t;
-    if (denominator == 0) {
-        for (LocationModule& m : list)
-            m.score = (calPositionScore(expected, m.points[0], s, t) + m.score) / 2;
-        return;
-    }
-    // calPositionScore's quotients, by the list's one divisor.
-    const WholeQuotients byDenominator(static_cast<std::uint64_t>(denominator));
-    for (LocationModule& m : list) {
-        const long long dx = m.points[0].x - expected.x;
-        const long long dy = m.points[0].y - expected.y;
-        const long long quotient =
-            static_cast<long long>(byDenominator.of(static_cast<std::uint64_t>(1000 * (dx * dx + dy * dy))));
-        m.score = (static_cast<int>(1000 - quotient) + m.score) / 2;
-    }
+    const PositionScores position(a / 4, b / 4);
+    for (LocationModule& m : list)
+        m.score = (position.of(expected, m.points[0]) + m.score) / 2;
 }
 
 void MXSampler::adjModuleScore(ModuleList& list)
@@ -897,6 +910,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             top = std::max(top, m.baseScore);
         extraBound += 1000 + top / n;
     }
+    const PositionScores position(a / 4, b / 4);
     int bestTotal = 0;
     int tried = 0;
     do {
@@ -941,7 +955,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
                  v < points.end() && hits < 11 && bestScore <= 980; v = points.next(v + 1, predicted, a / 16, b / 16)) {
                 const VTPoint_<int>& q = list[static_cast<std::size_t>(byRank[v])].points[0];
                 ++hits;
-                const int score = calPositionScore(predicted, q, a / 4, b / 4);
+                const int score = position.of(predicted, q);
                 if (!hit || score > bestScore) {
                     bestScore = score;
                     bestIndex = v;
