@@ -440,6 +440,13 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
     for (std::size_t from = 0; from < imageRows.size(); from += 257) {
         std::fill(steps.begin(), steps.end(), std::uint16_t(0));
         const std::size_t to = std::min(imageRows.size(), from + 257);
+#if defined(__SSE2__)
+        // The rows' last sixteen steps, less those the vectors before them
+        // add, are summed apart, in registers: added into the sums just
+        // stored, each row would wait for those stores.
+        __m128i tailLow = _mm_setzero_si128();
+        __m128i tailHigh = _mm_setzero_si128();
+#endif
         for (std::size_t i = from; i < to; ++i) {
             const unsigned char* row = g.ptr<unsigned char>(imageRows[i]);
             std::uint16_t* out = steps.data();
@@ -467,7 +474,12 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
             if (x < n && n >= 16) {
                 const std::size_t last = n - 16;
                 const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-                add(last, _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(x - last - 1))));
+                const __m128i keep = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(x - last - 1)));
+                const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + last));
+                const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + last + 1));
+                const __m128i d = _mm_and_si128(_mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a)), keep);
+                tailLow = _mm_add_epi16(tailLow, _mm_unpacklo_epi8(d, zero));
+                tailHigh = _mm_add_epi16(tailHigh, _mm_unpackhi_epi8(d, zero));
                 x = n;
             }
 #endif
@@ -477,6 +489,16 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
         }
         for (std::size_t x = 0; x < n; ++x)
             grad[x] += steps[x];
+#if defined(__SSE2__)
+        // The lanes that the vectors before add hold 0.
+        if (n >= 16) {
+            alignas(16) std::uint16_t tail[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(tail), tailLow);
+            _mm_store_si128(reinterpret_cast<__m128i*>(tail + 8), tailHigh);
+            for (std::size_t j = 0; j < 16; ++j)
+                grad[n - 16 + j] += tail[j];
+        }
+#endif
     }
     const auto white = [&](int column, int n) {
         int dark = 0;
