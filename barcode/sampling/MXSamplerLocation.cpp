@@ -917,15 +917,17 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         ++tried;
         const std::vector<int>& pick = combinations.curWords;
         cv::Point2f image[4];
-        LocationModule chosen[6];
+        // The candidates combined, read where they stand: only the best
+        // combination's are copied out.
+        const LocationModule* chosen[6];
         for (int k = 0; k < 4; ++k) {
-            chosen[k] = lists[ranked[k]][static_cast<std::size_t>(pick[static_cast<std::size_t>(k)])];
-            image[k] = cv::Point2f(static_cast<float>(chosen[k].points[0].x),
-                                   static_cast<float>(chosen[k].points[0].y));
+            chosen[k] = &lists[ranked[k]][static_cast<std::size_t>(pick[static_cast<std::size_t>(k)])];
+            image[k] = cv::Point2f(static_cast<float>(chosen[k]->points[0].x),
+                                   static_cast<float>(chosen[k]->points[0].y));
         }
         int avg = 0;
         for (int k = 0; k < 4; ++k)
-            avg += chosen[k].baseScore / n;
+            avg += chosen[k]->baseScore / n;
         // Each further cluster adds at most 1000 and its best pattern score:
         // a combination that cannot beat the best even so needs no maps.
         if ((7000 + avg + extraBound) / 10 <= bestTotal)
@@ -962,8 +964,8 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
                     hit = true;
                 }
             }
-            chosen[k] = list[static_cast<std::size_t>(byRank[bestIndex])];
-            avg += chosen[k].baseScore / n;
+            chosen[k] = &list[static_cast<std::size_t>(byRank[bestIndex])];
+            avg += chosen[k]->baseScore / n;
             extraScores += hit ? bestScore : 0;
         }
         // The centre term adds at most 7000: a combination that cannot
@@ -981,7 +983,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             for (int side = 0; side < 2; ++side) {
                 const int cluster = p + 3 * side;
                 const int k = static_cast<int>(std::find(ranked, ranked + n, cluster) - ranked);
-                const VTPoint_<int>& q = chosen[k].points[0];
+                const VTPoint_<int>& q = chosen[k]->points[0];
                 pairPoints[p][side] = apply(toGrid, static_cast<float>(q.x), static_cast<float>(q.y));
             }
             const float dx = (pairPoints[p][0].x + pairPoints[p][1].x) / 2.0f - mappedCentre.x;
@@ -1004,7 +1006,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         if (total > bestTotal) {
             bestTotal = total;
             for (int k = 0; k < n; ++k)
-                best[ranked[k]] = chosen[k];
+                best[ranked[k]] = *chosen[k];
         }
     } while (tried < 31 && bestTotal <= 980 && combinations.UpdateCurAmbiguousWordsArray() &&
              (bestTotal > 699 || tried < 11));
