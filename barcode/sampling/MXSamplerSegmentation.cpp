@@ -182,6 +182,49 @@ __attribute__((target("avx2"))) void rowSumsOf32(const unsigned char* a, std::si
 }
 #endif
 
+#if KIT_AVX2_TARGET
+// The four 64-bit lanes of v added.
+__attribute__((target("avx2"))) inline long long laneSum(__m256i v)
+{
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half));
+}
+
+// rowSumsOf32's sums and steps of the same rows in one pass, rows at least
+// two: each row is loaded once for its own sum and its step to the row
+// below, the last row for its sum alone.
+__attribute__((target("avx2"))) void rowSumsAndStepsOf32(const unsigned char* a, std::size_t step, int n, int rows,
+                                                         long long* sums, long long* steps)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const int whole = n / 32 * 32;
+    const int last = n - 32;
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    const __m256i keep = _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(static_cast<char>(whole - last - 1)));
+    for (int r = 0; r + 1 < rows; ++r, a += step) {
+        __m256i total = zero;
+        __m256i change = zero;
+        for (int x = 0; x < whole; x += 32) {
+            const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + x));
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + step + x));
+            total = _mm256_add_epi64(total, _mm256_sad_epu8(u, zero));
+            change = _mm256_add_epi64(change, _mm256_sad_epu8(u, v));
+        }
+        if (whole < n) {
+            const __m256i u = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + last)), keep);
+            const __m256i v =
+                _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + step + last)), keep);
+            total = _mm256_add_epi64(total, _mm256_sad_epu8(u, zero));
+            change = _mm256_add_epi64(change, _mm256_sad_epu8(u, v));
+        }
+        sums[r] = laneSum(total);
+        steps[r] = laneSum(change);
+    }
+    rowSumsOf32<false>(a, step, n, 1, sums + rows - 1);
+}
+#endif
+
 // The sum of |a[x] - b[x]| over n pixels (b null: of a[x]).
 long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
 {
@@ -835,8 +878,20 @@ bool MXSampler::SegRows(std::vector<int>& rows, const VTMatrix& grey, const VTMa
     const int h = grey.rows();
     if (w <= 0 || h < 2)
         return false;
-    const std::vector<long long> sum = getGrayCount(grey, 0, w - 1, 0, h - 1);
-    const std::vector<long long> grad = findGradStep(grey, 0, w - 1, 0, h - 1);
+    std::vector<long long> sum;
+    std::vector<long long> grad;
+#if KIT_AVX2_TARGET
+    if (w >= 32 && Avx2Usable()) {
+        sum.resize(static_cast<std::size_t>(h));
+        grad.resize(static_cast<std::size_t>(h - 1));
+        const cv::Mat& g = grey.GetMat();
+        rowSumsAndStepsOf32(g.ptr<unsigned char>(0), g.step[0], w, h, sum.data(), grad.data());
+    }
+#endif
+    if (sum.empty()) {
+        sum = getGrayCount(grey, 0, w - 1, 0, h - 1);
+        grad = findGradStep(grey, 0, w - 1, 0, h - 1);
+    }
     // The steps at 30 % and 70 % of the non-zero ones, largest first: two
     // selections give the values a full sort would put there.
     std::vector<long long> sorted;
