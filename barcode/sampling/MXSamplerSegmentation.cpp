@@ -440,22 +440,28 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
 }
 
 #if KIT_AVX2_TARGET
-// Adds the steps between neighbouring pixels of a row to the sums of their
-// columns, thirty-two at a time while thirty-two are left: the column it
-// reaches.
-__attribute__((target("avx2"))) std::size_t addStepsOf32(const unsigned char* row, std::size_t n, std::uint16_t* out)
+// Adds the steps between neighbouring pixels of count rows to the sums of
+// their columns, thirty-two columns at a time while thirty-two are left,
+// each block over all the rows: its sums stay in registers until its last
+// row. The column it reaches returned.
+__attribute__((target("avx2"))) std::size_t addRowStepsOf32(const unsigned char* const* rows, std::size_t count,
+                                                            std::size_t n, std::uint16_t* out)
 {
     std::size_t x = 0;
     for (; x + 32 <= n; x += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x + 1));
-        const __m256i d = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
-        const __m256i low = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d));
-        const __m256i high = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1));
         __m256i* lo = reinterpret_cast<__m256i*>(out + x);
         __m256i* hi = reinterpret_cast<__m256i*>(out + x + 16);
-        _mm256_storeu_si256(lo, _mm256_add_epi16(_mm256_loadu_si256(lo), low));
-        _mm256_storeu_si256(hi, _mm256_add_epi16(_mm256_loadu_si256(hi), high));
+        __m256i low = _mm256_loadu_si256(lo);
+        __m256i high = _mm256_loadu_si256(hi);
+        for (std::size_t i = 0; i < count; ++i) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + x));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + x + 1));
+            const __m256i d = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+            low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
+            high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
+        }
+        _mm256_storeu_si256(lo, low);
+        _mm256_storeu_si256(hi, high);
     }
     return x;
 }
@@ -477,12 +483,21 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
     const std::size_t n = static_cast<std::size_t>(width - 1);
     std::vector<long long> grad(n, 0);
     std::vector<std::uint16_t> steps(n);
+    std::vector<const unsigned char*> rowsAt(imageRows.size());
+    for (std::size_t i = 0; i < imageRows.size(); ++i)
+        rowsAt[i] = g.ptr<unsigned char>(imageRows[i]);
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
 #endif
     for (std::size_t from = 0; from < imageRows.size(); from += 257) {
         std::fill(steps.begin(), steps.end(), std::uint16_t(0));
         const std::size_t to = std::min(imageRows.size(), from + 257);
+        // The columns the blocks of all the run's rows reach.
+        std::size_t blocked = 0;
+#if KIT_AVX2_TARGET
+        if (avx2)
+            blocked = addRowStepsOf32(rowsAt.data() + from, to - from, n, steps.data());
+#endif
 #if defined(__SSE2__)
         // The rows' last sixteen steps, less those the vectors before them
         // add, are summed apart, in registers: added into the sums just
@@ -491,13 +506,9 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
         __m128i tailHigh = _mm_setzero_si128();
 #endif
         for (std::size_t i = from; i < to; ++i) {
-            const unsigned char* row = g.ptr<unsigned char>(imageRows[i]);
+            const unsigned char* row = rowsAt[i];
             std::uint16_t* out = steps.data();
-            std::size_t x = 0;
-#if KIT_AVX2_TARGET
-            if (avx2)
-                x = addStepsOf32(row, n, out);
-#endif
+            std::size_t x = blocked;
 #if defined(__SSE2__)
             const __m128i zero = _mm_setzero_si128();
             // Adds the steps of the sixteen columns from at on, in the lanes keep sets.
