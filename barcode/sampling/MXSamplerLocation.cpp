@@ -339,7 +339,8 @@ private:
     std::uint64_t m_reciprocal;
 };
 
-// calPositionScore's scores for one tolerance, its one divisor taken
+// The scores of calPositionScore for one tolerance: 1000 less the squared
+// offset in thousandths of the squared tolerance, its one divisor taken
 // through WholeQuotients.
 class PositionScores {
 public:
@@ -780,14 +781,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
 
 int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
 {
-    const long long denominator = static_cast<long long>(s) * s + static_cast<long long>(t) * t;
-    // Bull's eyes too small to give a tolerance match nothing.
-    if (denominator == 0)
-        return 0;
-    const long long dx = found.x - expected.x;
-    const long long dy = found.y - expected.y;
-    const long long quotient = 1000 * (dx * dx + dy * dy) / denominator;
-    return static_cast<int>(1000 - quotient);
+    return PositionScores(s, t).of(expected, found);
 }
 
 void MXSampler::addPositionScore(ModuleList& list, int cluster, int variant, const VTPoint_<int>& centre, int a,

@@ -495,6 +495,16 @@ TEST(MXSampler, PositionScores)
     EXPECT_LT(MXSampler::calPositionScore({10, 10}, {60, 10}, 20, 20), 0);
     // Extents below four pixels give no tolerance: no match rather than a fault.
     EXPECT_EQ(MXSampler::calPositionScore({1, 1}, {1, 1}, 0, 0), 0);
+    // The scores divide through a reciprocal: they must match whole division
+    // for every offset and tolerance, on both sides of each quotient step.
+    for (int s = 0; s <= 40; s += 3)
+        for (int t = 1; t <= 40; t += 7)
+            for (int dx = -300; dx <= 300; dx += 13)
+                for (int dy = 0; dy <= 300; dy += 11) {
+                    const long long squared = 1000LL * (dx * dx + dy * dy);
+                    const int whole = static_cast<int>(1000 - squared / (s * s + t * t));
+                    ASSERT_EQ(MXSampler::calPositionScore({5, 7}, {5 + dx, 7 + dy}, s, t), whole) << s << t << dx << dy;
+                }
 }
 
 TEST(MXSampler, UprightSymbolsMeasureNoTilt)
