@@ -147,6 +147,21 @@ __attribute__((target("avx2"))) int absoluteSumOf32(const unsigned char* a, cons
 #endif
 
 #if KIT_AVX2_TARGET
+// The four 64-bit lanes of v added.
+__attribute__((target("avx2"))) inline long long laneSum(__m256i v)
+{
+    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return _mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half));
+}
+
+// All ones in the byte lanes from first on, of thirty-two.
+__attribute__((target("avx2"))) inline __m256i lanesPast(int first)
+{
+    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
+    return _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(static_cast<char>(first - 1)));
+}
+
 // The sums of rows rows, step bytes apart, of n pixels each, n at least
 // thirty-two, into out: with steps, of |a[x] - b[x]| where b is the row
 // below, else of a[x]. The rows are walked in here: a call and a tail of
@@ -159,9 +174,7 @@ __attribute__((target("avx2"))) void rowSumsOf32(const unsigned char* a, std::si
     const __m256i zero = _mm256_setzero_si256();
     const int whole = n / 32 * 32;
     const int last = n - 32;
-    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    const __m256i keep = _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(static_cast<char>(whole - last - 1)));
+    const __m256i keep = lanesPast(whole - last);
     for (int r = 0; r < rows; ++r, a += step) {
         __m256i total = zero;
         for (int x = 0; x < whole; x += 32) {
@@ -176,20 +189,12 @@ __attribute__((target("avx2"))) void rowSumsOf32(const unsigned char* a, std::si
                        : zero;
             total = _mm256_add_epi64(total, _mm256_sad_epu8(u, v));
         }
-        const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(total), _mm256_extracti128_si256(total, 1));
-        out[r] = _mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half));
+        out[r] = laneSum(total);
     }
 }
 #endif
 
 #if KIT_AVX2_TARGET
-// The four 64-bit lanes of v added.
-__attribute__((target("avx2"))) inline long long laneSum(__m256i v)
-{
-    const __m128i half = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-    return _mm_cvtsi128_si64(half) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(half, half));
-}
-
 // rowSumsOf32's sums and steps of the same rows in one pass, rows at least
 // two: each row is loaded once for its own sum and its step to the row
 // below, the last row for its sum alone.
@@ -199,9 +204,7 @@ __attribute__((target("avx2"))) void rowSumsAndStepsOf32(const unsigned char* a,
     const __m256i zero = _mm256_setzero_si256();
     const int whole = n / 32 * 32;
     const int last = n - 32;
-    const __m256i lanes = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
-                                           21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31);
-    const __m256i keep = _mm256_cmpgt_epi8(lanes, _mm256_set1_epi8(static_cast<char>(whole - last - 1)));
+    const __m256i keep = lanesPast(whole - last);
     for (int r = 0; r + 1 < rows; ++r, a += step) {
         __m256i total = zero;
         __m256i change = zero;
