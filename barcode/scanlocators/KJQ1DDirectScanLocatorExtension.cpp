@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numeric>
-#include <utility>
 
 #include "scanlocators/GrayRunEdges.h"
 #include "scanlocators/KJQ1DDirectScanLocator.h"
@@ -162,11 +161,9 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                 continue;
             // A text row gives hundreds of runs: they join the side a block
             // at a time, and its total and the colours' counts once. The
-            // runs alternate in colour from the first, p[x]'s: each is
-            // counted in its colour's bins by turns.
+            // runs alternate in colour from the first, p[x]'s: they are
+            // counted in their colours' bins by pairs once the side is read.
             const int first = p[x] == 255 ? 0 : 1;
-            int* bin = bins[first];
-            int* nextBin = bins[first ^ 1];
             int held[64];
             int count = 0, total = 0;
             // Takes the next run outward; false when it ends the side: cut
@@ -180,8 +177,6 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                     count = 0;
                 }
                 total += length;
-                ++bin[length];
-                std::swap(bin, nextBin);
                 return true;
             };
             if (!noisy) {
@@ -218,6 +213,16 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
             side.total = total;
             // The side holds the runs taken, and only those.
             const int taken = static_cast<int>(side.runs.size());
+            const int* const run = side.runs.data();
+            int* const firstBins = bins[first];
+            int* const otherBins = bins[first ^ 1];
+            int i = 0;
+            for (; i + 1 < taken; i += 2) {
+                ++firstBins[run[i]];
+                ++otherBins[run[i + 1]];
+            }
+            if (i < taken)
+                ++firstBins[run[i]];
             // The run that ended the side follows the last one taken.
             const int firstCount = (taken + 1) / 2;
             counts[first].total += firstCount;
