@@ -140,16 +140,25 @@ inline void VisitRowRunStarts(const unsigned char* pixels, int from, int first, 
         const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + b + 1));
         return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, after))) & 0xFFFFu;
     };
+    // The block's changes from the highest: the bit's index is found once
+    // and the bit cleared by it.
+    const auto visitBlock = [&visit](int b, unsigned other) {
+        while (other != 0) {
+            const int top = 31 - __builtin_clz(other);
+            other ^= 1u << top;
+            if (!visit(b + top + 1))
+                return false;
+        }
+        return true;
+    };
     for (; x - 16 >= first; x -= 16)
-        for (unsigned other = changes(x - 16); other != 0; other &= ~(0x80000000u >> __builtin_clz(other)))
-            if (!visit(x - 16 + (32 - __builtin_clz(other))))
-                return;
+        if (!visitBlock(x - 16, changes(x - 16)))
+            return;
     // The first block starts on first; its pixels from x on are behind.
     if (x > first && from - 16 >= first) {
         const unsigned ahead = x - first >= 16 ? 0xFFFFu : (1u << (x - first)) - 1u;
-        for (unsigned other = changes(first) & ahead; other != 0; other &= ~(0x80000000u >> __builtin_clz(other)))
-            if (!visit(first + (32 - __builtin_clz(other))))
-                return;
+        if (!visitBlock(first, changes(first) & ahead))
+            return;
         x = first;
     }
 #endif
