@@ -176,25 +176,31 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                     side.runs.insert(side.runs.end(), held, held + count);
                     count = 0;
                 }
-                total += length;
                 return true;
             };
             if (!noisy) {
                 // Plain runs: a text row gives hundreds, their ends taken
                 // from the colour changes of a block of pixels at a time.
+                // They join without a gap: their total is the distance
+                // from x past the last one taken.
                 int near = x;
-                if (d == 0)
+                if (d == 0) {
                     VisitRowRunStarts(p, x, 0, [&](int start) {
-                        const bool more = take(near - start + 1, start == 0);
+                        if (!take(near - start + 1, start == 0))
+                            return false;
                         near = start - 1;
-                        return more;
+                        return true;
                     });
-                else
+                    total = x - near;
+                } else {
                     VisitRowRunEnds(p, x, width - 1, [&](int end) {
-                        const bool more = take(end - near, end >= width);
+                        if (!take(end - near, end >= width))
+                            return false;
                         near = end;
-                        return more;
+                        return true;
                     });
+                    total = near - x;
+                }
             } else {
                 while (x >= 0 && x < width) {
                     // Wide modules: a pixel the rows beside keep in colour is noise.
@@ -207,6 +213,7 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
                     }
                     if (!take(length, x < 0 || x >= width))
                         break;
+                    total += length;
                 }
             }
             side.runs.insert(side.runs.end(), held, held + count);
