@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <utility>
+
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -21,7 +24,7 @@ const double kPivotEps = DBL_EPSILON * 100;
 // i + 4 is (0, 0, 0, x, y, 1, -x Y, -y Y) = Y for from point (x, y) and to
 // point (X, Y): the pivots and factors of the first six columns read those
 // columns alone.
-PerspectiveMapFrom::PerspectiveMapFrom(const cv::Point2f* from)
+void PerspectiveMapFrom::solve(const cv::Point2f* from)
 {
     std::copy(from, from + 4, from_);
     double a[8][6];
@@ -54,6 +57,29 @@ PerspectiveMapFrom::PerspectiveMapFrom(const cv::Point2f* from)
     }
     for (int i = 0; i < 6; ++i)
         std::copy(a[i], a[i] + 6, upper_[i]);
+}
+
+// The systems a thread solved last, the oldest giving way. A system is
+// known by the bits of its points: the same bits solve the same way.
+struct PerspectiveMapFrom::Kept {
+    static constexpr int kCount = 8;
+    PerspectiveMapFrom systems[kCount];
+    bool used[kCount] = {};
+    int newest = 0;
+};
+
+PerspectiveMapFrom::PerspectiveMapFrom(const cv::Point2f* from)
+{
+    Kept& kept = PerThread<Kept>();
+    for (int k = 0; k < Kept::kCount; ++k)
+        if (kept.used[k] && std::memcmp(kept.systems[k].from_, from, sizeof(from_)) == 0) {
+            *this = kept.systems[k];
+            return;
+        }
+    solve(from);
+    kept.newest = (kept.newest + 1) % Kept::kCount;
+    kept.systems[kept.newest] = *this;
+    kept.used[kept.newest] = true;
 }
 
 void PerspectiveMapFrom::map(const cv::Point2f* to, cv::Matx33d& map) const
@@ -121,7 +147,10 @@ void PerspectiveMapFrom::map(const cv::Point2f* to, cv::Matx33d& map) const
 
 void PerspectiveMap(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)
 {
-    PerspectiveMapFrom(from).map(to, map);
+    // Points of one image each time: solved, not kept.
+    PerspectiveMapFrom once;
+    once.solve(from);
+    once.map(to, map);
 }
 
 }  // namespace kjq

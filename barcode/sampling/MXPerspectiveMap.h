@@ -14,6 +14,8 @@ void PerspectiveMap(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d&
 // gives it. The first six columns of the system and their elimination
 // depend on the fixed points alone: they are eliminated once, and each map
 // carries the same steps through the columns that depend on its points.
+// The location maps the same few sets of grid points for every symbol:
+// each thread keeps the systems of its last few sets.
 class PerspectiveMapFrom {
 public:
     explicit PerspectiveMapFrom(const cv::Point2f* from);
@@ -22,6 +24,13 @@ public:
     void map(const cv::Point2f* to, cv::Matx33d& map) const;
 
 private:
+    friend void PerspectiveMap(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map);
+    struct Kept;
+
+    PerspectiveMapFrom() = default;
+    // Eliminates the first six columns of the system of from.
+    void solve(const cv::Point2f* from);
+
     cv::Point2f from_[4];
     bool singular_ = false;
     int pivots_[6] = {0, 0, 0, 0, 0, 0};
