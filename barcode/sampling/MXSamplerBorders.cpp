@@ -1556,10 +1556,11 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
             // The turned centre and size first: they place the two bands.
             int tw = 0;
             int th = 0;
-            VTRef<VTMatrix> forward = VTTransform::CalRotateTransformMat(&grey, degrees, &tw, &th);
-            if (!forward || forward->empty())
+            // The map of the turn the bands below are made from.
+            const VTMatrix* forward = TurnedMap(w, h, degrees, tw, th);
+            if (!forward)
                 continue;
-            VTTransform::CalRotatePt(centre, c, forward.get());
+            VTTransform::CalRotatePt(centre, c, forward);
             std::vector<std::pair<int, int>> bands;
             for (int mode : {1, 2}) {
                 int start = 0;
@@ -1576,7 +1577,7 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
                                         {static_cast<float>(w - 1), static_cast<float>(h - 1)},
                                         {0.0f, static_cast<float>(h - 1)}};
                 for (auto& q : p)
-                    VTTransform::CalRotatePt(q, q, forward.get());
+                    VTTransform::CalRotatePt(q, q, forward);
                 getImgArea(spans.left, spans.right, p[0], p[1], p[2], p[3], pass == 1 ? 60 : -60, th);
                 spans.width = w;
                 spans.height = h;

@@ -246,6 +246,7 @@ struct TurnGeometry {
     int w = 0;
     int h = 0;
     cv::Mat forward;
+    VTMatrix forwardMap;  // holds forward
     double m[6] = {0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
     std::vector<int> dx;
     std::vector<int> dy;
@@ -299,6 +300,7 @@ struct TurnGeometry {
             return false;
         // The inverse map, derived from the forward one as the warp derives it.
         forward = t->GetMat().clone();
+        forwardMap.SetMat(forward);
         const cv::Mat& f = forward;
         m[0] = f.at<double>(0, 0), m[1] = f.at<double>(0, 1), m[2] = f.at<double>(0, 2);
         m[3] = f.at<double>(1, 0), m[4] = f.at<double>(1, 1), m[5] = f.at<double>(1, 2);
@@ -384,6 +386,16 @@ struct KeptTurns {
 };
 
 }  // namespace
+
+const VTMatrix* TurnedMap(int width, int height, double degrees, int& w, int& h)
+{
+    const TurnGeometry* turn = width < 1 || height < 1 ? nullptr : PerThread<KeptTurns>().find(width, height, degrees);
+    if (!turn)
+        return nullptr;
+    w = turn->w;
+    h = turn->h;
+    return &turn->forwardMap;
+}
 
 bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
                  const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,

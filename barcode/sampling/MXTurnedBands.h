@@ -21,5 +21,11 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                  const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
                  VTMatrix& rotation);
 
+// The forward 2x3 map of an image of width x height turned by degrees and
+// the turned size, as VTTransform::CalRotateTransformMat gives them, from
+// the turn TurnedBands keeps for the thread: valid until the thread's next
+// turn of another size or angle. Null when the turn gives no image.
+const VTMatrix* TurnedMap(int width, int height, double degrees, int& w, int& h);
+
 }  // namespace kjq
 }  // namespace veltrosan
