@@ -217,6 +217,13 @@ private:
     std::vector<DiamondCount> m_diamonds;
     std::int16_t* diamonds() { return reinterpret_cast<std::int16_t*>(m_diamonds.data()); }
     const std::int16_t* diamonds() const { return reinterpret_cast<const std::int16_t*>(m_diamonds.data()); }
+    // Where the diamond has at most 255 pixels, m_diamonds holds a byte a
+    // count: the table read at random by the candidates stays half as big.
+    bool m_diamondBytes = false;
+    unsigned char* diamondBytes() { return reinterpret_cast<unsigned char*>(m_diamonds.data()); }
+    const unsigned char* diamondBytes() const { return reinterpret_cast<const unsigned char*>(m_diamonds.data()); }
+    // Whether m_diamonds holds a count for each pixel of m_diamondRect.
+    bool diamondsCounted() const;
     std::vector<int> m_diamondSpans;
     std::vector<float> m_darkShares;   // per mille of the diamond, by its dark pixels
     std::vector<float> m_lightShares;  // 1000 less each of m_darkShares

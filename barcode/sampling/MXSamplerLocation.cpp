@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,20 +51,22 @@ int pixelValue(int colour) { return 255 - 255 * colour; }
 // counts of columns [from, to). The counts and the running dark counts
 // never overlap; told so, the compiler drops the overlap tests it would
 // make before every row.
-void addDiamondRow(std::int16_t* __restrict counts, const std::uint16_t* __restrict prefix, int span, int from, int to)
+template <typename Count>
+void addDiamondRow(Count* __restrict counts, const std::uint16_t* __restrict prefix, int span, int from, int to)
 {
     for (int lx = from; lx < to; ++lx)
-        counts[lx] = static_cast<std::int16_t>(counts[lx] +
-                                               static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
+        counts[lx] =
+            static_cast<Count>(counts[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
 }
 
 // Adds two diamond rows at once, each read as addDiamondRow reads it: the
 // counts are loaded and stored once for the two.
-void addDiamondRows(std::int16_t* __restrict counts, const std::uint16_t* __restrict first, int firstSpan,
+template <typename Count>
+void addDiamondRows(Count* __restrict counts, const std::uint16_t* __restrict first, int firstSpan,
                     const std::uint16_t* __restrict second, int secondSpan, int from, int to)
 {
     for (int lx = from; lx < to; ++lx)
-        counts[lx] = static_cast<std::int16_t>(
+        counts[lx] = static_cast<Count>(
             counts[lx] + static_cast<std::uint16_t>(first[lx + firstSpan + 1] - first[lx - firstSpan]) +
             static_cast<std::uint16_t>(second[lx + secondSpan + 1] - second[lx - secondSpan]));
 }
@@ -75,8 +78,10 @@ void addDiamondRows(std::int16_t* __restrict counts, const std::uint16_t* __rest
 // get the same values). Diamond row k adds the running dark counts at
 // ends[2k] + down less those at ends[2k + 1] + down: the ends are laid once
 // and each row of diamonds moves them all down by one offset.
-__attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends,
-                                                    std::ptrdiff_t down, int rows, int from, int to)
+// Bytes are stored packed from the sums, which are then at most 255.
+template <typename Count>
+__attribute__((target("avx2"))) void diamondRowAvx2(Count* out, const std::uint16_t* const* ends, std::ptrdiff_t down,
+                                                    int rows, int from, int to)
 {
     for (int lx = from;; lx = std::min(lx + 16, to - 16)) {
         __m256i sum = _mm256_setzero_si256();
@@ -86,7 +91,12 @@ __attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std
             const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k + 1] + at));
             sum = _mm256_add_epi16(sum, _mm256_sub_epi16(right, left));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
+        if constexpr (sizeof(Count) == 1) {
+            const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), packed);
+        } else {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
+        }
         if (lx + 16 >= to)
             return;
     }
@@ -458,6 +468,15 @@ bool MXSampler::maybeLocModule(const VTMatrix& filtered, int cluster, const VTPo
     return true;
 }
 
+bool MXSampler::diamondsCounted() const
+{
+    const VTRect_<int>& r = m_diamondRect;
+    if (r.width <= 0 || r.height <= 0)
+        return false;
+    const std::size_t cells = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    return m_diamonds.size() == (m_diamondBytes ? (cells + 1) / 2 : cells);
+}
+
 int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int halfC, int halfD, int atLeast) const
 {
     const cv::Mat& img = m_work->GetMat();
@@ -465,8 +484,7 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
     // inside the search's rectangle is counted once, from the rows' running
     // dark counts.
     const VTRect_<int>& r = m_diamondRect;
-    const bool cached = m_diamondC == halfC && m_diamondD == halfD && r.width > 0 && r.height > 0 &&
-                        m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    const bool cached = m_diamondC == halfC && m_diamondD == halfD && diamondsCounted();
     const std::vector<int> own = cached ? std::vector<int>() : diamondSpans(halfC, halfD);
     const std::vector<int>& spans = cached ? m_diamondSpans : own;
     int count = cached ? m_diamondArea : 0;
@@ -489,8 +507,9 @@ int MXSampler::calModuleScore(int cluster, const VTPoint_<int>* points, int half
             // up front.
             const int lx = p.x - r.x;
             const int ly = p.y - r.y;
-            dark = diamonds()[static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
-                              static_cast<std::size_t>(lx)];
+            const std::size_t at = static_cast<std::size_t>(ly) * static_cast<std::size_t>(r.width) +
+                                   static_cast<std::size_t>(lx);
+            dark = m_diamondBytes ? diamondBytes()[at] : diamonds()[at];
         } else {
             for (int dy = -halfD; dy <= halfD; ++dy) {
                 const int span = spans[static_cast<std::size_t>(dy + halfD)];
@@ -557,8 +576,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // Where the four diamonds were all counted up front, the score reads
     // them without the checks of each point: points k of candidate (x, y)
     // lie at diamonds[countedAt[k] + y * width + x].
-    const bool counted = c / 2 == m_diamondC && d / 2 == m_diamondD && r.width > 0 && r.height > 0 &&
-                         m_diamonds.size() == static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+    const bool counted = c / 2 == m_diamondC && d / 2 == m_diamondD && diamondsCounted();
     int countedX0 = area.x0, countedX1 = area.x1, countedY0 = area.y0, countedY1 = area.y1;
     // A point's share by its colour: the dark share, or 1000 less it. The
     // counts and the rectangle's width are kept in locals: they are not read
@@ -566,6 +584,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     std::ptrdiff_t countedAt[4];
     const MXShareSteps::Step* shares[4];
     const std::int16_t* const counts = diamonds();
+    const unsigned char* const countBytes = diamondBytes();
+    const bool bytes = m_diamondBytes;
     const std::ptrdiff_t width = r.width;
     for (int k = 0; k < 4; ++k) {
         countedX0 = std::max(countedX0, r.x + m_diamondC - offsets[k].x);
@@ -587,12 +607,15 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // adds at most 1000: a sum that can no longer reach 4 * 680 ends under
     // it all the same, and reading the four counted diamonds costs less
     // than a branch on the running sum.
-    const auto countedScore = [&](int x, int y) {
+    const auto countedScoreIn = [&](const auto* table, int x, int y) __attribute__((always_inline)) {
         const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width + x;
         int sum = 0;
         for (int k = 0; k < 4; ++k)
-            sum = MXShareSteps::add(shares[k], sum, counts[countedAt[k] + at]);
+            sum = MXShareSteps::add(shares[k], sum, table[countedAt[k] + at]);
         return sum / 4;
+    };
+    const auto countedScore = [&](int x, int y) {
+        return bytes ? countedScoreIn(countBytes, x, y) : countedScoreIn(counts, x, y);
     };
     const int halfC = c / 2;
     const int halfD = d / 2;
@@ -649,10 +672,16 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // taken in order: those of a counted row in counted columns without
     // the test of each.
     const auto takeMask = [&](int x, int y, std::uint64_t bits, bool allCounted) __attribute__((always_inline)) {
+        if (allCounted && bytes) {
+            for (; bits != 0; bits &= bits - 1) {
+                const int column = x + __builtin_ctzll(bits);
+                take(column, y, countedScoreIn(countBytes, column, y));
+            }
+        }
         if (allCounted) {
             for (; bits != 0; bits &= bits - 1) {
                 const int column = x + __builtin_ctzll(bits);
-                take(column, y, countedScore(column, y));
+                take(column, y, countedScoreIn(counts, column, y));
             }
         }
         for (; bits != 0; bits &= bits - 1)
@@ -1174,7 +1203,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         return -1;
     }
     // Every cell read is written below: the table starts uncleared.
-    m_diamonds.resize(static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh));
+    const std::size_t cells = static_cast<std::size_t>(rw) * static_cast<std::size_t>(rh);
+    m_diamondBytes = m_diamondArea <= 255;
+    m_diamonds.resize(m_diamondBytes ? (cells + 1) / 2 : cells);
     // Dark pixels left of each column of the rectangle, row by row.
     const cv::Mat& work = binary.GetMat();
     // Every count is written below: the table starts uncleared.
@@ -1234,7 +1265,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         const int to = std::min(rw - hc, diamondNeed.to[static_cast<std::size_t>(ly)]);
         if (from >= to)
             continue;
-        std::int16_t* out = diamonds() + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
+        const std::size_t rowAt = static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
         const auto prefixRow = [&](int dy) {
             return darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
         };
@@ -1250,17 +1281,27 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             }
             const std::ptrdiff_t down =
                 static_cast<std::ptrdiff_t>(ly - endsRow) * (static_cast<std::ptrdiff_t>(rw) + 1);
-            diamondRowAvx2(out, ends.data(), down, 2 * hd + 1, from, to);
+            if (m_diamondBytes)
+                diamondRowAvx2(diamondBytes() + rowAt, ends.data(), down, 2 * hd + 1, from, to);
+            else
+                diamondRowAvx2(diamonds() + rowAt, ends.data(), down, 2 * hd + 1, from, to);
             continue;
         }
 #endif
-        std::fill(out + from, out + to, std::int16_t(0));
         const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
-        int dy = -hd;
-        for (; dy + 1 <= hd; dy += 2)
-            addDiamondRows(out, prefixRow(dy), spanAt(dy), prefixRow(dy + 1), spanAt(dy + 1), from, to);
-        if (dy <= hd)
-            addDiamondRow(out, prefixRow(dy), spanAt(dy), from, to);
+        const auto countRow = [&](auto* out) {
+            using Count = std::remove_pointer_t<decltype(out)>;
+            std::fill(out + from, out + to, Count(0));
+            int dy = -hd;
+            for (; dy + 1 <= hd; dy += 2)
+                addDiamondRows(out, prefixRow(dy), spanAt(dy), prefixRow(dy + 1), spanAt(dy + 1), from, to);
+            if (dy <= hd)
+                addDiamondRow(out, prefixRow(dy), spanAt(dy), from, to);
+        };
+        if (m_diamondBytes)
+            countRow(diamondBytes() + rowAt);
+        else
+            countRow(diamonds() + rowAt);
     }
 
     for (int t = 0; t < 3; ++t) {
