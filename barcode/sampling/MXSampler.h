@@ -237,6 +237,8 @@ private:
     static_assert(sizeof(DarkCount) == sizeof(std::uint16_t), "dark counts are read as 16-bit words");
     std::vector<DarkCount> m_darkPrefix;  // per rectangle row, its dark pixels left of each column (width + 1)
     const std::uint16_t* darkPrefix() const { return reinterpret_cast<const std::uint16_t*>(m_darkPrefix.data()); }
+    // With byte diamond counts, the running counts are bytes too, modulo 256.
+    unsigned char* darkPrefixBytes() { return reinterpret_cast<unsigned char*>(m_darkPrefix.data()); }
     // One byte of a cross table, left unset when made.
     struct CrossCell {
         CrossCell() {}

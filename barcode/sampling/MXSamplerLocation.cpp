@@ -51,24 +51,25 @@ int pixelValue(int colour) { return 255 - 255 * colour; }
 // counts of columns [from, to). The counts and the running dark counts
 // never overlap; told so, the compiler drops the overlap tests it would
 // make before every row.
-template <typename Count>
-void addDiamondRow(Count* __restrict counts, const std::uint16_t* __restrict prefix, int span, int from, int to)
+// Byte counts read byte running counts, both kept modulo 256: the
+// differences and sums come out whole as the diamond has under 256 pixels.
+template <typename Count, typename Prefix>
+void addDiamondRow(Count* __restrict counts, const Prefix* __restrict prefix, int span, int from, int to)
 {
     for (int lx = from; lx < to; ++lx)
-        counts[lx] =
-            static_cast<Count>(counts[lx] + static_cast<std::uint16_t>(prefix[lx + span + 1] - prefix[lx - span]));
+        counts[lx] = static_cast<Count>(counts[lx] + static_cast<Prefix>(prefix[lx + span + 1] - prefix[lx - span]));
 }
 
 // Adds two diamond rows at once, each read as addDiamondRow reads it: the
 // counts are loaded and stored once for the two.
-template <typename Count>
-void addDiamondRows(Count* __restrict counts, const std::uint16_t* __restrict first, int firstSpan,
-                    const std::uint16_t* __restrict second, int secondSpan, int from, int to)
+template <typename Count, typename Prefix>
+void addDiamondRows(Count* __restrict counts, const Prefix* __restrict first, int firstSpan,
+                    const Prefix* __restrict second, int secondSpan, int from, int to)
 {
     for (int lx = from; lx < to; ++lx)
-        counts[lx] = static_cast<Count>(
-            counts[lx] + static_cast<std::uint16_t>(first[lx + firstSpan + 1] - first[lx - firstSpan]) +
-            static_cast<std::uint16_t>(second[lx + secondSpan + 1] - second[lx - secondSpan]));
+        counts[lx] = static_cast<Count>(counts[lx] +
+                                        static_cast<Prefix>(first[lx + firstSpan + 1] - first[lx - firstSpan]) +
+                                        static_cast<Prefix>(second[lx + secondSpan + 1] - second[lx - secondSpan]));
 }
 
 #if KIT_AVX2_TARGET
@@ -78,10 +79,8 @@ void addDiamondRows(Count* __restrict counts, const std::uint16_t* __restrict fi
 // get the same values). Diamond row k adds the running dark counts at
 // ends[2k] + down less those at ends[2k + 1] + down: the ends are laid once
 // and each row of diamonds moves them all down by one offset.
-// Bytes are stored packed from the sums, which are then at most 255.
-template <typename Count>
-__attribute__((target("avx2"))) void diamondRowAvx2(Count* out, const std::uint16_t* const* ends, std::ptrdiff_t down,
-                                                    int rows, int from, int to)
+__attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends,
+                                                    std::ptrdiff_t down, int rows, int from, int to)
 {
     for (int lx = from;; lx = std::min(lx + 16, to - 16)) {
         __m256i sum = _mm256_setzero_si256();
@@ -91,13 +90,27 @@ __attribute__((target("avx2"))) void diamondRowAvx2(Count* out, const std::uint1
             const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k + 1] + at));
             sum = _mm256_add_epi16(sum, _mm256_sub_epi16(right, left));
         }
-        if constexpr (sizeof(Count) == 1) {
-            const __m128i packed = _mm_packus_epi16(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + lx), packed);
-        } else {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
-        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
         if (lx + 16 >= to)
+            return;
+    }
+}
+
+// diamondRowAvx2 for byte counts from byte running counts, from + 32 <= to:
+// thirty-two columns a vector, all sums modulo 256.
+__attribute__((target("avx2"))) void diamondRowAvx2(unsigned char* out, const unsigned char* const* ends,
+                                                    std::ptrdiff_t down, int rows, int from, int to)
+{
+    for (int lx = from;; lx = std::min(lx + 32, to - 32)) {
+        __m256i sum = _mm256_setzero_si256();
+        const std::ptrdiff_t at = down + lx;
+        for (int k = 0; k < rows; ++k) {
+            const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k] + at));
+            const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ends[2 * k + 1] + at));
+            sum = _mm256_add_epi8(sum, _mm256_sub_epi8(right, left));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
+        if (lx + 32 >= to)
             return;
     }
 }
@@ -153,6 +166,39 @@ __attribute__((target("avx2"))) inline __m256i darkCounts16(const unsigned char*
     const __m256i rowLast = _mm256_shufflehi_epi16(v, 0xFF);
     const __m256i highs = _mm256_unpackhi_epi64(rowLast, rowLast);
     return _mm256_permute2x128_si256(highs, highs, 0x11);
+}
+
+// darkCounts16 for thirty-two pixels, the counts kept modulo 256 in bytes.
+__attribute__((target("avx2"))) inline __m256i darkCounts32(const unsigned char* row, __m256i carry,
+                                                            unsigned char* out)
+{
+    const __m256i full = _mm256_set1_epi8(static_cast<char>(255));
+    const __m256i last = _mm256_set1_epi8(15);
+    __m256i v = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), full),
+                                 _mm256_set1_epi8(1));
+    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 1));
+    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 2));
+    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 4));
+    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 8));
+    const __m256i lows = _mm256_shuffle_epi8(v, last);
+    v = _mm256_add_epi8(_mm256_add_epi8(v, _mm256_permute2x128_si256(lows, lows, 0x08)), carry);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
+    const __m256i highs = _mm256_shuffle_epi8(v, last);
+    return _mm256_permute2x128_si256(highs, highs, 0x11);
+}
+
+// darkCountsOf16 for byte counts, thirty-two at a time.
+__attribute__((target("avx2"))) int darkCountsOf32(const unsigned char* row, int n, unsigned char* prefix)
+{
+    __m256i carry = _mm256_setzero_si256();
+    int x = 0;
+    for (; x + 32 <= n; x += 32)
+        carry = darkCounts32(row + x, carry, prefix + x + 1);
+    if (x < n && n >= 32) {
+        darkCounts32(row + n - 32, _mm256_set1_epi8(static_cast<char>(prefix[n - 32])), prefix + n - 31);
+        x = n;
+    }
+    return x;
 }
 
 // The running dark counts of a row of n pixels, prefix[x + 1] for each
@@ -1209,11 +1255,27 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // Dark pixels left of each column of the rectangle, row by row.
     const cv::Mat& work = binary.GetMat();
     // Every count is written below: the table starts uncleared.
-    m_darkPrefix.resize(static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1));
+    const std::size_t prefixCells = static_cast<std::size_t>(rh) * (static_cast<std::size_t>(rw) + 1);
+    m_darkPrefix.resize(m_diamondBytes ? (prefixCells + 1) / 2 : prefixCells);
 #if KIT_AVX2_TARGET
     const bool countsAvx2 = Avx2Usable();
 #endif
-    for (int y = 0; y < rh; ++y) {
+    for (int y = 0; m_diamondBytes && y < rh; ++y) {
+        const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
+        unsigned char* prefix = darkPrefixBytes() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
+        prefix[0] = 0;
+        int x = 0;
+#if KIT_AVX2_TARGET
+        if (countsAvx2)
+            x = darkCountsOf32(row, rw, prefix);
+#endif
+        unsigned dark = prefix[x];
+        for (; x < rw; ++x) {
+            dark += row[x] == 255 ? 1u : 0u;
+            prefix[x + 1] = static_cast<unsigned char>(dark);
+        }
+    }
+    for (int y = 0; !m_diamondBytes && y < rh; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
         std::uint16_t* prefix = reinterpret_cast<std::uint16_t*>(m_darkPrefix.data()) +
                                 static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
@@ -1251,58 +1313,59 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // them at a time.
     const int hc = m_diamondC;
     const int hd = m_diamondD;
+    // One pass for either width of counts: byte counts from byte running
+    // counts, 16-bit counts from 16-bit ones.
+    const auto countDiamonds = [&](auto* counts, const auto* prefixes, int vectorWidth) {
+        using Prefix = std::remove_cv_t<std::remove_pointer_t<decltype(prefixes)>>;
+        using Count = std::remove_pointer_t<decltype(counts)>;
+        static_cast<void>(vectorWidth);
 #if KIT_AVX2_TARGET
-    const bool avx2 = Avx2Usable();
-    std::vector<const std::uint16_t*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
-    // The ends are laid once, for the first row of diamonds that has them;
-    // the rows after read them whole prefix rows further down.
-    int endsRow = -1;
+        const bool avx2 = Avx2Usable();
+        std::vector<const Prefix*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
+        // The ends are laid once, for the first row of diamonds that has
+        // them; the rows after read them whole prefix rows further down.
+        int endsRow = -1;
 #endif
-    for (int ly = hd; ly < rh - hd; ++ly) {
-        if (rw <= 2 * hc)
-            break;
-        const int from = std::max(hc, diamondNeed.from[static_cast<std::size_t>(ly)]);
-        const int to = std::min(rw - hc, diamondNeed.to[static_cast<std::size_t>(ly)]);
-        if (from >= to)
-            continue;
-        const std::size_t rowAt = static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
-        const auto prefixRow = [&](int dy) {
-            return darkPrefix() + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
-        };
+        for (int ly = hd; ly < rh - hd; ++ly) {
+            if (rw <= 2 * hc)
+                break;
+            const int from = std::max(hc, diamondNeed.from[static_cast<std::size_t>(ly)]);
+            const int to = std::min(rw - hc, diamondNeed.to[static_cast<std::size_t>(ly)]);
+            if (from >= to)
+                continue;
+            Count* out = counts + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
+            const auto prefixRow = [&](int dy) {
+                return prefixes + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
+            };
 #if KIT_AVX2_TARGET
-        if (avx2 && to - from >= 16) {
-            if (endsRow < 0) {
-                for (int dy = -hd; dy <= hd; ++dy) {
-                    const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
-                    ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
-                    ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
+            if (avx2 && to - from >= vectorWidth) {
+                if (endsRow < 0) {
+                    for (int dy = -hd; dy <= hd; ++dy) {
+                        const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
+                        ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
+                        ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
+                    }
+                    endsRow = ly;
                 }
-                endsRow = ly;
+                const std::ptrdiff_t down =
+                    static_cast<std::ptrdiff_t>(ly - endsRow) * (static_cast<std::ptrdiff_t>(rw) + 1);
+                diamondRowAvx2(out, ends.data(), down, 2 * hd + 1, from, to);
+                continue;
             }
-            const std::ptrdiff_t down =
-                static_cast<std::ptrdiff_t>(ly - endsRow) * (static_cast<std::ptrdiff_t>(rw) + 1);
-            if (m_diamondBytes)
-                diamondRowAvx2(diamondBytes() + rowAt, ends.data(), down, 2 * hd + 1, from, to);
-            else
-                diamondRowAvx2(diamonds() + rowAt, ends.data(), down, 2 * hd + 1, from, to);
-            continue;
-        }
 #endif
-        const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
-        const auto countRow = [&](auto* out) {
-            using Count = std::remove_pointer_t<decltype(out)>;
             std::fill(out + from, out + to, Count(0));
+            const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
             int dy = -hd;
             for (; dy + 1 <= hd; dy += 2)
                 addDiamondRows(out, prefixRow(dy), spanAt(dy), prefixRow(dy + 1), spanAt(dy + 1), from, to);
             if (dy <= hd)
                 addDiamondRow(out, prefixRow(dy), spanAt(dy), from, to);
-        };
-        if (m_diamondBytes)
-            countRow(diamondBytes() + rowAt);
-        else
-            countRow(diamonds() + rowAt);
-    }
+        }
+    };
+    if (m_diamondBytes)
+        countDiamonds(diamondBytes(), static_cast<const unsigned char*>(darkPrefixBytes()), 32);
+    else
+        countDiamonds(diamonds(), darkPrefix(), 16);
 
     for (int t = 0; t < 3; ++t) {
         CrossTable& table = m_crosses[static_cast<std::size_t>(t)];
