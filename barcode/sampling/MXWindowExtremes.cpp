@@ -35,6 +35,34 @@ __attribute__((target("avx2"))) int extremesOf32(const unsigned char* first, std
     }
     return x;
 }
+
+// twoWindowExtremes thirty-two columns at a time: the column it reaches.
+__attribute__((target("avx2"))) int twoWindowsOf32(const unsigned char* first, std::ptrdiff_t stride,
+                                                   std::ptrdiff_t highOffset, int k, int x, int n,
+                                                   unsigned char* lows, unsigned char* highs, unsigned char* lows2,
+                                                   unsigned char* highs2)
+{
+    const unsigned char* last = first + static_cast<std::ptrdiff_t>(k) * stride;
+    for (; x + 32 <= n; x += 32) {
+        const unsigned char* q = first + stride + x;
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
+        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + highOffset));
+        for (int i = 2; i < k; ++i) {
+            q += stride;
+            lo = _mm256_min_epu8(lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
+            hi = _mm256_max_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + highOffset)));
+        }
+        const __m256i* const a = reinterpret_cast<const __m256i*>(first + x);
+        const __m256i* const b = reinterpret_cast<const __m256i*>(last + x);
+        const __m256i* const aHigh = reinterpret_cast<const __m256i*>(first + x + highOffset);
+        const __m256i* const bHigh = reinterpret_cast<const __m256i*>(last + x + highOffset);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows + x), _mm256_min_epu8(lo, _mm256_loadu_si256(a)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs + x), _mm256_max_epu8(hi, _mm256_loadu_si256(aHigh)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows2 + x), _mm256_min_epu8(lo, _mm256_loadu_si256(b)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs2 + x), _mm256_max_epu8(hi, _mm256_loadu_si256(bHigh)));
+    }
+    return x;
+}
 #endif
 
 // lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
@@ -81,6 +109,59 @@ void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t 
         }
         lows[x] = lo;
         highs[x] = hi;
+    }
+}
+
+// The extremes of two windows k rows high, the second one row below the
+// first, into lows/highs and lows2/highs2: the k - 1 rows both read are
+// taken once. k is at least two.
+void twoWindowExtremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
+                       unsigned char* lows, unsigned char* highs, unsigned char* lows2, unsigned char* highs2)
+{
+    const unsigned char* last = first + static_cast<std::ptrdiff_t>(k) * stride;
+    int x = 0;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        x = twoWindowsOf32(first, stride, highOffset, k, x, n, lows, highs, lows2, highs2);
+#endif
+#if defined(__SSE2__)
+    const auto sixteen = [&](int at) {
+        const auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        const unsigned char* p = first + stride + at;
+        __m128i lo = load(p);
+        __m128i hi = load(p + highOffset);
+        for (int i = 2; i < k; ++i) {
+            p += stride;
+            lo = _mm_min_epu8(lo, load(p));
+            hi = _mm_max_epu8(hi, load(p + highOffset));
+        }
+        const unsigned char* a = first + at;
+        const unsigned char* b = last + at;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + at), _mm_min_epu8(lo, load(a)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + at), _mm_max_epu8(hi, load(a + highOffset)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows2 + at), _mm_min_epu8(lo, load(b)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs2 + at), _mm_max_epu8(hi, load(b + highOffset)));
+    };
+    for (; x + 16 <= n; x += 16)
+        sixteen(x);
+    if (x < n && n >= 16) {
+        sixteen(n - 16);
+        return;
+    }
+#endif
+    for (; x < n; ++x) {
+        const unsigned char* p = first + stride + x;
+        unsigned char lo = p[0];
+        unsigned char hi = p[highOffset];
+        for (int i = 2; i < k; ++i) {
+            p += stride;
+            lo = std::min(lo, p[0]);
+            hi = std::max(hi, p[highOffset]);
+        }
+        lows[x] = std::min(lo, first[x]);
+        highs[x] = std::max(hi, first[x + highOffset]);
+        lows2[x] = std::min(lo, last[x]);
+        highs2[x] = std::max(hi, last[x + highOffset]);
     }
 }
 
@@ -149,6 +230,14 @@ bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat
     for (int y = 0; y < rows; ++y) {
         const int from = std::max(y0, y - ay);
         const int to = std::min(y1, y - ay + ky);
+        // Two unclipped windows a row apart share all rows but one each.
+        if (ky >= 2 && y + 1 < rows && from == y - ay && y + 1 - ay + ky <= y1) {
+            twoWindowExtremes(rowTable.ptr<unsigned char>(from - y0), tableStep, count * tableStep, ky, cols,
+                              eroded.ptr<unsigned char>(y), dilated.ptr<unsigned char>(y),
+                              eroded.ptr<unsigned char>(y + 1), dilated.ptr<unsigned char>(y + 1));
+            ++y;
+            continue;
+        }
         extremes(rowTable.ptr<unsigned char>(from - y0), tableStep, count * tableStep, to - from, cols,
                  eroded.ptr<unsigned char>(y), dilated.ptr<unsigned char>(y));
     }
