@@ -15,154 +15,154 @@ namespace kjq {
 namespace {
 
 #if KIT_AVX2_TARGET
-// The columns of extremes below from x on, thirty-two at a time while
-// thirty-two are left: the column it reaches.
-__attribute__((target("avx2"))) int extremesOf32(const unsigned char* first, std::ptrdiff_t stride,
-                                                 std::ptrdiff_t highOffset, int k, int x, int n, unsigned char* lows,
-                                                 unsigned char* highs)
+namespace avx2 {
+__attribute__((target("avx2"))) inline __m256i load(const unsigned char* q)
 {
-    for (; x + 32 <= n; x += 32) {
-        const unsigned char* p = first + x;
-        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + highOffset));
-        for (int i = 1; i < k; ++i) {
-            p += stride;
-            lo = _mm256_min_epu8(lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)));
-            hi = _mm256_max_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + highOffset)));
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows + x), lo);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs + x), hi);
-    }
-    return x;
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
 }
-
-// twoWindowExtremes thirty-two columns at a time: the column it reaches.
-__attribute__((target("avx2"))) int twoWindowsOf32(const unsigned char* first, std::ptrdiff_t stride,
-                                                   std::ptrdiff_t highOffset, int k, int x, int n,
-                                                   unsigned char* lows, unsigned char* highs, unsigned char* lows2,
-                                                   unsigned char* highs2)
+__attribute__((target("avx2"))) inline void store(unsigned char* q, __m256i v)
 {
-    const unsigned char* last = first + static_cast<std::ptrdiff_t>(k) * stride;
-    for (; x + 32 <= n; x += 32) {
-        const unsigned char* q = first + stride + x;
-        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q));
-        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + highOffset));
-        for (int i = 2; i < k; ++i) {
-            q += stride;
-            lo = _mm256_min_epu8(lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)));
-            hi = _mm256_max_epu8(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + highOffset)));
-        }
-        const __m256i* const a = reinterpret_cast<const __m256i*>(first + x);
-        const __m256i* const b = reinterpret_cast<const __m256i*>(last + x);
-        const __m256i* const aHigh = reinterpret_cast<const __m256i*>(first + x + highOffset);
-        const __m256i* const bHigh = reinterpret_cast<const __m256i*>(last + x + highOffset);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows + x), _mm256_min_epu8(lo, _mm256_loadu_si256(a)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs + x), _mm256_max_epu8(hi, _mm256_loadu_si256(aHigh)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lows2 + x), _mm256_min_epu8(lo, _mm256_loadu_si256(b)));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(highs2 + x), _mm256_max_epu8(hi, _mm256_loadu_si256(bHigh)));
-    }
-    return x;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(q), v);
 }
+}  // namespace avx2
 #endif
+
+// The extremes of windows k rows high, first[i * stride + x] for i in
+// [0, k) and the maxima read at highOffset from there, into lows/highs.
+// Two also takes a second window one row below into lows2/highs2 (k at
+// least two): the k - 1 rows both read are taken once, then each window
+// adds its own outer row. Each block reduces rows [Two, k) first.
+template <bool Two>
+struct WindowRows {
+    const unsigned char* first;
+    std::ptrdiff_t stride;
+    std::ptrdiff_t highOffset;
+    int k;
+    unsigned char* lows;
+    unsigned char* highs;
+    unsigned char* lows2;
+    unsigned char* highs2;
+
+#if KIT_AVX2_TARGET
+    // Thirty-two columns at a time from x while thirty-two are left: the
+    // column reached.
+    __attribute__((target("avx2"))) int of32(int x, int n) const
+    {
+        using avx2::load;
+        using avx2::store;
+        for (; x + 32 <= n; x += 32) {
+            const unsigned char* p = first + (Two ? stride : 0) + x;
+            __m256i lo = load(p);
+            __m256i hi = load(p + highOffset);
+            for (int i = Two ? 2 : 1; i < k; ++i) {
+                p += stride;
+                lo = _mm256_min_epu8(lo, load(p));
+                hi = _mm256_max_epu8(hi, load(p + highOffset));
+            }
+            if (!Two) {
+                store(lows + x, lo);
+                store(highs + x, hi);
+                continue;
+            }
+            const unsigned char* a = first + x;
+            const unsigned char* b = first + static_cast<std::ptrdiff_t>(k) * stride + x;
+            store(lows + x, _mm256_min_epu8(lo, load(a)));
+            store(highs + x, _mm256_max_epu8(hi, load(a + highOffset)));
+            store(lows2 + x, _mm256_min_epu8(lo, load(b)));
+            store(highs2 + x, _mm256_max_epu8(hi, load(b + highOffset)));
+        }
+        return x;
+    }
+#endif
+
+#if defined(__SSE2__)
+    // Sixteen columns from at.
+    void of16(int at) const
+    {
+        const auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
+        const auto store = [](unsigned char* q, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v); };
+        const unsigned char* p = first + (Two ? stride : 0) + at;
+        __m128i lo = load(p);
+        __m128i hi = load(p + highOffset);
+        for (int i = Two ? 2 : 1; i < k; ++i) {
+            p += stride;
+            lo = _mm_min_epu8(lo, load(p));
+            hi = _mm_max_epu8(hi, load(p + highOffset));
+        }
+        if (!Two) {
+            store(lows + at, lo);
+            store(highs + at, hi);
+            return;
+        }
+        const unsigned char* a = first + at;
+        const unsigned char* b = first + static_cast<std::ptrdiff_t>(k) * stride + at;
+        store(lows + at, _mm_min_epu8(lo, load(a)));
+        store(highs + at, _mm_max_epu8(hi, load(a + highOffset)));
+        store(lows2 + at, _mm_min_epu8(lo, load(b)));
+        store(highs2 + at, _mm_max_epu8(hi, load(b + highOffset)));
+    }
+#endif
+
+    // Column x alone.
+    void of1(int x) const
+    {
+        const unsigned char* p = first + (Two ? stride : 0) + x;
+        unsigned char lo = p[0];
+        unsigned char hi = p[highOffset];
+        for (int i = Two ? 2 : 1; i < k; ++i) {
+            p += stride;
+            lo = std::min(lo, p[0]);
+            hi = std::max(hi, p[highOffset]);
+        }
+        if (!Two) {
+            lows[x] = lo;
+            highs[x] = hi;
+            return;
+        }
+        const unsigned char* b = first + static_cast<std::ptrdiff_t>(k) * stride;
+        lows[x] = std::min(lo, first[x]);
+        highs[x] = std::max(hi, first[x + highOffset]);
+        lows2[x] = std::min(lo, b[x]);
+        highs2[x] = std::max(hi, b[x + highOffset]);
+    }
+
+    // Columns [0, n): thirty-two or sixteen at a time, a rest of a row of
+    // sixteen or more as its last sixteen, rows under sixteen one by one.
+    void columns(int n) const
+    {
+        int x = 0;
+#if KIT_AVX2_TARGET
+        if (Avx2Usable())
+            x = of32(x, n);
+#endif
+#if defined(__SSE2__)
+        for (; x + 16 <= n; x += 16)
+            of16(x);
+        if (x < n && n >= 16) {
+            of16(n - 16);
+            return;
+        }
+#endif
+        for (; x < n; ++x)
+            of1(x);
+    }
+};
 
 // lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
 // in [0, k) of first[i * stride + x], the maximum read at highOffset from
-// there. Sixteen pixels at a time; a rest of a row of sixteen or more as
-// its last sixteen, rows under sixteen one by one.
+// there.
 void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
               unsigned char* lows, unsigned char* highs)
 {
-    int x = 0;
-#if KIT_AVX2_TARGET
-    if (Avx2Usable())
-        x = extremesOf32(first, stride, highOffset, k, x, n, lows, highs);
-#endif
-#if defined(__SSE2__)
-    const auto sixteen = [&](int at) {
-        const unsigned char* p = first + at;
-        const auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-        __m128i lo = load(p);
-        __m128i hi = load(p + highOffset);
-        for (int i = 1; i < k; ++i) {
-            p += stride;
-            lo = _mm_min_epu8(lo, load(p));
-            hi = _mm_max_epu8(hi, load(p + highOffset));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + at), lo);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + at), hi);
-    };
-    for (; x + 16 <= n; x += 16)
-        sixteen(x);
-    if (x < n && n >= 16) {
-        sixteen(n - 16);
-        return;
-    }
-#endif
-    for (; x < n; ++x) {
-        const unsigned char* p = first + x;
-        unsigned char lo = p[0];
-        unsigned char hi = p[highOffset];
-        for (int i = 1; i < k; ++i) {
-            p += stride;
-            lo = std::min(lo, p[0]);
-            hi = std::max(hi, p[highOffset]);
-        }
-        lows[x] = lo;
-        highs[x] = hi;
-    }
+    WindowRows<false>{first, stride, highOffset, k, lows, highs, nullptr, nullptr}.columns(n);
 }
 
 // The extremes of two windows k rows high, the second one row below the
-// first, into lows/highs and lows2/highs2: the k - 1 rows both read are
-// taken once. k is at least two.
+// first, into lows/highs and lows2/highs2. k is at least two.
 void twoWindowExtremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
                        unsigned char* lows, unsigned char* highs, unsigned char* lows2, unsigned char* highs2)
 {
-    const unsigned char* last = first + static_cast<std::ptrdiff_t>(k) * stride;
-    int x = 0;
-#if KIT_AVX2_TARGET
-    if (Avx2Usable())
-        x = twoWindowsOf32(first, stride, highOffset, k, x, n, lows, highs, lows2, highs2);
-#endif
-#if defined(__SSE2__)
-    const auto sixteen = [&](int at) {
-        const auto load = [](const unsigned char* q) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(q)); };
-        const unsigned char* p = first + stride + at;
-        __m128i lo = load(p);
-        __m128i hi = load(p + highOffset);
-        for (int i = 2; i < k; ++i) {
-            p += stride;
-            lo = _mm_min_epu8(lo, load(p));
-            hi = _mm_max_epu8(hi, load(p + highOffset));
-        }
-        const unsigned char* a = first + at;
-        const unsigned char* b = last + at;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows + at), _mm_min_epu8(lo, load(a)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs + at), _mm_max_epu8(hi, load(a + highOffset)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(lows2 + at), _mm_min_epu8(lo, load(b)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(highs2 + at), _mm_max_epu8(hi, load(b + highOffset)));
-    };
-    for (; x + 16 <= n; x += 16)
-        sixteen(x);
-    if (x < n && n >= 16) {
-        sixteen(n - 16);
-        return;
-    }
-#endif
-    for (; x < n; ++x) {
-        const unsigned char* p = first + stride + x;
-        unsigned char lo = p[0];
-        unsigned char hi = p[highOffset];
-        for (int i = 2; i < k; ++i) {
-            p += stride;
-            lo = std::min(lo, p[0]);
-            hi = std::max(hi, p[highOffset]);
-        }
-        lows[x] = std::min(lo, first[x]);
-        highs[x] = std::max(hi, first[x + highOffset]);
-        lows2[x] = std::min(lo, last[x]);
-        highs2[x] = std::max(hi, last[x + highOffset]);
-    }
+    WindowRows<true>{first, stride, highOffset, k, lows, highs, lows2, highs2}.columns(n);
 }
 
 // The minima and maxima of windows [x - anchor, x - anchor + k) of one row
