@@ -450,6 +450,7 @@ struct DiffLayout {
     std::vector<int> cuts;
     std::vector<int> cutsBefore;  // of each column 0..width
     std::vector<std::vector<PieceRun>> pieceRuns;  // angle indices 0..m
+    std::vector<int> levelRuns;  // of each angle index, its run at offset 0 (-1 if none)
     int reach = 0;  // the greatest offset of a run either way
 };
 
@@ -513,10 +514,14 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     // indices past m mirror those below.
     std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     pieceRuns.assign(static_cast<std::size_t>(m) + 1, {});
+    layout.levelRuns.assign(static_cast<std::size_t>(m) + 1, -1);
     for (int k = 0; k <= m; ++k) {
-        pieceRuns[static_cast<std::size_t>(k)].reserve(runs[static_cast<std::size_t>(k)].size());
+        std::vector<PieceRun>& list = pieceRuns[static_cast<std::size_t>(k)];
+        list.reserve(runs[static_cast<std::size_t>(k)].size());
         for (const Run& run : runs[static_cast<std::size_t>(k)]) {
-            pieceRuns[static_cast<std::size_t>(k)].push_back({piece(run.x0), piece(run.x1), run.offset});
+            if (run.offset == 0)
+                layout.levelRuns[static_cast<std::size_t>(k)] = static_cast<int>(list.size());
+            list.push_back({piece(run.x0), piece(run.x1), run.offset});
             layout.reach = std::max(layout.reach, std::abs(run.offset));
         }
     }
@@ -984,18 +989,21 @@ private:
 };
 
 // The sums of a run over pixel rows [z0, z1) added to the cells of an angle
-// at z + offset, and of its mirror at z - offset when it has one. A cell
-// keeps its falling and rising sums side by side, as the tables of sums
-// do: a run adds them without sorting them apart. The cells and the tables
-// of sums never overlap; told so, the compiler drops the overlap tests it
-// would make before every run's loop.
+// at z + offset, and of its mirror at z - offset when it has one; stored
+// there instead by the first run to reach them (Store). A cell keeps its
+// falling and rising sums side by side, as the tables of sums do: a run
+// adds them without sorting them apart. The cells and the tables of sums
+// never overlap; told so, the compiler drops the overlap tests it would
+// make before every run's loop.
+template <bool Store>
 void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last, StepSum* __restrict cells,
                 StepSum* __restrict mirrorCells, int offset, int z0, int z1)
 {
+    const auto put = [](int& cell, int sum) { cell = Store ? sum : cell + sum; };
     if (!mirrorCells) {
         for (int z = z0; z < z1; ++z) {
-            cells[z + offset].fall += last[z].fall - first[z].fall;
-            cells[z + offset].rise += last[z].rise - first[z].rise;
+            put(cells[z + offset].fall, last[z].fall - first[z].fall);
+            put(cells[z + offset].rise, last[z].rise - first[z].rise);
         }
         return;
     }
@@ -1004,15 +1012,16 @@ void addRunSums(const StepSum* __restrict first, const StepSum* __restrict last,
     for (int z = z0; z < z1; ++z) {
         const int fall = last[z].fall - first[z].fall;
         const int rise = last[z].rise - first[z].rise;
-        cells[z + offset].fall += fall;
-        cells[z + offset].rise += rise;
-        mirrorCells[z - offset].fall += fall;
-        mirrorCells[z - offset].rise += rise;
+        put(cells[z + offset].fall, fall);
+        put(cells[z + offset].rise, rise);
+        put(mirrorCells[z - offset].fall, fall);
+        put(mirrorCells[z - offset].rise, rise);
     }
 }
 
 #if KIT_AVX2_TARGET
 // addRunSums four rows a vector, the last one to three rows two and one.
+template <bool Store>
 __attribute__((target("avx2"), always_inline)) inline void addRunSumsAvx2(const StepSum* __restrict first,
                                                                           const StepSum* __restrict last,
                                                                           StepSum* __restrict cells,
@@ -1024,10 +1033,10 @@ __attribute__((target("avx2"), always_inline)) inline void addRunSumsAvx2(const 
         const __m256i sums = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(last + z)),
                                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first + z)));
         __m256i* cell = reinterpret_cast<__m256i*>(cells + z + offset);
-        _mm256_storeu_si256(cell, _mm256_add_epi32(_mm256_loadu_si256(cell), sums));
+        _mm256_storeu_si256(cell, Store ? sums : _mm256_add_epi32(_mm256_loadu_si256(cell), sums));
         if (mirrorCells) {
             __m256i* mirror = reinterpret_cast<__m256i*>(mirrorCells + z - offset);
-            _mm256_storeu_si256(mirror, _mm256_add_epi32(_mm256_loadu_si256(mirror), sums));
+            _mm256_storeu_si256(mirror, Store ? sums : _mm256_add_epi32(_mm256_loadu_si256(mirror), sums));
         }
     }
     // Runs far off the cells may have none.
@@ -1038,10 +1047,10 @@ __attribute__((target("avx2"), always_inline)) inline void addRunSumsAvx2(const 
     const auto addRows = [&](auto load, auto store) {
         const __m128i sums = _mm_sub_epi32(load(last + z), load(first + z));
         StepSum* cell = cells + z + offset;
-        store(cell, _mm_add_epi32(load(cell), sums));
+        store(cell, Store ? sums : _mm_add_epi32(load(cell), sums));
         if (mirrorCells) {
             StepSum* mirror = mirrorCells + z - offset;
-            store(mirror, _mm_add_epi32(load(mirror), sums));
+            store(mirror, Store ? sums : _mm_add_epi32(load(mirror), sums));
         }
     };
     if (z + 2 <= z1) {
@@ -1165,58 +1174,90 @@ struct RowRange {
 // rows of a run whose cells lie past either end add to them, so that no
 // run is split by where its rows land. A row whose span misses a run's
 // columns adds nothing to it: where rows have spans, a run [first, last)
-// adds only the rows in both byFirst[first] and byLast[last]. Inlined into
-// the driver of each kernel: a band adds a few hundred short runs.
+// adds only the rows in both byFirst[first] and byLast[last]. The cells
+// need not be cleared before: the run at offset 0 of each pair of angles
+// goes first and stores its rows, which lie in the cells, and only the
+// cells it misses are cleared. Inlined into the driver of each kernel: a
+// band adds a few hundred short runs.
 template <class Add>
-__attribute__((always_inline)) inline void addLayoutRuns(const std::vector<std::vector<PieceRun>>& pieceRuns,
-                                                         const StepSum* sums, std::size_t stride, StepSum* acc,
-                                                         std::size_t cellRow, int bins, int m,
-                                                         const RowRange* byFirst, const RowRange* byLast, Add add)
+__attribute__((always_inline)) inline void addLayoutRuns(const DiffLayout& layout, const StepSum* sums,
+                                                         std::size_t stride, StepSum* acc, std::size_t cellRow,
+                                                         int bins, int m, const RowRange* byFirst,
+                                                         const RowRange* byLast, Add add)
 {
     const auto cell = [&](int k) { return acc + static_cast<std::size_t>(k) * cellRow; };
+    // The rows [lo, hi) a run adds; false when it adds none.
+    const auto rowsOf = [&](const PieceRun& run, int& lo, int& hi) {
+        lo = 0;
+        hi = bins;
+        if (!byFirst)
+            return true;
+        lo = std::max(byFirst[run.first].lo, byLast[run.last].lo);
+        // Groups are noted whole: their last may end past the last row.
+        hi = std::min({byFirst[run.first].hi, byLast[run.last].hi, bins});
+        return lo < hi;
+    };
+    const auto clear = [](StepSum* cells, int from, int to) {
+        if (from < to)
+            std::memset(static_cast<void*>(cells + from), 0, static_cast<std::size_t>(to - from) * sizeof(StepSum));
+    };
     for (int k = 0; k <= m; ++k) {
         const int mirror = 2 * m - k;
-        for (const PieceRun& run : pieceRuns[static_cast<std::size_t>(k)]) {
-            int lo = 0;
-            int hi = bins;
-            if (byFirst) {
-                lo = std::max(byFirst[run.first].lo, byLast[run.last].lo);
-                // Groups are noted whole: their last may end past the last row.
-                hi = std::min({byFirst[run.first].hi, byLast[run.last].hi, bins});
-                if (lo >= hi)
-                    continue;
+        StepSum* const cells = cell(k);
+        StepSum* const mirrorCells = mirror == k ? nullptr : cell(mirror);
+        const std::vector<PieceRun>& runs = layout.pieceRuns[static_cast<std::size_t>(k)];
+        const int level = layout.levelRuns[static_cast<std::size_t>(k)];
+        int lo = 0;
+        int hi = 0;
+        if (level >= 0 && rowsOf(runs[static_cast<std::size_t>(level)], lo, hi)) {
+            const PieceRun& run = runs[static_cast<std::size_t>(level)];
+            add.template run<true>(sums + static_cast<std::size_t>(run.first) * stride,
+                                   sums + static_cast<std::size_t>(run.last) * stride, cells, mirrorCells, 0, lo, hi);
+        } else {
+            lo = hi = bins;
+        }
+        for (StepSum* const angle : {cells, mirrorCells}) {
+            if (angle) {
+                clear(angle, 0, lo);
+                clear(angle, hi, bins);
             }
-            const StepSum* first = sums + static_cast<std::size_t>(run.first) * stride;
-            const StepSum* last = sums + static_cast<std::size_t>(run.last) * stride;
-            add(first, last, cell(k), mirror == k ? nullptr : cell(mirror), run.offset, lo, hi);
+        }
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            if (static_cast<int>(r) == level || !rowsOf(runs[r], lo, hi))
+                continue;
+            const StepSum* first = sums + static_cast<std::size_t>(runs[r].first) * stride;
+            const StepSum* last = sums + static_cast<std::size_t>(runs[r].last) * stride;
+            add.template run<false>(first, last, cells, mirrorCells, runs[r].offset, lo, hi);
         }
     }
 }
 
 struct AddRunSums {
-    void operator()(const StepSum* first, const StepSum* last, StepSum* cells, StepSum* mirrorCells, int offset,
-                    int z0, int z1) const
+    template <bool Store>
+    void run(const StepSum* first, const StepSum* last, StepSum* cells, StepSum* mirrorCells, int offset, int z0,
+             int z1) const
     {
-        addRunSums(first, last, cells, mirrorCells, offset, z0, z1);
+        addRunSums<Store>(first, last, cells, mirrorCells, offset, z0, z1);
     }
 };
 
 #if KIT_AVX2_TARGET
 struct AddRunSumsAvx2 {
-    __attribute__((target("avx2"))) void operator()(const StepSum* first, const StepSum* last, StepSum* cells,
-                                                    StepSum* mirrorCells, int offset, int z0, int z1) const
+    template <bool Store>
+    __attribute__((target("avx2"))) void run(const StepSum* first, const StepSum* last, StepSum* cells,
+                                             StepSum* mirrorCells, int offset, int z0, int z1) const
     {
-        addRunSumsAvx2(first, last, cells, mirrorCells, offset, z0, z1);
+        addRunSumsAvx2<Store>(first, last, cells, mirrorCells, offset, z0, z1);
     }
 };
 
 // addLayoutRuns with the AVX2 kernel inlined.
-__attribute__((target("avx2"))) void addLayoutRunsAvx2(const std::vector<std::vector<PieceRun>>& pieceRuns,
-                                                       const StepSum* sums, std::size_t stride, StepSum* acc,
-                                                       std::size_t cellRow, int bins, int m,
-                                                       const RowRange* byFirst, const RowRange* byLast)
+__attribute__((target("avx2"))) void addLayoutRunsAvx2(const DiffLayout& layout, const StepSum* sums,
+                                                       std::size_t stride, StepSum* acc, std::size_t cellRow,
+                                                       int bins, int m, const RowRange* byFirst,
+                                                       const RowRange* byLast)
 {
-    addLayoutRuns(pieceRuns, sums, stride, acc, cellRow, bins, m, byFirst, byLast, AddRunSumsAvx2());
+    addLayoutRuns(layout, sums, stride, acc, cellRow, bins, m, byFirst, byLast, AddRunSumsAvx2());
 }
 #endif
 
@@ -1254,17 +1295,21 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const bool avxSteps = false;
 #endif
     const std::vector<int>& cuts = layout.cuts;
-    const std::vector<std::vector<PieceRun>>& pieceRuns = layout.pieceRuns;
     // A cell sums the steps of one pixel row at most: it fits an int.
     StepSum none;
     none.fall = none.rise = 0;
     std::vector<StepSum>& acc = tables.acc;
-    // Cleared as bytes: a fill of the pairs stores them one by one.
-    // The cells of each angle with their margins.
+    // The cells of each angle with their margins. The runs clear or write
+    // every cell read; the margins keep what earlier bands added there
+    // (the table is cleared only where it grows, and is never read
+    // uncleared).
     const std::size_t margin = static_cast<std::size_t>(layout.reach);
     const std::size_t cellRow = static_cast<std::size_t>(bins) + 2 * margin;
-    acc.resize(static_cast<std::size_t>(angles) * cellRow);
-    std::memset(static_cast<void*>(acc.data()), 0, acc.size() * sizeof(StepSum));
+    if (acc.size() < static_cast<std::size_t>(angles) * cellRow)
+        acc.assign(static_cast<std::size_t>(angles) * cellRow, none);
+    // The vector adds wrap; the plain ones are kept from overflowing there.
+    if (!avxSteps)
+        std::fill(acc.begin(), acc.end(), none);
     auto cell = [&](int k) { return acc.data() + margin + static_cast<std::size_t>(k) * cellRow; };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
     // steps, piece-major: each run then adds one contiguous run of rows. Rows
@@ -1385,10 +1430,10 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const RowRange* const lastRows = spans ? byLast.data() : nullptr;
 #if KIT_AVX2_TARGET
     if (avx2)
-        addLayoutRunsAvx2(pieceRuns, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows);
+        addLayoutRunsAvx2(layout, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows);
     else
 #endif
-        addLayoutRuns(pieceRuns, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows, AddRunSums());
+        addLayoutRuns(layout, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows, AddRunSums());
     // Per angle and polarity the five strongest rows more than half a
     // spacing apart, strongest first (the earlier row on a tie); slots not
     // filled repeat the strongest.
