@@ -1270,6 +1270,21 @@ struct DiffTables {
     std::vector<int> open;
     std::vector<RowRange> byFirst;
     std::vector<RowRange> byLast;
+
+    // At least n sums from a multiple of 64 bytes on, the first of them
+    // returned; the table is cleared where it grows. Vectors of four rows
+    // read from a multiple of four then never span two cache lines.
+    static StepSum* aligned(std::vector<StepSum>& table, std::size_t n)
+    {
+        const std::size_t slack = 64 / sizeof(StepSum) - 1;
+        if (table.size() < n + slack) {
+            StepSum none;
+            none.fall = none.rise = 0;
+            table.assign(n + slack, none);
+        }
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(table.data());
+        return table.data() + ((64 - at % 64) % 64) / sizeof(StepSum);
+    }
 };
 
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
@@ -1298,19 +1313,19 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // A cell sums the steps of one pixel row at most: it fits an int.
     StepSum none;
     none.fall = none.rise = 0;
-    std::vector<StepSum>& acc = tables.acc;
-    // The cells of each angle with their margins. The runs clear or write
-    // every cell read; the margins keep what earlier bands added there
-    // (the table is cleared only where it grows, and is never read
+    // The cells of each angle with their margins, each angle's from a
+    // multiple of four cells, as the picks read them. The runs clear or
+    // write every cell read; the margins keep what earlier bands added
+    // there (the table is cleared where it grows, and is never read
     // uncleared).
-    const std::size_t margin = static_cast<std::size_t>(layout.reach);
-    const std::size_t cellRow = static_cast<std::size_t>(bins) + 2 * margin;
-    if (acc.size() < static_cast<std::size_t>(angles) * cellRow)
-        acc.assign(static_cast<std::size_t>(angles) * cellRow, none);
+    const std::size_t margin = static_cast<std::size_t>(layout.reach + 3) / 4 * 4;
+    const std::size_t cellRow = (static_cast<std::size_t>(bins) + 2 * margin + 3) / 4 * 4;
+    const std::size_t cellCount = static_cast<std::size_t>(angles) * cellRow;
+    StepSum* const acc = DiffTables::aligned(tables.acc, cellCount);
     // The vector adds wrap; the plain ones are kept from overflowing there.
     if (!avxSteps)
-        std::fill(acc.begin(), acc.end(), none);
-    auto cell = [&](int k) { return acc.data() + margin + static_cast<std::size_t>(k) * cellRow; };
+        std::fill(acc, acc + cellCount, none);
+    auto cell = [&](int k) { return acc + margin + static_cast<std::size_t>(k) * cellRow; };
     // Prefix sums over the pieces of the falling (polarity 0) and rising
     // steps, piece-major: each run then adds one contiguous run of rows. Rows
     // are summed eight at a time, so a piece has room for a multiple of eight.
@@ -1318,9 +1333,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const std::size_t pieces = cuts.size();
     const std::size_t stride = static_cast<std::size_t>((bins + group - 1) / group * group);
     // Every cell is written below: the table starts uncleared.
-    std::vector<StepSum>& sums = tables.sums;
-    if (sums.size() < pieces * stride)
-        sums.resize(pieces * stride);
+    StepSum* const sums = DiffTables::aligned(tables.sums, pieces * stride);
     const cv::Mat& img = image.GetMat();
     // The falling and rising steps of a group of rows as bytes at their
     // columns, readable past the last column as the sums read them. The rows
@@ -1369,7 +1382,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 x1 = std::max(x1, to[r]);
             }
         }
-        StepSum* const column = sums.data() + z;
+        StepSum* const column = sums + z;
         if (spans && x0 < x1) {
             note(byLast[static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x0) + 1])], z);
             note(byFirst[static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x1)]) - 1], z);
@@ -1430,10 +1443,10 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const RowRange* const lastRows = spans ? byLast.data() : nullptr;
 #if KIT_AVX2_TARGET
     if (avx2)
-        addLayoutRunsAvx2(layout, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows);
+        addLayoutRunsAvx2(layout, sums, stride, cell(0), cellRow, bins, m, firstRows, lastRows);
     else
 #endif
-        addLayoutRuns(layout, sums.data(), stride, cell(0), cellRow, bins, m, firstRows, lastRows, AddRunSums());
+        addLayoutRuns(layout, sums, stride, cell(0), cellRow, bins, m, firstRows, lastRows, AddRunSums());
     // Per angle and polarity the five strongest rows more than half a
     // spacing apart, strongest first (the earlier row on a tie); slots not
     // filled repeat the strongest.
