@@ -1339,15 +1339,22 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     // columns, readable past the last column as the sums read them. The rows
     // are summed over the columns any of them reads: a row's steps outside
     // its own span are zero there.
-    const std::size_t rowBytes = static_cast<std::size_t>(width) + 8;
-    // A gap's store of sixteen runs at most eight bytes past its row.
+    // Rows start on 64-byte lines, and a group's columns are placed a few
+    // bytes on so that its first lies on a multiple of eight: the sums'
+    // reads of eight columns never span two lines. A row has room for
+    // those few bytes, a gap's store of sixteen past its last column and
+    // the reads past it.
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 24 + 63) / 64 * 64;
     // Every byte a group sums is written for the group first: the bytes
     // of earlier bands may stay.
     std::vector<unsigned char>& bytes = tables.bytes;
-    if (bytes.size() < 2 * group * rowBytes + 8)
-        bytes.resize(2 * group * rowBytes + 8);
-    const auto falls = [&](int r) { return bytes.data() + static_cast<std::size_t>(r) * rowBytes; };
-    const auto rises = [&](int r) { return bytes.data() + static_cast<std::size_t>(group + r) * rowBytes; };
+    if (bytes.size() < 2 * group * rowBytes + 63)
+        bytes.resize(2 * group * rowBytes + 63);
+    unsigned char* const lines =
+        bytes.data() + (64 - reinterpret_cast<std::uintptr_t>(bytes.data()) % 64) % 64;
+    unsigned char* steps = lines;
+    const auto falls = [&](int r) { return steps + static_cast<std::size_t>(r) * rowBytes; };
+    const auto rises = [&](int r) { return steps + static_cast<std::size_t>(group + r) * rowBytes; };
     // A group's rows meet the columns [cuts[first], cuts[last]) of a run
     // only if the group's columns [x0, x1) do: when x0 < cuts[last] and
     // x1 > cuts[first]. byLast[i] holds the rows of the groups whose columns
@@ -1392,8 +1399,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                 std::fill(column + i * stride, column + i * stride + group, none);
             continue;
         }
+        steps = lines + (8 - x0 % 8) % 8;
         groupSteps(img.ptr<unsigned char>(start + z), static_cast<std::ptrdiff_t>(img.step[0]), from, to, group, x0,
-                   x1, bytes.data(), rowBytes, avxSteps);
+                   x1, steps, rowBytes, avxSteps);
         // The cuts are sorted: those left of the columns read nothing, those
         // right of them all, and each one inside adds the steps since the
         // one before. The ends of the columns lie within pieces, so every
@@ -1403,7 +1411,7 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         const std::size_t inTo = static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x1)]);
 #if KIT_AVX2_TARGET
         if (avx2) {
-            groupSumsAvx2(bytes.data(), rowBytes, cuts.data(), inFrom, inTo, pieces, x0, x1, column, stride);
+            groupSumsAvx2(steps, rowBytes, cuts.data(), inFrom, inTo, pieces, x0, x1, column, stride);
             continue;
         }
 #endif
