@@ -1076,17 +1076,6 @@ __attribute__((target("avx2"))) inline __m256i fourRows(const unsigned char* fro
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
-// The sums of eight rows of steps at cells: row r's are the low half of
-// lane r % 4 of falls[r / 4] and rises[r / 4], the rising ones moved up
-// beside the falling ones.
-__attribute__((target("avx2"), always_inline)) inline void putEightRows(const __m256i (&falls)[2],
-                                                                       const __m256i (&rises)[2], StepSum* cells)
-{
-    for (int h = 0; h < 2; ++h)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + 4 * h),
-                            _mm256_or_si256(falls[h], _mm256_slli_epi64(rises[h], 32)));
-}
-
 // Of a group of eight pixel rows, the sums of the falling and rising
 // steps: zero at the cuts before i, from x0 on at the cuts [i, inTo), and
 // up to x1 at the cuts from inTo to pieces, as the group's StepRuns give
@@ -1129,10 +1118,11 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
                                         0xFFFFFFFFFFFFll,
                                         0xFFFFFFFFFFFFFFll,
                                         -1ll};
-    __m256i sums[4];
-    // The sums from x0 up to b, b in (blockAt, x1]: those of the whole
-    // blocks before the one b ends in and of its first b - blockAt columns.
-    const auto upTo = [&](int b) __attribute__((target("avx2"), always_inline)) {
+    // The sums from x0 up to b, b in (blockAt, x1], put at cells: those of
+    // the whole blocks before the one b ends in and of its first b - blockAt
+    // columns. Rows 0-3 are summed and put before rows 4-7: fewer values
+    // live at once, and none kept in memory.
+    const auto putUpTo = [&](int b, StepSum* cells) __attribute__((target("avx2"), always_inline)) {
         while (b - blockAt > 8) {
             whole0 = _mm256_add_epi64(whole0, _mm256_sad_epu8(block0, zero));
             whole1 = _mm256_add_epi64(whole1, _mm256_sad_epu8(block1, zero));
@@ -1145,18 +1135,30 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
             block3 = fourRows(rises4 + blockAt, s);
         }
         const __m256i first = _mm256_set1_epi64x(kFirst[b - blockAt]);
-        sums[0] = _mm256_add_epi64(whole0, _mm256_sad_epu8(_mm256_and_si256(block0, first), zero));
-        sums[1] = _mm256_add_epi64(whole1, _mm256_sad_epu8(_mm256_and_si256(block1, first), zero));
-        sums[2] = _mm256_add_epi64(whole2, _mm256_sad_epu8(_mm256_and_si256(block2, first), zero));
-        sums[3] = _mm256_add_epi64(whole3, _mm256_sad_epu8(_mm256_and_si256(block3, first), zero));
+        const auto put = [&](__m256i falls, __m256i fallsWhole, __m256i rises, __m256i risesWhole, StepSum* at)
+            __attribute__((target("avx2"), always_inline)) {
+                falls = _mm256_add_epi64(fallsWhole, _mm256_sad_epu8(_mm256_and_si256(falls, first), zero));
+                rises = _mm256_add_epi64(risesWhole, _mm256_sad_epu8(_mm256_and_si256(rises, first), zero));
+                // The rising sums move up beside the falling ones.
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(at),
+                                    _mm256_or_si256(falls, _mm256_slli_epi64(rises, 32)));
+            };
+        put(block0, whole0, block2, whole2, cells);
+        put(block1, whole1, block3, whole3, cells + 4);
     };
-    for (; i < inTo; ++i) {
-        upTo(cuts[i]);
-        putEightRows({sums[0], sums[1]}, {sums[2], sums[3]}, column + i * stride);
+    for (; i < inTo; ++i)
+        putUpTo(cuts[i], column + i * stride);
+    if (i == pieces)
+        return;
+    // The cuts from x1 on all get the sums up to x1.
+    StepSum* const whole = column + i * stride;
+    putUpTo(x1, whole);
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(whole));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(whole + 4));
+    for (++i; i < pieces; ++i) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(column + i * stride + 4), high);
     }
-    upTo(x1);
-    for (; i < pieces; ++i)
-        putEightRows({sums[0], sums[1]}, {sums[2], sums[3]}, column + i * stride);
 }
 #endif
 
