@@ -186,10 +186,12 @@ __attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* cons
 // first's two and the next one below (Rising) or above, which lies inside
 // the image as well. base is the row's first source row.
 template <bool Rising>
-__attribute__((target("avx2"))) int halfStepRunAvx2(const unsigned char* base, std::ptrdiff_t step,
-                                                    const std::int16_t* firstAt, const std::int16_t* secondAt,
-                                                    const std::ptrdiff_t* firstRows, int fx, int s, int end,
-                                                    unsigned char* row)
+__attribute__((target("avx2"), always_inline)) inline int halfStepRunAvx2(const unsigned char* base,
+                                                                          std::ptrdiff_t step,
+                                                                          const std::int16_t* firstAt,
+                                                                          const std::int16_t* secondAt,
+                                                                          const std::ptrdiff_t* firstRows, int fx,
+                                                                          int s, int end, unsigned char* row)
 {
     const int ax = fx & 15;
     const __m256i wx = _mm256_set_m128i(_mm_set1_epi16(static_cast<short>((ax + 16) * 256 + 16 - ax)),
@@ -385,6 +387,132 @@ struct KeptTurns {
     }
 };
 
+// The source image a turn reads, with the sizes its pixels are tested against.
+struct TurnSource {
+    const unsigned char* base;
+    std::ptrdiff_t step;
+    int width;
+    int height;
+};
+
+// One output pixel of a row whose origin lies at (x0, y0) in 1/1024 pixel
+// plus half of 1/32: one whose source square lies wholly outside the image
+// is white. The warp's 32 * t rounded at 2^15 is t rounded at 2^10, and t
+// never exceeds 255 * 2^10.
+inline void turnedPixel(const TurnSource& source, const int* dx, const int* dy, int x0, int y0, int x,
+                        unsigned char* row)
+{
+    // Arithmetic shifts: positions left of or above the image round down as well.
+    const int fx = (x0 + dx[x]) >> 5;
+    const int fy = (y0 + dy[x]) >> 5;
+    const int sx = fx >> 5;
+    const int sy = fy >> 5;
+    const int ax = fx & 31;
+    const int ay = fy & 31;
+    const int sw = source.width;
+    const int sh = source.height;
+    int v0, v1, v2, v3;
+    if (static_cast<unsigned>(sx) < static_cast<unsigned>(sw - 1) &&
+        static_cast<unsigned>(sy) < static_cast<unsigned>(sh - 1)) {
+        const unsigned char* p = source.base + static_cast<std::ptrdiff_t>(sy) * source.step + sx;
+        v0 = p[0], v1 = p[1], v2 = p[source.step], v3 = p[source.step + 1];
+    } else {
+        if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0) {
+            row[x] = 255;
+            return;
+        }
+        const auto pixel = [&](int px, int py) -> int {
+            return px >= 0 && py >= 0 && px < sw && py < sh ? source.base[py * source.step + px] : 255;
+        };
+        v0 = pixel(sx, sy), v1 = pixel(sx + 1, sy), v2 = pixel(sx, sy + 1), v3 = pixel(sx + 1, sy + 1);
+    }
+    const int t = (32 - ay) * ((32 - ax) * v0 + ax * v1) + ay * ((32 - ax) * v2 + ax * v3);
+    row[x] = static_cast<unsigned char>((t + 512) >> 10);
+}
+
+#if KIT_AVX2_TARGET
+// Pixels [from, to) of a row of a half-step turn, its origin at (x0, y0):
+// the pixels whose squares lie inside the image form one run, most of it
+// half steps, the pixels around them one by one.
+template <bool Rising>
+__attribute__((target("avx2"), always_inline)) inline void halfStepRowAvx2(const TurnSource& source,
+                                                                           TurnGeometry& turn, int x0, int y0,
+                                                                           int from, int to, unsigned char* row)
+{
+    const int* dx = turn.dx.data();
+    const int* dy = turn.dy.data();
+    const int sw = source.width;
+    const int sh = source.height;
+    const auto inside = [&](int at) {
+        return static_cast<unsigned>((x0 + dx[at]) >> 10) < static_cast<unsigned>(sw - 1) &&
+               static_cast<unsigned>((y0 + dy[at]) >> 10) < static_cast<unsigned>(sh - 1);
+    };
+    int x = from;
+    while (x < to && !inside(x))
+        turnedPixel(source, dx, dy, x0, y0, x++, row);
+    int runEnd = to;
+    while (runEnd > x && !inside(runEnd - 1))
+        --runEnd;
+    // From the first pixel whose column pair the next one shares, up to the
+    // last whose third row lies inside.
+    const int s = x + (((x0 >> 5) + 16 * x) & 16 ? 1 : 0);
+    int e = runEnd;
+    const auto rowAt = [&](int at) { return (y0 + dy[at]) >> 10; };
+    while (e > s && (Rising ? rowAt(e - 1) > sh - 3 : rowAt(e - 1) < 1))
+        --e;
+    if (e - s >= 16) {
+        if (s > x)
+            turnedPixel(source, dx, dy, x0, y0, x, row);
+        const TurnGeometry::HalfStepRows& rows = turn.halfStepRows(y0 & 1023, source.step);
+        const std::size_t even = (static_cast<std::size_t>(s) + 1) >> 1;
+        const std::size_t odd = turn.evens + (static_cast<std::size_t>(s) >> 1);
+        const std::size_t firsts = (s & 1) == 0 ? even : odd;
+        const std::size_t seconds = (s & 1) == 0 ? odd : even;
+        // The row's first source row may lie outside the image; the rows
+        // read from it lie inside.
+        const unsigned char* const rowBase = reinterpret_cast<const unsigned char*>(
+            reinterpret_cast<std::uintptr_t>(source.base) +
+            static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y0 >> 10) * source.step));
+        const std::int16_t* const at = rows.at.data();
+        x = halfStepRunAvx2<Rising>(rowBase, source.step, at + firsts, at + seconds, rows.rows.data() + firsts,
+                                    x0 >> 5, s, e, row);
+    }
+    if (runEnd - x >= 16) {
+        insideRunAvx2(source.base, source.step, dx, dy, x0, y0, x, runEnd, row);
+        x = runEnd;
+    }
+    for (; x < to; ++x)
+        turnedPixel(source, dx, dy, x0, y0, x, row);
+}
+
+// Rows [first, last) of a half-step turn into out, as TurnedBands writes
+// them; left and right the spans, or null for whole rows. One call a band
+// and the rows inlined: set up a row at a time, the rows cost nearly as much
+// as their pixels.
+template <bool Rising>
+__attribute__((target("avx2"))) void halfStepBandAvx2(const TurnSource& source, TurnGeometry& turn, int first,
+                                                     int last, const int* left, const int* right, cv::Mat& out)
+{
+    const double* m = turn.m;
+    const int w = turn.w;
+    for (int y = first; y < last; ++y) {
+        const int x0 = static_cast<int>(roundToLong((m[1] * y + m[2]) * 1024.0)) + 16;
+        const int y0 = static_cast<int>(roundToLong((m[4] * y + m[5]) * 1024.0)) + 16;
+        unsigned char* row = out.ptr<unsigned char>(y);
+        int from = 0;
+        int to = w;
+        if (left) {
+            const int above = std::max(0, y - 1);
+            from = std::max(0, std::min(left[y], left[above]) + 1);
+            to = std::min(w, std::max(right[y], right[above]));
+        }
+        std::fill(row, row + std::min(w, from), static_cast<unsigned char>(255));
+        std::fill(row + std::max(0, to), row + w, static_cast<unsigned char>(255));
+        halfStepRowAvx2<Rising>(source, turn, x0, y0, from, to, row);
+    }
+}
+#endif
+
 }  // namespace
 
 const VTMatrix* TurnedMap(int width, int height, double degrees, int& w, int& h)
@@ -418,11 +546,9 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     const std::vector<int>& dy = turn->dy;
     const int sw = src.cols;
     const int sh = src.rows;
-    const auto pixel = [&](int x, int y) -> int {
-        return x >= 0 && y >= 0 && x < sw && y < sh ? src.ptr<unsigned char>(y)[x] : 255;
-    };
     const unsigned char* base = src.data;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
+    const TurnSource source{base, step, sw, sh};
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
     const int halfSteps = turn->halfSteps;
@@ -434,6 +560,19 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);
     for (const auto& band : bands) {
+#if KIT_AVX2_TARGET
+        if (halfSteps != 0 && vectors) {
+            const int first = std::max(0, band.first);
+            const int last = std::min(h, band.second);
+            const int* const left = spans ? leftSpan.data() : nullptr;
+            const int* const right = spans ? rightSpan.data() : nullptr;
+            if (halfSteps > 0)
+                halfStepBandAvx2<true>(source, *turn, first, last, left, right, out);
+            else
+                halfStepBandAvx2<false>(source, *turn, first, last, left, right, out);
+            continue;
+        }
+#endif
         for (int y = std::max(0, band.first); y < std::min(h, band.second); ++y) {
             const int x0 = static_cast<int>(roundToLong((m[1] * y + m[2]) * 1024.0)) + 16;
             const int y0 = static_cast<int>(roundToLong((m[4] * y + m[5]) * 1024.0)) + 16;
@@ -450,33 +589,8 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
             std::fill(row + std::max(0, std::min(w, to)), row + w, static_cast<unsigned char>(255));
             const int* rowDx = dx.data();
             const int* rowDy = dy.data();
-            // One output pixel; one whose source square lies wholly outside
-            // the image stays white.
             const auto one = [&](int x) __attribute__((always_inline)) {
-                // Arithmetic shifts: positions left of or above the image
-                // round down as well.
-                const int fx = (x0 + rowDx[x]) >> 5;
-                const int fy = (y0 + rowDy[x]) >> 5;
-                const int sx = fx >> 5;
-                const int sy = fy >> 5;
-                const int ax = fx & 31;
-                const int ay = fy & 31;
-                int v0, v1, v2, v3;
-                if (static_cast<unsigned>(sx) < static_cast<unsigned>(sw - 1) &&
-                    static_cast<unsigned>(sy) < static_cast<unsigned>(sh - 1)) {
-                    const unsigned char* p = base + static_cast<std::ptrdiff_t>(sy) * step + sx;
-                    v0 = p[0], v1 = p[1], v2 = p[step], v3 = p[step + 1];
-                } else {
-                    if (sx >= sw || sx + 1 < 0 || sy >= sh || sy + 1 < 0) {
-                        row[x] = 255;
-                        return;
-                    }
-                    v0 = pixel(sx, sy), v1 = pixel(sx + 1, sy), v2 = pixel(sx, sy + 1), v3 = pixel(sx + 1, sy + 1);
-                }
-                // The warp's 32 * t rounded at 2^15 is t rounded at 2^10,
-                // and t never exceeds 255 * 2^10.
-                const int t = (32 - ay) * ((32 - ax) * v0 + ax * v1) + ay * ((32 - ax) * v2 + ax * v3);
-                row[x] = static_cast<unsigned char>((t + 512) >> 10);
+                turnedPixel(source, rowDx, rowDy, x0, y0, x, row);
             };
             int x = from;
 #if defined(__SSE2__)
@@ -567,37 +681,6 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                 };
                 const int runStart = x;
 #if KIT_AVX2_TARGET
-                if (halfSteps != 0) {
-                    // From the first pixel whose column pair the next one
-                    // shares, up to the last whose third row lies inside.
-                    const int s = x + (((x0 >> 5) + 16 * x) & 16 ? 1 : 0);
-                    int e = runEnd;
-                    const auto rowAt = [&](int at) { return (y0 + rowDy[at]) >> 10; };
-                    while (e > s && (halfSteps > 0 ? rowAt(e - 1) > sh - 3 : rowAt(e - 1) < 1))
-                        --e;
-                    if (e - s >= 16) {
-                        if (s > x)
-                            one(x);
-                        const TurnGeometry::HalfStepRows& rows = turn->halfStepRows(y0 & 1023, step);
-                        const std::size_t even = (static_cast<std::size_t>(s) + 1) >> 1;
-                        const std::size_t odd = turn->evens + (static_cast<std::size_t>(s) >> 1);
-                        const std::size_t firsts = (s & 1) == 0 ? even : odd;
-                        const std::size_t seconds = (s & 1) == 0 ? odd : even;
-                        // The row's first source row may lie outside the
-                        // image; the rows read from it lie inside.
-                        const unsigned char* const rowBase = reinterpret_cast<const unsigned char*>(
-                            reinterpret_cast<std::uintptr_t>(base) +
-                            static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y0 >> 10) * step));
-                        const std::int16_t* const at = rows.at.data();
-                        const std::ptrdiff_t* const firstRows = rows.rows.data() + firsts;
-                        x = halfSteps > 0 ? halfStepRunAvx2<true>(rowBase, step, at + firsts, at + seconds,
-                                                                  firstRows, x0 >> 5, s, e, row)
-                                          : halfStepRunAvx2<false>(rowBase, step, at + firsts, at + seconds,
-                                                                   firstRows, x0 >> 5, s, e, row);
-                        if (x < e)
-                            one(x++);
-                    }
-                }
                 if (avx2 && runEnd - x >= 16) {
                     insideRunAvx2(base, step, rowDx, rowDy, x0, y0, x, runEnd, row);
                     x = runEnd;
