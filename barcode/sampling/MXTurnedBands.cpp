@@ -139,12 +139,12 @@ __attribute__((target("avx2"))) void insideRunAvx2(const unsigned char* base, st
     }
 }
 
-// Lane K of each of the rows' pairs: the pair at offset K + offsets[K] of that row.
+// Lane K of each of the rows' pairs: the pair at offset offsets[K] of that row.
 template <int K, int N>
 __attribute__((target("avx2"))) inline void insertPairsAt(const unsigned char* const (&rows)[N],
                                                           const std::ptrdiff_t* offsets, __m128i (&pairs)[N])
 {
-    const std::ptrdiff_t offset = offsets[K] + K;
+    const std::ptrdiff_t offset = offsets[K];
     for (int r = 0; r < N; ++r) {
         std::uint16_t v;
         std::memcpy(&v, rows[r] + offset, 2);
@@ -152,8 +152,8 @@ __attribute__((target("avx2"))) inline void insertPairsAt(const unsigned char* c
     }
 }
 
-// The pixel pairs of eight columns in a row, column K at row offset
-// offsets[K], of each of the rows, as eight 16-bit lanes each in order.
+// The pixel pairs at offsets [0, 8) of each of the rows, as eight 16-bit
+// lanes each in order.
 template <int N>
 __attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* const (&rows)[N],
                                                        const std::ptrdiff_t* offsets, __m128i (&pairs)[N])
@@ -181,7 +181,8 @@ __attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* cons
 // pixel 0). The first and the second of each two have their row positions
 // past the row's first source row in 1/32 pixel, kept in 16 bits, at
 // firstAt and secondAt, and the first its source row's offset from it at
-// firstRows; their source rows are the same or one apart, the second below
+// firstRows, plus its pair's column past the first of pairsBefore pairs
+// before s; their source rows are the same or one apart, the second below
 // (Rising) or above. So each two read three rows at the column pair: the
 // first's two and the next one below (Rising) or above, which lies inside
 // the image as well. base is the row's first source row.
@@ -190,16 +191,21 @@ __attribute__((target("avx2"), always_inline)) inline int halfStepRunAvx2(const 
                                                                           std::ptrdiff_t step,
                                                                           const std::int16_t* firstAt,
                                                                           const std::int16_t* secondAt,
-                                                                          const std::ptrdiff_t* firstRows, int fx,
-                                                                          int s, int end, unsigned char* row)
+                                                                          const std::ptrdiff_t* firstRows,
+                                                                          std::ptrdiff_t pairsBefore, int fx, int s,
+                                                                          int end, unsigned char* row)
 {
     const int ax = fx & 15;
     const __m256i wx = _mm256_set_m128i(_mm_set1_epi16(static_cast<short>((ax + 16) * 256 + 16 - ax)),
                                         _mm_set1_epi16(static_cast<short>(ax * 256 + 32 - ax)));
     const __m256i low5 = _mm256_set1_epi16(31);
     // The first of the three rows is a row above the first's when the third
-    // is the one above.
-    const unsigned char* const first = base + ((fx + 16 * s) >> 5) - (Rising ? 0 : step);
+    // is the one above. The offsets hold the pairs' columns: the rows' start
+    // stays put, and may lie left of the image.
+    const unsigned char* const first = reinterpret_cast<const unsigned char*>(
+        reinterpret_cast<std::uintptr_t>(base) +
+        static_cast<std::uintptr_t>(((fx + 16 * s) >> 5) - (Rising ? 0 : step) - pairsBefore));
+    const unsigned char* const rows[3] = {first, first + step, first + 2 * step};
     const int last = end - 16 - ((end - s) & 1);
     // Each two pixels move one column on: the blocks go by pairs, eight a
     // block, the last from the pair last starts.
@@ -212,8 +218,6 @@ __attribute__((target("avx2"), always_inline)) inline int halfStepRunAvx2(const 
                                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstAt + j)));
         const __m256i sy = _mm256_srai_epi16(fy, 5);
         const __m128i sameRow = _mm_cmpeq_epi16(_mm256_castsi256_si128(sy), _mm256_extracti128_si256(sy, 1));
-        const unsigned char* p = first + j;
-        const unsigned char* const rows[3] = {p, p + step, p + 2 * step};
         __m128i r[3];
         pairsAlong(rows, firstRows + j, r);
         __m128i upper[2], lower[2];
@@ -258,7 +262,9 @@ struct TurnGeometry {
     std::size_t evens = 0;
     // What the half-step rows of one fraction of their first position read,
     // laid out as evenOddDy: each pixel's row position past the row's first
-    // source row in 1/32 pixel, and its source row's offset from that row.
+    // source row in 1/32 pixel, and its source row's offset from that row
+    // plus its place among the even or the odd pixels (its column pair's
+    // column past the first pair's).
     // A row's fraction is the low ten bits of its position in 1/1024 pixel:
     // rows a pixel apart in the turned image alternate between two or so,
     // so a few are kept.
@@ -285,7 +291,8 @@ struct TurnGeometry {
             // Kept in 16 bits, a position keeps its fraction, and rows one
             // apart stay one apart.
             kept.at[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(position >> 5));
-            kept.rows[i] = static_cast<std::ptrdiff_t>(position >> 10) * step;
+            const std::size_t column = i < evens ? i : i - evens;
+            kept.rows[i] = static_cast<std::ptrdiff_t>(position >> 10) * step + static_cast<std::ptrdiff_t>(column);
         }
         kept.fraction = fraction;
         kept.step = step;
@@ -474,8 +481,9 @@ __attribute__((target("avx2"), always_inline)) inline void halfStepRowAvx2(const
             reinterpret_cast<std::uintptr_t>(source.base) +
             static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y0 >> 10) * source.step));
         const std::int16_t* const at = rows.at.data();
+        const std::size_t pairsBefore = (s & 1) == 0 ? even : odd - turn.evens;
         x = halfStepRunAvx2<Rising>(rowBase, source.step, at + firsts, at + seconds, rows.rows.data() + firsts,
-                                    x0 >> 5, s, e, row);
+                                    static_cast<std::ptrdiff_t>(pairsBefore), x0 >> 5, s, e, row);
     }
     if (runEnd - x >= 16) {
         insideRunAvx2(source.base, source.step, dx, dy, x0, y0, x, runEnd, row);
