@@ -158,11 +158,10 @@ template <int N>
 __attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* const (&rows)[N],
                                                        const std::ptrdiff_t* offsets, __m128i (&pairs)[N])
 {
-    for (int r = 0; r < N; ++r) {
-        std::uint16_t v;
-        std::memcpy(&v, rows[r] + offsets[0], 2);
-        pairs[r] = _mm_cvtsi32_si128(v);
-    }
+    // Lane 0 is inserted too, into zeros: one instruction, as the others.
+    for (int r = 0; r < N; ++r)
+        pairs[r] = _mm_setzero_si128();
+    insertPairsAt<0>(rows, offsets, pairs);
     insertPairsAt<1>(rows, offsets, pairs);
     insertPairsAt<2>(rows, offsets, pairs);
     insertPairsAt<3>(rows, offsets, pairs);
