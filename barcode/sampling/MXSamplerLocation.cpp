@@ -230,6 +230,38 @@ std::vector<int> diamondSpans(int halfC, int halfD)
 
 const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
 
+// A candidate held as its score and place until it is added to its list.
+struct HeldCandidate {
+    int score, x, y;
+};
+
+// Adds count held candidates to the end of list, each point k of one at
+// its place plus offsets[k].
+void addHeld(MXSampler::ModuleList& list, const HeldCandidate* held, int count, const VTPoint_<int>* offsets)
+{
+    const std::size_t at = list.size();
+    list.resize(at + static_cast<std::size_t>(count));
+    MXSampler::LocationModule* m = list.data() + at;
+#if defined(__SSE2__)
+    // Two points a vector: the place twice over plus a pair of offsets.
+    static_assert(sizeof(VTPoint_<int>) == 2 * sizeof(int), "points are x, y pairs");
+    const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(offsets + 2));
+    for (int k = 0; k < count; ++k, ++m) {
+        m->score = m->baseScore = held[k].score;
+        const __m128i place = _mm_set_epi32(held[k].y, held[k].x, held[k].y, held[k].x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m->points), _mm_add_epi32(place, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(m->points + 2), _mm_add_epi32(place, last));
+    }
+#else
+    for (int k = 0; k < count; ++k, ++m) {
+        m->score = m->baseScore = held[k].score;
+        for (int p = 0; p < 4; ++p)
+            m->points[p] = VTPoint_<int>(held[k].x + offsets[p].x, held[k].y + offsets[p].y);
+    }
+#endif
+}
+
 // Whether the pixel at p or one of its four neighbours inside the image has
 // the value want.
 bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
@@ -586,9 +618,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     // already: only the best of the rest and how many are over 800 count.
     // They are held as score and place until then: moving whole candidates
     // down the three costs more than placing the few added.
-    struct Kept {
-        int score, x, y;
-    };
+    using Kept = HeldCandidate;
     Kept top[3];
     int topCount = 0;
     int over = 0;
@@ -680,13 +710,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     Kept pending[kPending];
     int pendingCount = 0;
     const auto addPending = [&]() {
-        const std::size_t at = list.size();
-        list.resize(at + static_cast<std::size_t>(pendingCount));
-        for (int k = 0; k < pendingCount; ++k) {
-            LocationModule& m = list[at + static_cast<std::size_t>(k)];
-            m.score = m.baseScore = pending[k].score;
-            place(pending[k].x, pending[k].y, m.points);
-        }
+        addHeld(list, pending, pendingCount, offsets);
         pendingCount = 0;
     };
     // Scores under 680 are neither kept nor displace any that are: their
