@@ -262,6 +262,95 @@ void addHeld(MXSampler::ModuleList& list, const HeldCandidate* held, int count, 
 #endif
 }
 
+#if defined(__SSE2__)
+// Rows of one search window, sixteen to sixty-four columns wide, whose
+// candidates' next two points all lie inside the cross tables and whose
+// four diamonds were all counted: each row steps its pointers down by one
+// place.
+template <typename Count>
+struct CountedWindow {
+    const unsigned char* inner;   // the window's filtered pixels from its first column
+    std::ptrdiff_t innerDown;
+    const unsigned char* first;   // the cross tests of points 1 and 2 of the first column
+    const unsigned char* second;
+    const Count* ends[4];         // the diamond counts of points 0-3 of the first column
+    std::ptrdiff_t cellsDown;     // the tables' step, for the tests and the counts alike
+    const MXShareSteps::Step* steps[4];
+    unsigned char want;           // the candidate's own colour
+    int wholeVectors;             // sixteen columns each
+    int lastAt;                   // the last vector's column where it overlaps, else -1
+};
+
+// The candidates of the next rows of a counted window, in order, that pass
+// the cross tests and score at least floor, held as score and place (the
+// window's first column at x, its row at y, rows stepY apart): at most
+// sixty-four a row. The window moves down past the rows.
+template <typename Count>
+int countedRows(CountedWindow<Count>& window, int x, int y, int stepY, int rows, int floor, HeldCandidate* out)
+{
+    const unsigned char* inner = window.inner;
+    const unsigned char* first = window.first;
+    const unsigned char* second = window.second;
+    const Count* e0 = window.ends[0];
+    const Count* e1 = window.ends[1];
+    const Count* e2 = window.ends[2];
+    const Count* e3 = window.ends[3];
+    const MXShareSteps::Step* const s0 = window.steps[0];
+    const MXShareSteps::Step* const s1 = window.steps[1];
+    const MXShareSteps::Step* const s2 = window.steps[2];
+    const MXShareSteps::Step* const s3 = window.steps[3];
+    const std::ptrdiff_t innerDown = window.innerDown;
+    const std::ptrdiff_t cellsDown = window.cellsDown;
+    const int wholeVectors = window.wholeVectors;
+    const int lastAt = window.lastAt;
+    const __m128i value = _mm_set1_epi8(static_cast<char>(window.want));
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    int n = 0;
+    for (int r = 0; r < rows; ++r, y += stepY) {
+        // Bit i: the candidate of column x + i has its colour and both
+        // points their crosses.
+        const auto passing = [&](int at) {
+            const __m128i own = _mm_cmpeq_epi8(load(inner + at), value);
+            const __m128i missed =
+                _mm_or_si128(_mm_cmpeq_epi8(load(first + at), zero), _mm_cmpeq_epi8(load(second + at), zero));
+            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, own)));
+        };
+        std::uint64_t bits = passing(0);
+        for (int v = 1; v < wholeVectors; ++v)
+            bits |= passing(16 * v) << (16 * v);
+        if (lastAt > 0)
+            bits |= passing(lastAt) << lastAt;
+        for (; bits != 0; bits &= bits - 1) {
+            const int i = __builtin_ctzll(bits);
+            int sum = MXShareSteps::add(s0, 0, e0[i]);
+            sum = MXShareSteps::add(s1, sum, e1[i]);
+            sum = MXShareSteps::add(s2, sum, e2[i]);
+            sum = MXShareSteps::add(s3, sum, e3[i]);
+            // The sums are not negative.
+            const int score = static_cast<int>(static_cast<unsigned>(sum) / 4);
+            out[n] = {score, x + i, y};
+            n += score >= floor ? 1 : 0;
+        }
+        inner += innerDown;
+        first += cellsDown;
+        second += cellsDown;
+        e0 += cellsDown;
+        e1 += cellsDown;
+        e2 += cellsDown;
+        e3 += cellsDown;
+    }
+    window.inner = inner;
+    window.first = first;
+    window.second = second;
+    window.ends[0] = e0;
+    window.ends[1] = e1;
+    window.ends[2] = e2;
+    window.ends[3] = e3;
+    return n;
+}
+#endif
+
 // Whether the pixel at p or one of its four neighbours inside the image has
 // the value want.
 bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
@@ -848,8 +937,42 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         const std::ptrdiff_t rowDown = static_cast<std::ptrdiff_t>(f.step[0]) * stepY;
         const int end = std::min(yb, area.y1);
         const unsigned char* row = y < end ? f.ptr<unsigned char>(y - oy) : nullptr;
+        // Rows counted whole, with no columns outside the tables: their
+        // candidates are scored by one loop that holds its pointers, a few
+        // rows at a time, and taken in order after.
+        const bool wholeCounted = spanCounted && area.x0 == xa && xb == area.x1;
+        const auto countedBlock = [&](auto* table, int rows) {
+            using Count = std::remove_cv_t<std::remove_pointer_t<decltype(table)>>;
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width + xa;
+            CountedWindow<Count> window{row + xa - ox, rowDown, first, second,
+                                        {table + (countedAt[0] + at), table + (countedAt[1] + at),
+                                         table + (countedAt[2] + at), table + (countedAt[3] + at)},
+                                        cellsDown, {shares[0], shares[1], shares[2], shares[3]},
+                                        want, wholeVectors, lastAt};
+            constexpr int kRowsAtOnce = 16;
+            HeldCandidate held[kRowsAtOnce * 64];
+            for (int done = 0; done < rows; done += kRowsAtOnce) {
+                const int n = countedRows(window, xa, y + done * stepY, stepY, std::min(kRowsAtOnce, rows - done),
+                                          680, held);
+                for (int k = 0; k < n; ++k)
+                    take(held[k].x, held[k].y, held[k].score);
+            }
+        };
         for (; y < end; y += stepY, row += rowDown, first += cellsDown, second += cellsDown) {
             countedRow = counted && y >= countedY0 && y < countedY1;
+            if (countedRow && wholeCounted) {
+                const int rows = (std::min(end, countedY1) - y + stepY - 1) / stepY;
+                if (bytes)
+                    countedBlock(countBytes, rows);
+                else
+                    countedBlock(counts, rows);
+                // The loop's step moves on to the row after them.
+                y += (rows - 1) * stepY;
+                row += (rows - 1) * rowDown;
+                first += (rows - 1) * cellsDown;
+                second += (rows - 1) * cellsDown;
+                continue;
+            }
             if (area.x0 < xa)
                 scalar(row, y, area.x0, xa);
             const unsigned char* inner = row + xa - ox;
