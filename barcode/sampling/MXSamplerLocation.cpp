@@ -1308,6 +1308,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // The filtered pixels read: the windows' own and those round the cross
     // tests' points, [fx0, fx1) by [fy0, fy1).
     int fx0 = w, fy0 = h, fx1 = 0, fy1 = 0;
+    // The rows [dy0, dy1) and columns [dx0, dx1) of the rectangle whose
+    // diamonds the candidates read.
+    int dx0 = rw, dy0 = rh, dx1 = 0, dy1 = 0;
     {
 #if KIT_AVX2_TARGET
         const bool widenAvx2 = Avx2Usable();
@@ -1332,6 +1335,16 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             for (int ly = rest; ly < y1; ++ly)
                 hi[ly] = std::max(hi[ly], to);
         };
+        const auto diamondBounds = [&](const SearchArea& area, const VTPoint_<int>& o) {
+            const int from = std::max(0, area.x0 + o.x - rx0);
+            const int to = std::min(rw, area.x1 + o.x - rx0);
+            const int y0 = std::max(0, area.y0 + o.y - ry0);
+            const int y1 = std::min(rh, area.y1 + o.y - ry0);
+            if (from < to && y0 < y1) {
+                dx0 = std::min(dx0, from), dx1 = std::max(dx1, to);
+                dy0 = std::min(dy0, y0), dy1 = std::max(dy1, y1);
+            }
+        };
         const auto reads = [&](const SearchArea& area, const VTPoint_<int>& o, int around) {
             fx0 = std::min(fx0, area.x0 + o.x - around), fy0 = std::min(fy0, area.y0 + o.y - around);
             fx1 = std::max(fx1, area.x1 + o.x + around), fy1 = std::max(fy1, area.y1 + o.y + around);
@@ -1348,8 +1361,10 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
                         continue;
                     VTPoint_<int> offsets[4];
                     CalLocPoints(i, v, 0, 0, c, d, offsets);
-                    for (int k = 0; k < 4; ++k)
+                    for (int k = 0; k < 4; ++k) {
                         widen(diamondNeed, area, offsets[k]);
+                        diamondBounds(area, offsets[k]);
+                    }
                     reads(area, offsets[0], 0);
                     for (int k = 1; k < 3; ++k) {
                         reads(area, offsets[k], 1);
@@ -1407,38 +1422,58 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
 #if KIT_AVX2_TARGET
     const bool countsAvx2 = Avx2Usable();
 #endif
-    for (int y = 0; m_diamondBytes && y < rh; ++y) {
-        const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
-        unsigned char* prefix = darkPrefixBytes() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
+    const int hc = m_diamondC;
+    const int hd = m_diamondD;
+    // The columns [from, to) of diamond row ly that the candidates read,
+    // none where from >= to.
+    const auto diamondColumns = [&](int ly, int& from, int& to) {
+        from = std::max(hc, diamondNeed.from[static_cast<std::size_t>(ly)]);
+        to = std::min(rw - hc, diamondNeed.to[static_cast<std::size_t>(ly)]);
+    };
+    // The diamonds read take the running counts of their rows and columns
+    // alone: rows [py0, py1) and columns [px0, px1] of the running counts.
+    // A diamond's count is a difference within one row, so each row may
+    // count from px0 on.
+    const bool anyDiamond = rw > 2 * hc && std::max(dx0, hc) < std::min(dx1, rw - hc) &&
+                            std::max(dy0, hd) < std::min(dy1, rh - hd);
+    const int py0 = anyDiamond ? std::max(dy0, hd) - hd : 0;
+    const int py1 = anyDiamond ? std::min(dy1, rh - hd) + hd : 0;
+    const int px0 = anyDiamond ? std::max(dx0, hc) - hc : 0;
+    const int px1 = anyDiamond ? std::min(dx1, rw - hc) + hc : 0;
+    const int counted = px1 - px0;
+    for (int y = py0; m_diamondBytes && y < py1; ++y) {
+        const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0 + px0;
+        unsigned char* prefix =
+            darkPrefixBytes() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1) + px0;
         prefix[0] = 0;
         int x = 0;
 #if KIT_AVX2_TARGET
         if (countsAvx2)
-            x = darkCountsOf32(row, rw, prefix);
+            x = darkCountsOf32(row, counted, prefix);
 #endif
         unsigned dark = prefix[x];
-        for (; x < rw; ++x) {
+        for (; x < counted; ++x) {
             dark += row[x] == 255 ? 1u : 0u;
             prefix[x + 1] = static_cast<unsigned char>(dark);
         }
     }
-    for (int y = 0; !m_diamondBytes && y < rh; ++y) {
-        const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0;
+    for (int y = py0; !m_diamondBytes && y < py1; ++y) {
+        const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0 + px0;
         std::uint16_t* prefix = reinterpret_cast<std::uint16_t*>(m_darkPrefix.data()) +
-                                static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1);
+                                static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1) + px0;
         int dark = 0;
         prefix[0] = 0;
         int x = 0;
 #if KIT_AVX2_TARGET
         if (countsAvx2)
-            x = darkCountsOf16(row, rw, prefix);
+            x = darkCountsOf16(row, counted, prefix);
 #endif
 #if defined(__SSE2__)
         // Eight 16-bit running counts a vector (the row is under 65535 wide).
         const __m128i full = _mm_set1_epi8(static_cast<char>(255));
         const __m128i one = _mm_set1_epi16(1);
         __m128i carry = _mm_set1_epi16(static_cast<short>(prefix[x]));
-        for (; x + 8 <= rw; x += 8) {
+        for (; x + 8 <= counted; x += 8) {
             const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x));
             __m128i v = _mm_and_si128(_mm_unpacklo_epi8(_mm_cmpeq_epi8(bytes, full), full), one);
             v = _mm_add_epi16(v, _mm_slli_si128(v, 2));
@@ -1450,7 +1485,7 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         }
         dark = prefix[x];
 #endif
-        for (; x < rw; ++x) {
+        for (; x < counted; ++x) {
             dark += row[x] == 255 ? 1 : 0;
             prefix[x + 1] = static_cast<std::uint16_t>(dark);
         }
@@ -1458,8 +1493,6 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // The candidates read most diamonds that lie wholly inside the
     // rectangle: those round their points are counted up front, a row of
     // them at a time.
-    const int hc = m_diamondC;
-    const int hd = m_diamondD;
     // One pass for either width of counts: byte counts from byte running
     // counts, 16-bit counts from 16-bit ones.
     const auto countDiamonds = [&](auto* counts, const auto* prefixes, int vectorWidth) {
@@ -1476,8 +1509,8 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         for (int ly = hd; ly < rh - hd; ++ly) {
             if (rw <= 2 * hc)
                 break;
-            const int from = std::max(hc, diamondNeed.from[static_cast<std::size_t>(ly)]);
-            const int to = std::min(rw - hc, diamondNeed.to[static_cast<std::size_t>(ly)]);
+            int from = 0, to = 0;
+            diamondColumns(ly, from, to);
             if (from >= to)
                 continue;
             Count* out = counts + static_cast<std::size_t>(ly) * static_cast<std::size_t>(rw);
