@@ -470,28 +470,120 @@ VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
                            static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w));
 }
 
-// The candidates of a list, best first (their places in it by rank), that
-// lie on modules of their own: more than half a module (a / 20, b / 20) from
-// every better one. The pixels around a module match its pattern nearly as
-// well; left in, they fill the few combinations tried with one module.
-void distinctModules(const MXSampler::ModuleList& list, const std::vector<int>& ranks, int a, int b,
-                     std::vector<int>& kept)
+// A candidate's score and place in its list as one number, larger first:
+// the score with its sign bit flipped above the place counted down, so one
+// compare orders by score and equal scores by place. No candidate's number
+// is 0.
+std::uint64_t rankKey(const MXSampler::LocationModule& m, std::size_t place)
 {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.score) ^ 0x80000000u) << 32 |
+           (0xFFFFFFFFu - static_cast<std::uint32_t>(place));
+}
+
+// The place in its list of the candidate of a rankKey.
+std::size_t placeOf(std::uint64_t key) { return 0xFFFFFFFFu - static_cast<std::uint32_t>(key); }
+
+// The places of the candidates of the rankKeys, best first, equal scores in
+// list order. The candidates are read through them where they stand:
+// moving them costs more than the sort.
+void byScoreDescending(std::vector<std::uint64_t>& keys, std::vector<int>& places)
+{
+    std::sort(keys.begin(), keys.end(), std::greater<std::uint64_t>());
+    places.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        places[i] = static_cast<int>(placeOf(keys[i]));
+}
+
+#if KIT_AVX2_TARGET
+// A pass of distinctModules over keys and their candidates' first points
+// (xs, ys), four a vector, n a multiple of four (keys past the list 0): the
+// keys of the candidates within rx columns and ry rows of p become 0, and
+// the largest key left is returned.
+__attribute__((target("avx2"))) std::uint64_t dropNearAvx2(std::uint64_t* keys, const int* xs, const int* ys,
+                                                            std::size_t n, const VTPoint_<int>& p, int rx, int ry)
+{
+    const __m128i px = _mm_set1_epi32(p.x);
+    const __m128i py = _mm_set1_epi32(p.y);
+    const __m128i lx = _mm_set1_epi32(rx);
+    const __m128i ly = _mm_set1_epi32(ry);
+    // The keys compare as signed numbers with their top bits flipped.
+    const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+    __m256i most = flip;
+    for (std::size_t i = 0; i < n; i += 4) {
+        const __m128i ox = _mm_abs_epi32(_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i)), px));
+        const __m128i oy = _mm_abs_epi32(_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i)), py));
+        const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(ox, lx), _mm_cmpgt_epi32(oy, ly));
+        __m256i* const at = reinterpret_cast<__m256i*>(keys + i);
+        const __m256i key = _mm256_and_si256(_mm256_loadu_si256(at), _mm256_cvtepi32_epi64(far));
+        _mm256_storeu_si256(at, key);
+        const __m256i flipped = _mm256_xor_si256(key, flip);
+        most = _mm256_blendv_epi8(most, flipped, _mm256_cmpgt_epi64(flipped, most));
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_xor_si256(most, flip));
+    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+}
+#endif
+
+// Room for distinctModules: the candidates' first points, a list of
+// columns and one of rows.
+struct DistinctRoom {
+    std::vector<int> xs;
+    std::vector<int> ys;
+};
+
+// The candidates of a list, best first (their places in it), that lie on
+// modules of their own: more than half a module (a / 20, b / 20) from every
+// better one. The pixels around a module match its pattern nearly as well;
+// left in, they fill the few combinations tried with one module. keys holds
+// the candidates' rankKeys, best the largest; they are used up.
+void distinctModules(const MXSampler::ModuleList& list, std::vector<std::uint64_t>& keys, std::uint64_t best, int a,
+                     int b, DistinctRoom& room, std::vector<int>& kept)
+{
+    const int rx = a / 20;
+    const int ry = b / 20;
     // A pixel or two is most of a small module: there every candidate is
     // a position of its own.
-    const int rx = a / 20 >= 3 ? a / 20 : -1;
-    const int ry = b / 20 >= 3 ? b / 20 : -1;
-    // Room for every candidate: kept is not regrown as it fills.
+    if (rx < 3 || ry < 3) {
+        byScoreDescending(keys, kept);
+        return;
+    }
+    // The best left is kept and those near it (itself too) are dropped, till
+    // none is left: a few modules take up a list, and the list needs no
+    // order of its own.
     kept.clear();
-    kept.reserve(list.size());
-    for (int v : ranks) {
-        const VTPoint_<int>& p = list[static_cast<std::size_t>(v)].points[0];
-        const bool taken = std::any_of(kept.begin(), kept.end(), [&](int k) {
-            const VTPoint_<int>& q = list[static_cast<std::size_t>(k)].points[0];
-            return std::abs(p.x - q.x) <= rx && std::abs(p.y - q.y) <= ry;
-        });
-        if (!taken)
-            kept.push_back(v);
+#if KIT_AVX2_TARGET
+    if (Avx2Usable()) {
+        const std::size_t n = list.size();
+        const std::size_t padded = (n + 3) / 4 * 4;
+        keys.resize(padded, 0);
+        room.xs.resize(padded);
+        room.ys.resize(padded);
+        for (std::size_t i = 0; i < n; ++i) {
+            room.xs[i] = list[i].points[0].x;
+            room.ys[i] = list[i].points[0].y;
+        }
+        while (best != 0) {
+            const std::size_t v = placeOf(best);
+            kept.push_back(static_cast<int>(v));
+            best = dropNearAvx2(keys.data(), room.xs.data(), room.ys.data(), padded, list[v].points[0], rx, ry);
+        }
+        return;
+    }
+#endif
+    static_cast<void>(room);
+    while (best != 0) {
+        const std::size_t v = placeOf(best);
+        kept.push_back(static_cast<int>(v));
+        const VTPoint_<int> p = list[v].points[0];
+        best = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const VTPoint_<int>& q = list[i].points[0];
+            const bool near = (std::abs(p.x - q.x) <= rx) & (std::abs(p.y - q.y) <= ry);
+            const std::uint64_t key = near ? 0 : keys[i];
+            keys[i] = key;
+            best = std::max(best, key);
+        }
     }
 }
 
@@ -544,40 +636,23 @@ private:
     WholeQuotients m_quotients;
 };
 
-// The room the ordering of candidate lists works in, kept by each thread:
-// a location orders six lists for each of its turns.
+// The room the choice among candidate lists works in, kept by each thread:
+// a location chooses among six lists for each of its turns.
 struct SortRoom {
-    // A candidate's score and place as one number, larger first: the score
-    // with its sign bit flipped above the place counted down, so one compare
-    // orders by score and equal scores by place.
-    std::vector<std::uint64_t> keys;
-    // The places of each list's candidates, best first.
-    std::vector<int> ranks[6];
+    // The rankKeys of each list's candidates.
+    std::vector<std::uint64_t> keys[6];
     // The first points of the lists past the four combined, searched near
     // each combination's prediction.
     NearPoints near[2];
+    // The places of the candidates of those lists, best first: their
+    // searches stop on the first few.
+    std::vector<int> ranks[2];
+    DistinctRoom distinct;
     // The candidates of the four clusters combined, refilled per location.
     std::vector<AmbiguousIndexValuesInfo> choices = std::vector<AmbiguousIndexValuesInfo>(4);
     // Their walk, reset per location.
     VTDataPriorIterater combinations;
 };
-
-// The places of the list's candidates by score, best first, equal scores in
-// list order. The scores are sorted with their places and the candidates
-// read through them where they stand: moving them costs more than the
-// sort.
-void byScoreDescending(const MXSampler::ModuleList& list, SortRoom& room, std::vector<int>& ranks)
-{
-    std::vector<std::uint64_t>& keys = room.keys;
-    keys.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        keys[i] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(list[i].score) ^ 0x80000000u) << 32 |
-                  (0xFFFFFFFFu - static_cast<std::uint32_t>(i));
-    std::sort(keys.begin(), keys.end(), std::greater<std::uint64_t>());
-    ranks.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        ranks[i] = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(keys[i]));
-}
 
 // The candidate lists of one location, kept by each thread: a location
 // fills its six lists once for every turn, and lists made afresh for each
@@ -1070,13 +1145,17 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     if (n < 4)
         return 0;
     SortRoom& room = PerThread<SortRoom>();
-    std::vector<int>* const ranks = room.ranks;
-    for (int i = 0; i < 6; ++i)
-        byScoreDescending(lists[i], room, ranks[i]);
-    // The best candidate of each list.
-    const auto first = [&](int i) -> const LocationModule& {
-        return lists[i][static_cast<std::size_t>(ranks[i].front())];
-    };
+    // Each list's best candidate: the largest of its rankKeys.
+    std::uint64_t top[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        std::vector<std::uint64_t>& keys = room.keys[i];
+        keys.resize(lists[i].size());
+        for (std::size_t v = 0; v < keys.size(); ++v) {
+            keys[v] = rankKey(lists[i][v], v);
+            top[i] = std::max(top[i], keys[v]);
+        }
+    }
+    const auto first = [&](int i) -> const LocationModule& { return lists[i][placeOf(top[i])]; };
     int ranked[6];
     int count = 0;
     for (int i = 0; i < 6; ++i)
@@ -1104,7 +1183,8 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         grid[k] = cv::Point2f(static_cast<float>(g.x), static_cast<float>(g.y));
         grid10[k] = cv::Point2f(10.0f * g.x, 10.0f * g.y);
         choices[k].position = k;
-        distinctModules(lists[ranked[k]], ranks[ranked[k]], a, b, choices[k].values);
+        distinctModules(lists[ranked[k]], room.keys[ranked[k]], top[ranked[k]], a, b, room.distinct,
+                        choices[k].values);
     }
     // Every combination maps the same grid points onto its own.
     const PerspectiveMapFrom fromGrid(grid);
@@ -1114,7 +1194,8 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
 
     for (int k = 4; k < n; ++k) {
         const ModuleList& list = lists[ranked[k]];
-        const std::vector<int>& byRank = ranks[ranked[k]];
+        std::vector<int>& byRank = room.ranks[k - 4];
+        byScoreDescending(room.keys[ranked[k]], byRank);
         room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& {
             return list[static_cast<std::size_t>(byRank[v])].points[0];
         });
@@ -1150,11 +1231,13 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             continue;
         cv::Matx33d toImage;
         cv::Matx33d toGrid;
-        fromGrid.map(image, toImage);
+        // The map predicts the clusters past the four alone.
+        if (n > 4)
+            fromGrid.map(image, toImage);
         int extraScores = 0;
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
-            const std::vector<int>& byRank = ranks[ranked[k]];
+            const std::vector<int>& byRank = room.ranks[k - 4];
             const VTPoint_<int>& g = gridPoint(ranked[k], 0);
             const VTPoint_<float> pf = apply(toImage, static_cast<float>(g.x), static_cast<float>(g.y));
             // A wild combination can map the cluster far off (or to no
