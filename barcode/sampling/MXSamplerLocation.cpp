@@ -1076,6 +1076,91 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     addPending();
 }
 
+namespace {
+
+#if KIT_AVX2_TARGET
+// Whole quotients of dividends under 2^53 by a positive whole divisor are
+// exact in doubles: the quotient rounded lies under the next whole number,
+// as the true one lies at least 1 / divisor below it. Four a vector.
+
+// The first four candidates' first points and scores, one vector each.
+struct FourCandidates {
+    __m128i x, y, score;
+};
+
+__attribute__((target("avx2"))) inline FourCandidates fourCandidates(const MXSampler::LocationModule* m)
+{
+    return {_mm_setr_epi32(m[0].points[0].x, m[1].points[0].x, m[2].points[0].x, m[3].points[0].x),
+            _mm_setr_epi32(m[0].points[0].y, m[1].points[0].y, m[2].points[0].y, m[3].points[0].y),
+            _mm_setr_epi32(m[0].score, m[1].score, m[2].score, m[3].score)};
+}
+
+// addPositionScore's new scores of the candidates from the first, four at a
+// time, while their offsets from expected are under 2^15 and their quotients
+// under 2^30; the number of candidates done.
+__attribute__((target("avx2"))) std::size_t positionScoresAvx2(MXSampler::LocationModule* m, std::size_t n,
+                                                                const VTPoint_<int>& expected, long long denominator)
+{
+    const __m128i ex = _mm_set1_epi32(expected.x);
+    const __m128i ey = _mm_set1_epi32(expected.y);
+    const __m128i reach = _mm_set1_epi32(32767);
+    const __m128i thousand = _mm_set1_epi32(1000);
+    const __m256d divisor = _mm256_set1_pd(static_cast<double>(denominator));
+    const __m256d limit = _mm256_set1_pd(1073741824.0 * static_cast<double>(denominator));
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const FourCandidates c = fourCandidates(m + i);
+        const __m128i dx = _mm_sub_epi32(c.x, ex);
+        const __m128i dy = _mm_sub_epi32(c.y, ey);
+        const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(_mm_abs_epi32(dx), reach),
+                                         _mm_cmpgt_epi32(_mm_abs_epi32(dy), reach));
+        if (!_mm_testz_si128(far, far))
+            break;
+        // Under 2^31, and 1000 times that under 2^41.
+        const __m128i squares = _mm_add_epi32(_mm_mullo_epi32(dx, dx), _mm_mullo_epi32(dy, dy));
+        const __m256d dividend = _mm256_mul_pd(_mm256_cvtepi32_pd(squares), _mm256_set1_pd(1000.0));
+        if (_mm256_movemask_pd(_mm256_cmp_pd(dividend, limit, _CMP_GE_OQ)) != 0)
+            break;
+        const __m128i quotient = _mm256_cvttpd_epi32(_mm256_div_pd(dividend, divisor));
+        const __m128i sum = _mm_add_epi32(_mm_sub_epi32(thousand, quotient), c.score);
+        // Halved toward zero, as int division does.
+        const __m128i half = _mm_srai_epi32(_mm_add_epi32(sum, _mm_srli_epi32(sum, 31)), 1);
+        m[i].score = _mm_cvtsi128_si32(half);
+        m[i + 1].score = _mm_extract_epi32(half, 1);
+        m[i + 2].score = _mm_extract_epi32(half, 2);
+        m[i + 3].score = _mm_extract_epi32(half, 3);
+    }
+    return i;
+}
+
+// adjModuleScore's shares of the candidates from the first, four at a time,
+// while their scores lie within 2^21 of 0, for a total under 2^53; the
+// number of candidates done.
+__attribute__((target("avx2"))) std::size_t sharesAvx2(MXSampler::LocationModule* m, std::size_t n, long long total)
+{
+    const __m128i reach = _mm_set1_epi32(1 << 21);
+    const __m256d divisor = _mm256_set1_pd(static_cast<double>(total));
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128i score = _mm_setr_epi32(m[i].score, m[i + 1].score, m[i + 2].score, m[i + 3].score);
+        const __m128i far = _mm_cmpgt_epi32(_mm_abs_epi32(score), reach);
+        if (!_mm_testz_si128(far, far))
+            break;
+        // Squares under 2^42, and 1000 times those under 2^52.
+        const __m256d s = _mm256_cvtepi32_pd(score);
+        const __m256d dividend = _mm256_mul_pd(_mm256_mul_pd(s, s), _mm256_set1_pd(1000.0));
+        const __m128i share = _mm256_cvttpd_epi32(_mm256_div_pd(dividend, divisor));
+        m[i].share = static_cast<unsigned>(_mm_cvtsi128_si32(share));
+        m[i + 1].share = static_cast<unsigned>(_mm_extract_epi32(share, 1));
+        m[i + 2].share = static_cast<unsigned>(_mm_extract_epi32(share, 2));
+        m[i + 3].share = static_cast<unsigned>(_mm_extract_epi32(share, 3));
+    }
+    return i;
+}
+#endif
+
+}  // namespace
+
 int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
 {
     return PositionScores(s, t).of(expected, found);
@@ -1102,9 +1187,18 @@ void MXSampler::addPositionScore(ModuleList& list, int cluster, int variant, con
     // a tolerance of the whole bull's-eye radius a module's offset costs 3 %
     // and they win on a pixel of pattern score. A quarter of the extents
     // still allows for perspective and an inexact centre.
-    const PositionScores position(a / 4, b / 4);
-    for (LocationModule& m : list)
-        m.score = (position.of(expected, m.points[0]) + m.score) / 2;
+    const int s = a / 4;
+    const int t = b / 4;
+    const long long denominator = static_cast<long long>(s) * s + static_cast<long long>(t) * t;
+    std::size_t from = 0;
+#if KIT_AVX2_TARGET
+    const int far = 1 << 29;
+    if (Avx2Usable() && denominator > 0 && std::abs(expected.x) < far && std::abs(expected.y) < far)
+        from = positionScoresAvx2(list.data(), list.size(), expected, denominator);
+#endif
+    const PositionScores position(s, t);
+    for (std::size_t i = from; i < list.size(); ++i)
+        list[i].score = (position.of(expected, list[i].points[0]) + list[i].score) / 2;
 }
 
 void MXSampler::adjModuleScore(ModuleList& list)
@@ -1117,10 +1211,15 @@ void MXSampler::adjModuleScore(ModuleList& list)
             m.share = 0u;
         return;
     }
+    std::size_t from = 0;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable() && total < (1ll << 53))
+        from = sharesAvx2(list.data(), list.size(), total);
+#endif
     const WholeQuotients byTotal(static_cast<std::uint64_t>(total));
-    for (LocationModule& m : list)
-        m.share = static_cast<unsigned>(
-            byTotal.of(static_cast<std::uint64_t>(static_cast<long long>(m.score) * m.score * 1000)));
+    for (std::size_t i = from; i < list.size(); ++i)
+        list[i].share = static_cast<unsigned>(byTotal.of(
+            static_cast<std::uint64_t>(static_cast<long long>(list[i].score) * list[i].score * 1000)));
 }
 
 int MXSampler::calCenterScore(const VTPoint_<float>& centre, const VTPoint_<float>& p, const VTPoint_<float>& q, int s,
