@@ -1406,8 +1406,9 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
             for (int k = 0; k < n; ++k)
                 best[ranked[k]] = *chosen[k];
         }
-    } while (tried < 31 && bestTotal <= 980 && combinations.UpdateCurAmbiguousWordsArray() &&
-             (bestTotal > 699 || tried < 11));
+        // The walk steps on only while a next combination would be tried.
+    } while (tried < 31 && bestTotal <= 980 && (bestTotal > 699 || tried < 11) &&
+             combinations.UpdateCurAmbiguousWordsArray());
     return bestTotal;
 }
 
