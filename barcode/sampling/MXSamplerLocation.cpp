@@ -647,6 +647,9 @@ struct SortRoom {
     // The places of the candidates of those lists, best first: their
     // searches stop on the first few.
     std::vector<int> ranks[2];
+    // The rankKeys of the candidates near a prediction, before those lists
+    // are ordered.
+    std::vector<std::uint64_t> found;
     DistinctRoom distinct;
     // The candidates of the four clusters combined, refilled per location.
     std::vector<AmbiguousIndexValuesInfo> choices = std::vector<AmbiguousIndexValuesInfo>(4);
@@ -1291,14 +1294,27 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     combinations.Reset();
     combinations.Init(static_cast<int>(lists[ranked[3]].size()) - 1, &choices, true, false);
 
+    // The lists past the four are searched near each combination's
+    // predictions, best candidates first. The first combination orders the
+    // few near its predictions; a second one orders the whole lists, once
+    // for all after it. Turns settled by their first combination, as clear
+    // symbols are, never order them.
+    bool nearRanked = false;
     for (int k = 4; k < n; ++k) {
         const ModuleList& list = lists[ranked[k]];
-        std::vector<int>& byRank = room.ranks[k - 4];
-        byScoreDescending(room.keys[ranked[k]], byRank);
-        room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& {
-            return list[static_cast<std::size_t>(byRank[v])].points[0];
-        });
+        room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& { return list[v].points[0]; });
     }
+    const auto rankNear = [&] {
+        for (int k = 4; k < n; ++k) {
+            const ModuleList& list = lists[ranked[k]];
+            std::vector<int>& byRank = room.ranks[k - 4];
+            byScoreDescending(room.keys[ranked[k]], byRank);
+            room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& {
+                return list[static_cast<std::size_t>(byRank[v])].points[0];
+            });
+        }
+        nearRanked = true;
+    };
     int extraBound = 0;
     for (int k = 4; k < n; ++k) {
         int top = 0;
@@ -1333,10 +1349,11 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         // The map predicts the clusters past the four alone.
         if (n > 4)
             fromGrid.map(image, toImage);
+        if (n > 4 && tried > 1 && !nearRanked)
+            rankNear();
         int extraScores = 0;
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
-            const std::vector<int>& byRank = room.ranks[k - 4];
             const VTPoint_<int>& g = gridPoint(ranked[k], 0);
             const VTPoint_<float> pf = apply(toImage, static_cast<float>(g.x), static_cast<float>(g.y));
             // A wild combination can map the cluster far off (or to no
@@ -1347,22 +1364,40 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
                                                  : VTPoint_<int>(0, 0);
             int hits = 0;
             int bestScore = 0;
-            std::size_t bestIndex = 0;
+            std::size_t bestPlace = placeOf(top[ranked[k]]);
             bool hit = false;
-            // The candidates near the prediction, in order.
-            const NearPoints& points = room.near[k - 4];
-            for (std::size_t v = near ? points.next(0, predicted, a / 16, b / 16) : points.end();
-                 v < points.end() && hits < 11 && bestScore <= 980; v = points.next(v + 1, predicted, a / 16, b / 16)) {
-                const VTPoint_<int>& q = list[static_cast<std::size_t>(byRank[v])].points[0];
+            const auto consider = [&](std::size_t place) {
                 ++hits;
-                const int score = position.of(predicted, q);
+                const int score = position.of(predicted, list[place].points[0]);
                 if (!hit || score > bestScore) {
                     bestScore = score;
-                    bestIndex = v;
+                    bestPlace = place;
                     hit = true;
                 }
+            };
+            // The candidates near the prediction, best first.
+            const NearPoints& points = room.near[k - 4];
+            if (nearRanked) {
+                const std::vector<int>& byRank = room.ranks[k - 4];
+                for (std::size_t v = near ? points.next(0, predicted, a / 16, b / 16) : points.end();
+                     v < points.end() && hits < 11 && bestScore <= 980;
+                     v = points.next(v + 1, predicted, a / 16, b / 16))
+                    consider(static_cast<std::size_t>(byRank[v]));
+            } else {
+                const std::vector<std::uint64_t>& keys = room.keys[ranked[k]];
+                std::vector<std::uint64_t>& found = room.found;
+                found.clear();
+                for (std::size_t v = near ? points.next(0, predicted, a / 16, b / 16) : points.end();
+                     v < points.end(); v = points.next(v + 1, predicted, a / 16, b / 16))
+                    found.push_back(keys[v]);
+                while (!found.empty() && hits < 11 && bestScore <= 980) {
+                    const auto most = std::max_element(found.begin(), found.end());
+                    consider(placeOf(*most));
+                    *most = found.back();
+                    found.pop_back();
+                }
             }
-            chosen[k] = &list[static_cast<std::size_t>(byRank[bestIndex])];
+            chosen[k] = &list[bestPlace];
             avg += chosen[k]->baseScore / n;
             extraScores += hit ? bestScore : 0;
         }
