@@ -486,11 +486,12 @@ std::size_t placeOf(std::uint64_t key) { return 0xFFFFFFFFu - static_cast<std::u
 // The places of the candidates of the rankKeys, best first, equal scores in
 // list order. The candidates are read through them where they stand:
 // moving them costs more than the sort.
-void byScoreDescending(std::vector<std::uint64_t>& keys, std::vector<int>& places)
+void byScoreDescending(std::vector<std::uint64_t>& keys, std::size_t n, std::vector<int>& places)
 {
-    std::sort(keys.begin(), keys.end(), std::greater<std::uint64_t>());
-    places.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i)
+    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(n);
+    std::sort(keys.begin(), end, std::greater<std::uint64_t>());
+    places.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
         places[i] = static_cast<int>(placeOf(keys[i]));
 }
 
@@ -524,28 +525,93 @@ __attribute__((target("avx2"))) std::uint64_t dropNearAvx2(std::uint64_t* keys, 
     return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
 }
 #endif
-
-// Room for distinctModules: the candidates' first points, a list of
-// columns and one of rows.
-struct DistinctRoom {
-    std::vector<int> xs;
-    std::vector<int> ys;
+#if KIT_AVX2_TARGET
+// The first four candidates' first points and scores, one vector each.
+struct FourCandidates {
+    __m128i x, y, score;
 };
 
-// The candidates of a list, best first (their places in it), that lie on
-// modules of their own: more than half a module (a / 20, b / 20) from every
-// better one. The pixels around a module match its pattern nearly as well;
-// left in, they fill the few combinations tried with one module. keys holds
-// the candidates' rankKeys, best the largest; they are used up.
-void distinctModules(const MXSampler::ModuleList& list, std::vector<std::uint64_t>& keys, std::uint64_t best, int a,
-                     int b, DistinctRoom& room, std::vector<int>& kept)
+__attribute__((target("avx2"))) inline FourCandidates fourCandidates(const MXSampler::LocationModule* m)
+{
+    return {_mm_setr_epi32(m[0].points[0].x, m[1].points[0].x, m[2].points[0].x, m[3].points[0].x),
+            _mm_setr_epi32(m[0].points[0].y, m[1].points[0].y, m[2].points[0].y, m[3].points[0].y),
+            _mm_setr_epi32(m[0].score, m[1].score, m[2].score, m[3].score)};
+}
+
+// candidateKeys for the whole fours of candidates: the number done, their
+// largest key in most.
+__attribute__((target("avx2"))) std::size_t candidateKeysAvx2(const MXSampler::LocationModule* m, std::size_t n,
+                                                               std::uint64_t* keys, int* xs, int* ys,
+                                                               std::uint64_t& most)
+{
+    const __m128i signBit = _mm_set1_epi32(INT_MIN);
+    const __m128i four = _mm_set1_epi32(4);
+    // The places counted down from 0xFFFFFFFF.
+    __m128i places = _mm_setr_epi32(-1, -2, -3, -4);
+    const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
+    __m256i largest = flip;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const FourCandidates c = fourCandidates(m + i);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + i), c.x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), c.y);
+        const __m128i high = _mm_xor_si128(c.score, signBit);
+        const __m256i key = _mm256_set_m128i(_mm_unpackhi_epi32(places, high), _mm_unpacklo_epi32(places, high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + i), key);
+        const __m256i flipped = _mm256_xor_si256(key, flip);
+        largest = _mm256_blendv_epi8(largest, flipped, _mm256_cmpgt_epi64(flipped, largest));
+        places = _mm_sub_epi32(places, four);
+    }
+    alignas(32) std::uint64_t lanes[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_xor_si256(largest, flip));
+    most = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    return i;
+}
+#endif
+
+// The rankKeys of a list's candidates and their first points, a list of
+// columns and one of rows, each padded to a multiple of four (keys 0); the
+// largest key, 0 for an empty list.
+std::uint64_t candidateKeys(const MXSampler::ModuleList& list, std::vector<std::uint64_t>& keys, std::vector<int>& xs,
+                            std::vector<int>& ys)
+{
+    const std::size_t n = list.size();
+    const std::size_t padded = (n + 3) / 4 * 4;
+    keys.resize(padded);
+    xs.resize(padded);
+    ys.resize(padded);
+    std::uint64_t most = 0;
+    std::size_t i = 0;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        i = candidateKeysAvx2(list.data(), n, keys.data(), xs.data(), ys.data(), most);
+#endif
+    for (; i < n; ++i) {
+        keys[i] = rankKey(list[i], i);
+        xs[i] = list[i].points[0].x;
+        ys[i] = list[i].points[0].y;
+        most = std::max(most, keys[i]);
+    }
+    for (; i < padded; ++i)
+        keys[i] = 0;
+    return most;
+}
+
+// The candidates of a list of n, best first (their places in it), that lie
+// on modules of their own: more than half a module (a / 20, b / 20) from
+// every better one. The pixels around a module match its pattern nearly as
+// well; left in, they fill the few combinations tried with one module.
+// keys, xs and ys are as candidateKeys makes them, best the largest key;
+// the keys are used up.
+void distinctModules(std::vector<std::uint64_t>& keys, std::size_t n, const std::vector<int>& xs,
+                     const std::vector<int>& ys, std::uint64_t best, int a, int b, std::vector<int>& kept)
 {
     const int rx = a / 20;
     const int ry = b / 20;
     // A pixel or two is most of a small module: there every candidate is
     // a position of its own.
     if (rx < 3 || ry < 3) {
-        byScoreDescending(keys, kept);
+        byScoreDescending(keys, n, kept);
         return;
     }
     // The best left is kept and those near it (itself too) are dropped, till
@@ -554,32 +620,22 @@ void distinctModules(const MXSampler::ModuleList& list, std::vector<std::uint64_
     kept.clear();
 #if KIT_AVX2_TARGET
     if (Avx2Usable()) {
-        const std::size_t n = list.size();
-        const std::size_t padded = (n + 3) / 4 * 4;
-        keys.resize(padded, 0);
-        room.xs.resize(padded);
-        room.ys.resize(padded);
-        for (std::size_t i = 0; i < n; ++i) {
-            room.xs[i] = list[i].points[0].x;
-            room.ys[i] = list[i].points[0].y;
-        }
         while (best != 0) {
             const std::size_t v = placeOf(best);
             kept.push_back(static_cast<int>(v));
-            best = dropNearAvx2(keys.data(), room.xs.data(), room.ys.data(), padded, list[v].points[0], rx, ry);
+            best = dropNearAvx2(keys.data(), xs.data(), ys.data(), keys.size(), VTPoint_<int>(xs[v], ys[v]), rx, ry);
         }
         return;
     }
 #endif
-    static_cast<void>(room);
     while (best != 0) {
         const std::size_t v = placeOf(best);
         kept.push_back(static_cast<int>(v));
-        const VTPoint_<int> p = list[v].points[0];
+        const int px = xs[v];
+        const int py = ys[v];
         best = 0;
         for (std::size_t i = 0; i < keys.size(); ++i) {
-            const VTPoint_<int>& q = list[i].points[0];
-            const bool near = (std::abs(p.x - q.x) <= rx) & (std::abs(p.y - q.y) <= ry);
+            const bool near = (std::abs(px - xs[i]) <= rx) & (std::abs(py - ys[i]) <= ry);
             const std::uint64_t key = near ? 0 : keys[i];
             keys[i] = key;
             best = std::max(best, key);
@@ -639,8 +695,10 @@ private:
 // The room the choice among candidate lists works in, kept by each thread:
 // a location chooses among six lists for each of its turns.
 struct SortRoom {
-    // The rankKeys of each list's candidates.
+    // The rankKeys of each list's candidates and their first points.
     std::vector<std::uint64_t> keys[6];
+    std::vector<int> xs[6];
+    std::vector<int> ys[6];
     // The first points of the lists past the four combined, searched near
     // each combination's prediction.
     NearPoints near[2];
@@ -650,7 +708,6 @@ struct SortRoom {
     // The rankKeys of the candidates near a prediction, before those lists
     // are ordered.
     std::vector<std::uint64_t> found;
-    DistinctRoom distinct;
     // The candidates of the four clusters combined, refilled per location.
     std::vector<AmbiguousIndexValuesInfo> choices = std::vector<AmbiguousIndexValuesInfo>(4);
     // Their walk, reset per location.
@@ -1086,18 +1143,6 @@ namespace {
 // exact in doubles: the quotient rounded lies under the next whole number,
 // as the true one lies at least 1 / divisor below it. Four a vector.
 
-// The first four candidates' first points and scores, one vector each.
-struct FourCandidates {
-    __m128i x, y, score;
-};
-
-__attribute__((target("avx2"))) inline FourCandidates fourCandidates(const MXSampler::LocationModule* m)
-{
-    return {_mm_setr_epi32(m[0].points[0].x, m[1].points[0].x, m[2].points[0].x, m[3].points[0].x),
-            _mm_setr_epi32(m[0].points[0].y, m[1].points[0].y, m[2].points[0].y, m[3].points[0].y),
-            _mm_setr_epi32(m[0].score, m[1].score, m[2].score, m[3].score)};
-}
-
 // addPositionScore's new scores of the candidates from the first, four at a
 // time, while their offsets from expected are under 2^15 and their quotients
 // under 2^30; the number of candidates done.
@@ -1248,15 +1293,9 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         return 0;
     SortRoom& room = PerThread<SortRoom>();
     // Each list's best candidate: the largest of its rankKeys.
-    std::uint64_t top[6] = {};
-    for (int i = 0; i < 6; ++i) {
-        std::vector<std::uint64_t>& keys = room.keys[i];
-        keys.resize(lists[i].size());
-        for (std::size_t v = 0; v < keys.size(); ++v) {
-            keys[v] = rankKey(lists[i][v], v);
-            top[i] = std::max(top[i], keys[v]);
-        }
-    }
+    std::uint64_t top[6];
+    for (int i = 0; i < 6; ++i)
+        top[i] = candidateKeys(lists[i], room.keys[i], room.xs[i], room.ys[i]);
     const auto first = [&](int i) -> const LocationModule& { return lists[i][placeOf(top[i])]; };
     int ranked[6];
     int count = 0;
@@ -1285,8 +1324,8 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         grid[k] = cv::Point2f(static_cast<float>(g.x), static_cast<float>(g.y));
         grid10[k] = cv::Point2f(10.0f * g.x, 10.0f * g.y);
         choices[k].position = k;
-        distinctModules(lists[ranked[k]], room.keys[ranked[k]], top[ranked[k]], a, b, room.distinct,
-                        choices[k].values);
+        const int i = ranked[k];
+        distinctModules(room.keys[i], lists[i].size(), room.xs[i], room.ys[i], top[i], a, b, choices[k].values);
     }
     // Every combination maps the same grid points onto its own.
     const PerspectiveMapFrom fromGrid(grid);
@@ -1308,7 +1347,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
         for (int k = 4; k < n; ++k) {
             const ModuleList& list = lists[ranked[k]];
             std::vector<int>& byRank = room.ranks[k - 4];
-            byScoreDescending(room.keys[ranked[k]], byRank);
+            byScoreDescending(room.keys[ranked[k]], list.size(), byRank);
             room.near[k - 4].assign(list.size(), [&](std::size_t v) -> const VTPoint_<int>& {
                 return list[static_cast<std::size_t>(byRank[v])].points[0];
             });
