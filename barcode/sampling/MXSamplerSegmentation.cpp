@@ -14,6 +14,7 @@
 #include "ostrune/MathUtils.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
+#include "sampling/MXSpacedPicks.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -23,87 +24,29 @@ namespace {
 const int kRows = 33;
 const int kCols = 30;
 
-// Row indices ordered by value, largest first; equal values keep the order
-// of their indices. The values are sorted along with their indices: a sort
-// that looks each value up through its index misses the cache.
-std::vector<int> byValueDescending(const std::vector<long long>& values)
-{
-    // Sums of pixels and steps fit 32 bits: each value then sits above its
-    // index counted down, so one compare orders by value and ties by index.
-    std::vector<std::uint64_t> keys(values.size());
-    std::uint64_t bits = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::uint64_t value = static_cast<std::uint64_t>(values[i]);
-        bits |= value;
-        keys[i] = value << 32 | (0xFFFFFFFFu - static_cast<std::uint32_t>(i));
-    }
-    if (bits >> 32 == 0) {
-        std::sort(keys.begin(), keys.end(), std::greater<std::uint64_t>());
-        std::vector<int> order(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i)
-            order[i] = static_cast<int>(0xFFFFFFFFu - static_cast<std::uint32_t>(keys[i]));
-        return order;
-    }
-    struct Entry {
-        long long value;
-        int index;
-    };
-    std::vector<Entry> entries(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        entries[i] = {values[i], static_cast<int>(i)};
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        return a.value > b.value || (a.value == b.value && a.index < b.index);
-    });
-    std::vector<int> order(entries.size());
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        order[i] = entries[i].index;
-    return order;
-}
-
-// Positions kept apart: each kept one rules out those nearer to it than
-// reach, so a candidate is tested once instead of against every kept one.
-class Spacing {
-public:
-    Spacing(std::size_t size, int reach, const std::vector<int>& kept) : m_near(size, 0), m_reach(reach)
-    {
-        for (int at : kept)
-            keep(at);
-    }
-
-    bool apart(int at) const { return m_near[static_cast<std::size_t>(at)] == 0; }
-
-    void keep(int at)
-    {
-        const long long from = std::max(0LL, static_cast<long long>(at) - m_reach + 1);
-        const long long to = std::min(static_cast<long long>(m_near.size()), static_cast<long long>(at) + m_reach);
-        for (long long x = from; x < to; ++x)
-            m_near[static_cast<std::size_t>(x)] = 1;
-    }
-
-private:
-    std::vector<unsigned char> m_near;
-    long long m_reach;
-};
-
 // Row candidates taken brightest first, at least minSep apart.
 template <typename Take>
 void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum, int width, int colPitch, int minSep,
                        std::vector<int>& taken, std::size_t limit, Take take)
 {
-    Spacing spacing(sum.size(), minSep, taken);
-    for (int y : byValueDescending(sum)) {
-        if (taken.size() >= limit)
+    MXSpacedPicks picks(sum);
+    for (int y : taken)
+        picks.closeNear(y, minSep);
+    while (taken.size() < limit) {
+        const int y = picks.next();
+        if (y < 0)
             break;
         const long long s = sum[static_cast<std::size_t>(y)];
         if (s == 0)
             break;
-        // The cheap test first: a row too near a taken one is skipped either way.
-        if (!spacing.apart(y) || s > 235LL * width || MXSampler::IsWhiteRow(binary, y, colPitch) ||
+        // A row is looked at once, taken or not.
+        picks.close(y);
+        if (s > 235LL * width || MXSampler::IsWhiteRow(binary, y, colPitch) ||
             MXSampler::IsBlackRow(binary, y, colPitch))
             continue;
         if (take(y)) {
             taken.push_back(y);
-            spacing.keep(y);
+            picks.closeNear(y, minSep);
         }
     }
 }
@@ -395,16 +338,18 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
     int reach = 0;
     while (!(static_cast<float>(reach) >= 0.8f * p) && static_cast<std::size_t>(reach) <= grad.size())
         ++reach;
-    Spacing spacing(grad.size(), reach, cols);
+    MXSpacedPicks picks(grad);
+    for (int r : cols)
+        picks.closeNear(r, reach);
     // Room for a full list: cols is not regrown as it fills.
     cols.reserve(target);
-    for (int r : byValueDescending(grad)) {
-        if (cols.size() >= target || grad[static_cast<std::size_t>(r)] < 255)
+    while (cols.size() < target) {
+        const int r = picks.next();
+        if (r < 0 || grad[static_cast<std::size_t>(r)] < 255)
             break;
-        if (spacing.apart(r)) {
-            cols.push_back(r);
-            spacing.keep(r);
-        }
+        cols.push_back(r);
+        picks.close(r);
+        picks.closeNear(r, reach);
     }
     if (cols.size() <= 4)
         return;

@@ -21,6 +21,7 @@
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXShareSteps.h"
+#include "sampling/MXSpacedPicks.h"
 #include "sampling/MXTurnedBands.h"
 #include "sampling/MXWarpMemo.h"
 #include "sampling/MXWindowExtremes.h"
@@ -947,6 +948,72 @@ TEST(MXSampler, ShareStepsAddAsTheFloatSumsDo)
             if (steps.add(sum, static_cast<int>(i)) != static_cast<int>(static_cast<float>(sum) + shares[i]))
                 differs = sum;
         EXPECT_EQ(differs, MXShareSteps::kSums) << "share " << shares[i];
+    }
+}
+
+TEST(MXSampler, SpacedPicksWalkTheValuesInDescendingOrder)
+{
+    // Each list is walked as the boundary searches walk it: an entry taken
+    // closes those nearer than reach, one of every third looked at is
+    // passed over (closed alone). The walk of a stable descending sort that
+    // skips closed entries is the reference.
+    struct Case {
+        const char* name;
+        std::vector<long long> values;
+        long long reach;
+    };
+    std::vector<Case> cases;
+    std::vector<long long> ties(300);
+    std::vector<long long> wide(70);
+    std::vector<long long> large(41);
+    unsigned state = 777u;
+    for (std::size_t i = 0; i < ties.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        ties[i] = (state >> 16) % 9;  // many equal values
+    }
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        wide[i] = static_cast<long long>((state >> 8) % 1000) << 30;  // past the packed keys
+    }
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = (1LL << 24) + static_cast<long long>(i % 5) * 65535;  // just within them
+    cases.push_back({"ties", ties, 7});
+    cases.push_back({"ties, no reach", ties, 0});
+    cases.push_back({"wide", wide, 3});
+    cases.push_back({"large", large, 2});
+    cases.push_back({"one", {5}, 4});
+    cases.push_back({"all zero", std::vector<long long>(17, 0), 1});
+    for (const Case& c : cases) {
+        std::vector<int> order(c.values.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = static_cast<int>(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return c.values[static_cast<std::size_t>(a)] > c.values[static_cast<std::size_t>(b)];
+        });
+        std::vector<bool> closed(c.values.size(), false);
+        std::vector<int> expected;
+        int looked = 0;
+        for (int at : order) {
+            if (closed[static_cast<std::size_t>(at)])
+                continue;
+            if (looked++ % 3 == 2)
+                continue;
+            expected.push_back(at);
+            for (long long x = at - c.reach + 1; x < at + c.reach; ++x)
+                if (x >= 0 && x < static_cast<long long>(closed.size()))
+                    closed[static_cast<std::size_t>(x)] = true;
+        }
+        MXSpacedPicks picks(c.values);
+        std::vector<int> taken;
+        looked = 0;
+        for (int at = picks.next(); at >= 0; at = picks.next()) {
+            picks.close(at);
+            if (looked++ % 3 == 2)
+                continue;
+            taken.push_back(at);
+            picks.closeNear(at, c.reach);
+        }
+        EXPECT_EQ(taken, expected) << c.name;
     }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace veltrosan {
+namespace kjq {
+
+// Row and column boundaries are taken greatest value first, each one
+// ruling out those too near it: the walk of the values in descending
+// order (ties by index) that skips the entries ruled out. The walk stops
+// after a few dozen takes, so where AVX2 runs each next entry is the
+// greatest of those still open, found by a scan, and the values are not
+// sorted at all: value and index share one 32-bit key (the index counted
+// down below the value), whose greatest tells both. Elsewhere, or where
+// the values do not fit a key, the values are sorted.
+class MXSpacedPicks {
+public:
+    // Values at least 0, all open.
+    explicit MXSpacedPicks(const std::vector<long long>& values);
+
+    // The greatest open value's index, the lowest of equal ones; -1 when
+    // none is open.
+    int next();
+
+    // Closes the entry at index.
+    void close(int index);
+
+    // Closes the entries nearer to at than reach.
+    void closeNear(int at, long long reach);
+
+private:
+    int m_size = 0;
+    // Scanned: the keys, -1 where closed, padded with -1 to whole vectors.
+    std::vector<int> m_keys;
+    int m_indexBits = 0;
+    // Sorted: the indices by value and the entries closed.
+    std::vector<int> m_order;
+    std::vector<unsigned char> m_closed;
+    std::size_t m_cursor = 0;
+};
+
+}  // namespace kjq
+}  // namespace veltrosan
