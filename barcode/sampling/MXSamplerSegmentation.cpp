@@ -1035,47 +1035,71 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     std::vector<std::uint16_t> columnDark(static_cast<std::size_t>(m.cols));
     std::vector<int> darkLeft(static_cast<std::size_t>(m.cols) + 1);
     const bool counted = m.rows < 65536;
+    const int width = m.cols;
+    const int lastGreyColumn = withGrey ? grey->cols() - 1 : 0;
+    // What a module reads across the row depends on the row's parity
+    // alone: its ends, the counts that bound its inside (none when empty),
+    // its width and its grey column, worked out once for each parity.
+    struct Module {
+        int x0;
+        int x1;
+        int from;
+        int to;
+        int mid;
+    };
+    std::array<Module, kCols> modulesOf[2];
+    for (int parity = 0; parity < 2; ++parity) {
+        const int* const xs = parity == 0 ? evenRead.data() : oddRead.data();
+        for (int j = 0; j < kCols - parity; ++j) {
+            Module& c = modulesOf[parity][static_cast<std::size_t>(j)];
+            c.x0 = std::min(xs[j], xs[j + 1]);
+            c.x1 = std::max(xs[j], xs[j + 1]);
+            c.from = std::max(0, c.x0 + 1);
+            c.to = std::min(width, c.x1);
+            if (c.from >= c.to)
+                c.from = c.to = 0;
+            c.mid = withGrey ? std::min(std::max((c.x0 + c.x1) / 2, 0), lastGreyColumn) : 0;
+        }
+    }
+    // The dark modules of each row as the bits of one word (a row of 30
+    // modules fills part of one).
+    std::uint32_t rowBits[kRows] = {};
     for (int i = 0; i < kRows; ++i) {
         const int y0 = rows[static_cast<std::size_t>(i)];
         const int y1 = boundaries ? rows[static_cast<std::size_t>(i + 1)] : y0 + 1;
-        if (counted)
-            darkLeftOfColumns(m, std::max(0, y0), std::min(m.rows, y1), columnDark, darkLeft);
-        // The grey row at the module row's middle, and the grid row it fills.
-        const unsigned char* greyRow = nullptr;
-        unsigned char* gridRow = nullptr;
-        if (withGrey) {
-            greyRow = grey->GetMat().ptr<unsigned char>(std::min(std::max((y0 + y1) / 2, 0), grey->rows() - 1));
-            gridRow = greyGrid->GetMat().ptr<unsigned char>(i);
-        }
-        // The boundaries, the counts and the sizes in locals: the grid row's
-        // byte stores may alias them, and each cell would load them again.
-        const int* const xs = i % 2 == 0 ? evenRead.data() : oddRead.data();
-        const int* const left = darkLeft.data();
-        const int lastGreyColumn = withGrey ? grey->cols() - 1 : 0;
-        const int width = m.cols;
-        const int height = y1 - y0;
-        zxing::BitMatrix& cells = *bits;
         // Odd rows hold one module fewer.
         const int modules = i % 2 == 1 ? kCols - 1 : kCols;
-        for (int j = 0; j < modules; ++j) {
-            int x0 = xs[j];
-            int x1 = xs[j + 1];
-            if (x0 > x1)
-                std::swap(x0, x1);
-            if (withGrey)
-                gridRow[j] = greyRow[std::min(std::max((x0 + x1) / 2, 0), lastGreyColumn)];
-            bool dark = false;
-            if (counted) {
-                const int from = std::max(0, x0 + 1);
-                const int to = std::min(width, x1);
-                const int inside = from < to ? left[to] - left[from] : 0;
-                dark = 2 * inside > (x1 - x0) * height;
-            } else {
-                dark = isBlackRect(binary, x0, y0, x1, y1);
+        const Module* const row = modulesOf[i % 2].data();
+        std::uint32_t word = 0;
+        if (counted) {
+            darkLeftOfColumns(m, std::max(0, y0), std::min(m.rows, y1), columnDark, darkLeft);
+            const int* const left = darkLeft.data();
+            const int height = y1 - y0;
+            for (int j = 0; j < modules; ++j) {
+                const Module& c = row[j];
+                const int inside = left[c.to] - left[c.from];
+                word |= static_cast<std::uint32_t>(2 * inside > (c.x1 - c.x0) * height) << j;
             }
-            if (dark)
-                cells.set(j, i);
+        } else {
+            for (int j = 0; j < modules; ++j)
+                if (isBlackRect(binary, row[j].x0, y0, row[j].x1, y1))
+                    word |= 1u << j;
         }
+        rowBits[i] = word;
+        // The grey row at the module row's middle fills the grid row.
+        if (withGrey) {
+            const unsigned char* const greyRow =
+                grey->GetMat().ptr<unsigned char>(std::min(std::max((y0 + y1) / 2, 0), grey->rows() - 1));
+            unsigned char* const gridRow = greyGrid->GetMat().ptr<unsigned char>(i);
+            for (int j = 0; j < modules; ++j)
+                gridRow[j] = greyRow[row[j].mid];
+        }
+    }
+    {
+        const VTArrayRef<std::uint32_t> words = bits->getBits();
+        const int rowSize = static_cast<int>(bits->getRowSize());
+        for (int i = 0; i < kRows; ++i)
+            words[i * rowSize] = rowBits[i];
     }
     int confidence = 100;
     if (withGrey) {
@@ -1088,12 +1112,11 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         int dark[kRows + 2][kCols + 2] = {};
         bool isDark[kRows][kCols];
         const cv::Mat& g = greyGrid->GetMat();
-        const zxing::BitMatrix& cells = *bits;
         for (int r = 0; r < kRows; ++r) {
             const unsigned char* const greyCells = g.ptr<unsigned char>(r);
             for (int col = 0; col < kCols; ++col) {
                 all[r + 1][col + 1] = 4096 + greyCells[col];
-                isDark[r][col] = cells.get(col, r);
+                isDark[r][col] = ((rowBits[r] >> col) & 1u) != 0;
                 dark[r + 1][col + 1] = isDark[r][col] ? all[r + 1][col + 1] : 0;
             }
         }
