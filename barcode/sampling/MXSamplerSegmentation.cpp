@@ -534,6 +534,54 @@ bool fewerAtMost(const unsigned char* row, int cols, int n, unsigned char most)
 }
 
 #if KIT_AVX2_TARGET
+__attribute__((target("avx2"))) inline void storeInts(int* p, __m256i v)
+{
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// The sums of p[x], p[x + 1] and p[x + 2] for x in [0, 8).
+__attribute__((target("avx2"))) inline __m256i threeAcross(const int* p)
+{
+    const __m256i* v = reinterpret_cast<const __m256i*>(p);
+    const __m256i* w = reinterpret_cast<const __m256i*>(p + 1);
+    const __m256i* u = reinterpret_cast<const __m256i*>(p + 2);
+    return _mm256_add_epi32(_mm256_add_epi32(_mm256_loadu_si256(v), _mm256_loadu_si256(w)), _mm256_loadu_si256(u));
+}
+
+// calBits' contrast tables of the grey grid and the rows' dark bits, eight
+// modules a vector: all and dark (a frame of zeros round the grid), the
+// dark modules' masks, and the sums of three neighbouring cells of each
+// row of all and dark. A row's last eight modules are one vector as well,
+// the two before them written twice with the same values.
+__attribute__((target("avx2"))) void contrastTablesAvx2(const cv::Mat& grid, const std::uint32_t* rowBits,
+                                                        int (*all)[kCols + 2], int (*dark)[kCols + 2],
+                                                        int (*darkMask)[kCols + 2], int (*rowAll)[kCols + 2],
+                                                        int (*rowDark)[kCols + 2])
+{
+    const __m256i laneBits = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m256i base = _mm256_set1_epi32(4096);
+    const int firsts[4] = {0, 8, 16, kCols - 8};
+    for (int r = 0; r < kRows; ++r) {
+        const unsigned char* const cells = grid.ptr<unsigned char>(r);
+        for (int c : firsts) {
+            const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cells + c));
+            const __m256i v = _mm256_add_epi32(_mm256_cvtepu8_epi32(eight), base);
+            const __m256i bits = _mm256_set1_epi32(static_cast<int>(rowBits[r] >> c));
+            const __m256i isDark = _mm256_cmpeq_epi32(_mm256_and_si256(bits, laneBits), laneBits);
+            storeInts(all[r + 1] + c + 1, v);
+            storeInts(dark[r + 1] + c + 1, _mm256_and_si256(v, isDark));
+            storeInts(darkMask[r] + c, isDark);
+        }
+    }
+    for (int r = 0; r < kRows + 2; ++r)
+        for (int c : firsts) {
+            storeInts(rowAll[r] + c, threeAcross(all[r] + c));
+            storeInts(rowDark[r] + c, threeAcross(dark[r] + c));
+        }
+}
+#endif
+
+#if KIT_AVX2_TARGET
 // The contrast scores of one grid row's modules summed, as calBits sums
 // them one module at a time: eight modules a vector. rowAll and rowDark are
 // the first of the three rows of three-module sums round the row, kCols + 2
@@ -1111,8 +1159,22 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         int all[kRows + 2][kCols + 2] = {};
         int dark[kRows + 2][kCols + 2] = {};
         bool isDark[kRows][kCols];
+        // Rows as wide as the frame: the two columns past the grid stay 0.
+        int rowAll[kRows + 2][kCols + 2] = {};
+        int rowDark[kRows + 2][kCols + 2] = {};
         const cv::Mat& g = greyGrid->GetMat();
-        for (int r = 0; r < kRows; ++r) {
+        long long total = 0;
+        bool contrastInVectors = false;
+#if KIT_AVX2_TARGET
+        if (Avx2Usable()) {
+            contrastInVectors = true;
+            int darkMask[kRows][kCols + 2] = {};
+            contrastTablesAvx2(g, rowBits, all, dark, darkMask, rowAll, rowDark);
+            for (int r = 0; r < kRows; ++r)
+                total += contrastRowAvx2(rowAll[r], rowDark[r], all[r + 1] + 1, darkMask[r]);
+        }
+#endif
+        for (int r = 0; r < kRows && !contrastInVectors; ++r) {
             const unsigned char* const greyCells = g.ptr<unsigned char>(r);
             for (int col = 0; col < kCols; ++col) {
                 all[r + 1][col + 1] = 4096 + greyCells[col];
@@ -1120,27 +1182,11 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
                 dark[r + 1][col + 1] = isDark[r][col] ? all[r + 1][col + 1] : 0;
             }
         }
-        // Rows as wide as the frame: the two columns past the grid stay 0.
-        int rowAll[kRows + 2][kCols + 2] = {};
-        int rowDark[kRows + 2][kCols + 2] = {};
-        for (int r = 0; r < kRows + 2; ++r)
+        for (int r = 0; r < kRows + 2 && !contrastInVectors; ++r)
             for (int col = 0; col < kCols; ++col) {
                 rowAll[r][col] = all[r][col] + all[r][col + 1] + all[r][col + 2];
                 rowDark[r][col] = dark[r][col] + dark[r][col + 1] + dark[r][col + 2];
             }
-        long long total = 0;
-        bool contrastInVectors = false;
-#if KIT_AVX2_TARGET
-        if (Avx2Usable()) {
-            contrastInVectors = true;
-            int darkMask[kRows][kCols + 2] = {};
-            for (int r = 0; r < kRows; ++r)
-                for (int col = 0; col < kCols; ++col)
-                    darkMask[r][col] = isDark[r][col] ? -1 : 0;
-            for (int r = 0; r < kRows; ++r)
-                total += contrastRowAvx2(rowAll[r], rowDark[r], all[r + 1] + 1, darkMask[r]);
-        }
-#endif
         for (int r = 0; r < kRows && !contrastInVectors; ++r) {
             for (int col = 0; col < kCols; ++col) {
                 const int blockDark = rowDark[r][col] + rowDark[r + 1][col] + rowDark[r + 2][col];

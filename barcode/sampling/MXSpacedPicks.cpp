@@ -49,23 +49,22 @@ std::vector<int> byValueDescending(const std::vector<long long>& values)
 }
 
 #if KIT_AVX2_TARGET
+// The greatest of the eight lanes.
+__attribute__((target("avx2"))) inline int greatestLane(__m256i v)
+{
+    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
+    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1));
+    return _mm_cvtsi128_si32(m);
+}
+
 // The greatest of keys [0, n), n a positive multiple of eight.
 __attribute__((target("avx2"))) int greatestKeyAvx2(const int* keys, std::size_t n)
 {
     __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
-    __m256i b = a;
-    std::size_t i = 8;
-    for (; i + 16 <= n; i += 16) {
+    for (std::size_t i = 8; i < n; i += 8)
         a = _mm256_max_epi32(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + i)));
-        b = _mm256_max_epi32(b, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + i + 8)));
-    }
-    if (i < n)
-        a = _mm256_max_epi32(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + i)));
-    a = _mm256_max_epi32(a, b);
-    __m128i m = _mm_max_epi32(_mm256_castsi256_si128(a), _mm256_extracti128_si256(a, 1));
-    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0x4E));
-    m = _mm_max_epi32(m, _mm_shuffle_epi32(m, 0xB1));
-    return _mm_cvtsi128_si32(m);
+    return greatestLane(a);
 }
 
 // Keys [from, to) set to -1, in whole vectors of eight from a multiple of
@@ -101,10 +100,15 @@ MXSpacedPicks::MXSpacedPicks(const std::vector<long long>& values) : m_size(stat
                          });
         if (fit) {
             const int mask = static_cast<int>((1LL << m_indexBits) - 1);
-            m_keys.assign((values.size() + 7) / 8 * 8, -1);
+            const std::size_t block = kBlock;
+            const std::size_t blocks = (values.size() + block - 1) / block;
+            m_keys.assign(blocks * block, -1);
             for (int i = 0; i < m_size; ++i)
                 m_keys[static_cast<std::size_t>(i)] =
                     static_cast<int>(values[static_cast<std::size_t>(i)] << m_indexBits) | (mask - i);
+            m_blockKeys.assign((blocks + 7) / 8 * 8, -1);
+            for (std::size_t b = 0; b < blocks; ++b)
+                m_blockKeys[b] = greatestKeyAvx2(m_keys.data() + b * block, block);
             return;
         }
     }
@@ -117,7 +121,7 @@ int MXSpacedPicks::next()
 {
 #if KIT_AVX2_TARGET
     if (!m_keys.empty()) {
-        const int key = greatestKeyAvx2(m_keys.data(), m_keys.size());
+        const int key = greatestKeyAvx2(m_blockKeys.data(), m_blockKeys.size());
         if (key < 0)
             return -1;
         const int mask = static_cast<int>((1LL << m_indexBits) - 1);
@@ -133,7 +137,7 @@ void MXSpacedPicks::close(int index)
 {
 #if KIT_AVX2_TARGET
     if (!m_keys.empty()) {
-        closeKeysAvx2(m_keys.data(), index, index + 1);
+        closeKeys(index, index + 1);
         return;
     }
 #endif
@@ -148,12 +152,22 @@ void MXSpacedPicks::closeNear(int at, long long reach)
         return;
 #if KIT_AVX2_TARGET
     if (!m_keys.empty()) {
-        closeKeysAvx2(m_keys.data(), static_cast<int>(from), static_cast<int>(to));
+        closeKeys(static_cast<int>(from), static_cast<int>(to));
         return;
     }
 #endif
     std::fill(m_closed.begin() + from, m_closed.begin() + to, static_cast<unsigned char>(1));
 }
+
+#if KIT_AVX2_TARGET
+void MXSpacedPicks::closeKeys(int from, int to)
+{
+    closeKeysAvx2(m_keys.data(), from, to);
+    for (int b = from / kBlock; b * kBlock < to; ++b)
+        m_blockKeys[static_cast<std::size_t>(b)] =
+            greatestKeyAvx2(m_keys.data() + static_cast<std::size_t>(b * kBlock), kBlock);
+}
+#endif
 
 }  // namespace kjq
 }  // namespace veltrosan

@@ -10,9 +10,10 @@ namespace kjq {
 // ruling out those too near it: the walk of the values in descending
 // order (ties by index) that skips the entries ruled out. The walk stops
 // after a few dozen takes, so where AVX2 runs each next entry is the
-// greatest of those still open, found by a scan, and the values are not
-// sorted at all: value and index share one 32-bit key (the index counted
-// down below the value), whose greatest tells both. Elsewhere, or where
+// greatest of those still open, found by a scan of the greatest keys of
+// blocks of them, and the values are not sorted at all: value and index
+// share one 32-bit key (the index counted down below the value), whose
+// greatest tells both. Elsewhere, or where
 // the values do not fit a key, the values are sorted.
 class MXSpacedPicks {
 public:
@@ -30,9 +31,17 @@ public:
     void closeNear(int at, long long reach);
 
 private:
+    // Entries a block, whose greatest key is kept: a close scans its block again.
+    static constexpr int kBlock = 32;
+
+    // Keys [from, to) closed and their blocks' greatest keys made again.
+    void closeKeys(int from, int to);
+
     int m_size = 0;
-    // Scanned: the keys, -1 where closed, padded with -1 to whole vectors.
+    // Scanned: the keys, -1 where closed, padded with -1 to whole blocks,
+    // and the blocks' greatest, padded to whole vectors.
     std::vector<int> m_keys;
+    std::vector<int> m_blockKeys;
     int m_indexBits = 0;
     // Sorted: the indices by value and the entries closed.
     std::vector<int> m_order;

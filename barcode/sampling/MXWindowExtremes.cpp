@@ -31,8 +31,10 @@ __attribute__((target("avx2"))) inline void store(unsigned char* q, __m256i v)
 // [0, k) and the maxima read at highOffset from there, into lows/highs.
 // Two also takes a second window one row below into lows2/highs2 (k at
 // least two): the k - 1 rows both read are taken once, then each window
-// adds its own outer row. Each block reduces rows [Two, k) first.
-template <bool Two>
+// adds its own outer row. Each block reduces rows [Two, k) first. Along
+// takes windows along one row (stride 1, the maxima read from the same
+// pixels): each load serves the minimum and the maximum.
+template <bool Two, bool Along = false>
 struct WindowRows {
     const unsigned char* first;
     std::ptrdiff_t stride;
@@ -53,11 +55,12 @@ struct WindowRows {
         for (; x + 32 <= n; x += 32) {
             const unsigned char* p = first + (Two ? stride : 0) + x;
             __m256i lo = load(p);
-            __m256i hi = load(p + highOffset);
+            __m256i hi = Along ? lo : load(p + highOffset);
             for (int i = Two ? 2 : 1; i < k; ++i) {
-                p += stride;
-                lo = _mm256_min_epu8(lo, load(p));
-                hi = _mm256_max_epu8(hi, load(p + highOffset));
+                p += Along ? 1 : stride;
+                const __m256i v = load(p);
+                lo = _mm256_min_epu8(lo, v);
+                hi = _mm256_max_epu8(hi, Along ? v : load(p + highOffset));
             }
             if (!Two) {
                 store(lows + x, lo);
@@ -83,11 +86,12 @@ struct WindowRows {
         const auto store = [](unsigned char* q, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(q), v); };
         const unsigned char* p = first + (Two ? stride : 0) + at;
         __m128i lo = load(p);
-        __m128i hi = load(p + highOffset);
+        __m128i hi = Along ? lo : load(p + highOffset);
         for (int i = Two ? 2 : 1; i < k; ++i) {
-            p += stride;
-            lo = _mm_min_epu8(lo, load(p));
-            hi = _mm_max_epu8(hi, load(p + highOffset));
+            p += Along ? 1 : stride;
+            const __m128i v = load(p);
+            lo = _mm_min_epu8(lo, v);
+            hi = _mm_max_epu8(hi, Along ? v : load(p + highOffset));
         }
         if (!Two) {
             store(lows + at, lo);
@@ -148,6 +152,13 @@ struct WindowRows {
     }
 };
 
+// The extremes of windows k wide along a row, first[x + i] for i in
+// [0, k), for x in [0, n).
+void alongExtremes(const unsigned char* first, int k, int n, unsigned char* lows, unsigned char* highs)
+{
+    WindowRows<false, true>{first, 1, 0, k, lows, highs, nullptr, nullptr}.columns(n);
+}
+
 // lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
 // in [0, k) of first[i * stride + x], the maximum read at highOffset from
 // there.
@@ -189,7 +200,7 @@ void rowExtremes(const unsigned char* row, int n, int k, int anchor, int left, i
     for (int x = 0; x < inFrom; ++x)
         clipped(x);
     if (inFrom < inTo)
-        extremes(row - anchor + inFrom, 1, 0, k, inTo - inFrom, lows + inFrom, highs + inFrom);
+        alongExtremes(row - anchor + inFrom, k, inTo - inFrom, lows + inFrom, highs + inFrom);
     for (int x = inTo; x < n; ++x)
         clipped(x);
 }
