@@ -31,7 +31,7 @@ void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum
 {
     MXSpacedPicks picks(sum);
     for (int y : taken)
-        picks.closeNear(y, minSep);
+        picks.closeAround(y, minSep);
     while (taken.size() < limit) {
         const int y = picks.next();
         if (y < 0)
@@ -40,13 +40,12 @@ void takeRowCandidates(const VTMatrix& binary, const std::vector<long long>& sum
         if (s == 0)
             break;
         // A row is looked at once, taken or not.
-        picks.close(y);
-        if (s > 235LL * width || MXSampler::IsWhiteRow(binary, y, colPitch) ||
-            MXSampler::IsBlackRow(binary, y, colPitch))
-            continue;
-        if (take(y)) {
+        if (s <= 235LL * width && !MXSampler::IsWhiteRow(binary, y, colPitch) &&
+            !MXSampler::IsBlackRow(binary, y, colPitch) && take(y)) {
             taken.push_back(y);
-            picks.closeNear(y, minSep);
+            picks.closeAround(y, minSep);
+        } else {
+            picks.close(y);
         }
     }
 }
@@ -340,7 +339,7 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
         ++reach;
     MXSpacedPicks picks(grad);
     for (int r : cols)
-        picks.closeNear(r, reach);
+        picks.closeAround(r, reach);
     // Room for a full list: cols is not regrown as it fills.
     cols.reserve(target);
     while (cols.size() < target) {
@@ -348,8 +347,7 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
         if (r < 0 || grad[static_cast<std::size_t>(r)] < 255)
             break;
         cols.push_back(r);
-        picks.close(r);
-        picks.closeNear(r, reach);
+        picks.closeAround(r, reach);
     }
     if (cols.size() <= 4)
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 
 #include "falvex/Avx2Usable.h"
@@ -58,13 +59,30 @@ __attribute__((target("avx2"))) inline int greatestLane(__m256i v)
     return _mm_cvtsi128_si32(m);
 }
 
-// The greatest of keys [0, n), n a positive multiple of eight.
+// The greatest of keys [0, n), n a positive multiple of eight; two
+// running maxima, so that each waits on every other load only.
 __attribute__((target("avx2"))) int greatestKeyAvx2(const int* keys, std::size_t n)
 {
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys));
-    for (std::size_t i = 8; i < n; i += 8)
-        a = _mm256_max_epi32(a, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys + i)));
-    return greatestLane(a);
+    const __m256i* p = reinterpret_cast<const __m256i*>(keys);
+    __m256i a = _mm256_loadu_si256(p);
+    __m256i b = _mm256_set1_epi32(-1);
+    std::size_t i = 1;
+    for (; i + 2 <= n / 8; i += 2) {
+        a = _mm256_max_epi32(a, _mm256_loadu_si256(p + i));
+        b = _mm256_max_epi32(b, _mm256_loadu_si256(p + i + 1));
+    }
+    if (i < n / 8)
+        a = _mm256_max_epi32(a, _mm256_loadu_si256(p + i));
+    return greatestLane(_mm256_max_epi32(a, b));
+}
+
+// The lane maxima of the four vectors of keys from block into lanes.
+__attribute__((target("avx2"))) void blockLanesAvx2(const int* block, int* lanes)
+{
+    const __m256i* p = reinterpret_cast<const __m256i*>(block);
+    const __m256i low = _mm256_max_epi32(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1));
+    const __m256i high = _mm256_max_epi32(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), _mm256_max_epi32(low, high));
 }
 
 // Keys [from, to) set to -1, in whole vectors of eight from a multiple of
@@ -94,22 +112,32 @@ MXSpacedPicks::MXSpacedPicks(const std::vector<long long>& values) : m_size(stat
     if (Avx2Usable()) {
         while ((std::size_t{1} << m_indexBits) < values.size())
             ++m_indexBits;
-        const long long room = 1LL << (31 - m_indexBits);
-        const bool fit = m_indexBits < 31 && std::all_of(values.begin(), values.end(), [&](long long v) {
-                             return v >= 0 && v < room;
-                         });
-        if (fit) {
+        const std::size_t block = kBlock;
+        const std::size_t blocks = (values.size() + block - 1) / block;
+        if (m_indexBits < 31) {
+            // Made in one pass: the values' bits (a negative one's all)
+            // tell afterwards whether every value fits above its index.
             const int mask = static_cast<int>((1LL << m_indexBits) - 1);
-            const std::size_t block = kBlock;
-            const std::size_t blocks = (values.size() + block - 1) / block;
-            m_keys.assign(blocks * block, -1);
-            for (int i = 0; i < m_size; ++i)
-                m_keys[static_cast<std::size_t>(i)] =
-                    static_cast<int>(values[static_cast<std::size_t>(i)] << m_indexBits) | (mask - i);
-            m_blockKeys.assign((blocks + 7) / 8 * 8, -1);
-            for (std::size_t b = 0; b < blocks; ++b)
-                m_blockKeys[b] = greatestKeyAvx2(m_keys.data() + b * block, block);
-            return;
+            // Keys and lanes from 32-byte boundaries: no vector load or
+            // store of them spans two cache lines.
+            m_room.assign(blocks * (block + 8) + 8, -1);
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(m_room.data());
+            m_keys = m_room.data() + ((32 - at % 32) % 32) / sizeof(int);
+            m_lanes = m_keys + blocks * block;
+            m_laneCount = blocks * 8;
+            std::uint64_t bits = 0;
+            for (int i = 0; i < m_size; ++i) {
+                const long long value = values[static_cast<std::size_t>(i)];
+                bits |= static_cast<std::uint64_t>(value);
+                const std::uint64_t high = static_cast<std::uint64_t>(value) << m_indexBits;
+                m_keys[static_cast<std::size_t>(i)] = static_cast<int>(static_cast<std::uint32_t>(high)) | (mask - i);
+            }
+            if (bits >> (31 - m_indexBits) == 0) {
+                for (std::size_t b = 0; b < blocks; ++b)
+                    blockLanesAvx2(m_keys + b * block, m_lanes + b * 8);
+                return;
+            }
+            m_keys = nullptr;
         }
     }
 #endif
@@ -120,8 +148,8 @@ MXSpacedPicks::MXSpacedPicks(const std::vector<long long>& values) : m_size(stat
 int MXSpacedPicks::next()
 {
 #if KIT_AVX2_TARGET
-    if (!m_keys.empty()) {
-        const int key = greatestKeyAvx2(m_blockKeys.data(), m_blockKeys.size());
+    if (m_keys) {
+        const int key = greatestKeyAvx2(m_lanes, m_laneCount);
         if (key < 0)
             return -1;
         const int mask = static_cast<int>((1LL << m_indexBits) - 1);
@@ -136,7 +164,7 @@ int MXSpacedPicks::next()
 void MXSpacedPicks::close(int index)
 {
 #if KIT_AVX2_TARGET
-    if (!m_keys.empty()) {
+    if (m_keys) {
         closeKeys(index, index + 1);
         return;
     }
@@ -144,14 +172,12 @@ void MXSpacedPicks::close(int index)
     m_closed[static_cast<std::size_t>(index)] = 1;
 }
 
-void MXSpacedPicks::closeNear(int at, long long reach)
+void MXSpacedPicks::closeAround(int at, long long reach)
 {
-    const long long from = std::max(0LL, static_cast<long long>(at) - reach + 1);
-    const long long to = std::min(static_cast<long long>(m_size), static_cast<long long>(at) + reach);
-    if (from >= to)
-        return;
+    const long long from = std::max(0LL, static_cast<long long>(at) - std::max(reach, 1LL) + 1);
+    const long long to = std::min(static_cast<long long>(m_size), static_cast<long long>(at) + std::max(reach, 1LL));
 #if KIT_AVX2_TARGET
-    if (!m_keys.empty()) {
+    if (m_keys) {
         closeKeys(static_cast<int>(from), static_cast<int>(to));
         return;
     }
@@ -162,10 +188,9 @@ void MXSpacedPicks::closeNear(int at, long long reach)
 #if KIT_AVX2_TARGET
 void MXSpacedPicks::closeKeys(int from, int to)
 {
-    closeKeysAvx2(m_keys.data(), from, to);
+    closeKeysAvx2(m_keys, from, to);
     for (int b = from / kBlock; b * kBlock < to; ++b)
-        m_blockKeys[static_cast<std::size_t>(b)] =
-            greatestKeyAvx2(m_keys.data() + static_cast<std::size_t>(b * kBlock), kBlock);
+        blockLanesAvx2(m_keys + b * kBlock, m_lanes + 8 * b);
 }
 #endif
 

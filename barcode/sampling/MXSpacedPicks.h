@@ -10,7 +10,7 @@ namespace kjq {
 // ruling out those too near it: the walk of the values in descending
 // order (ties by index) that skips the entries ruled out. The walk stops
 // after a few dozen takes, so where AVX2 runs each next entry is the
-// greatest of those still open, found by a scan of the greatest keys of
+// greatest of those still open, found by a scan of the lane maxima of
 // blocks of them, and the values are not sorted at all: value and index
 // share one 32-bit key (the index counted down below the value), whose
 // greatest tells both. Elsewhere, or where
@@ -19,6 +19,8 @@ class MXSpacedPicks {
 public:
     // Values at least 0, all open.
     explicit MXSpacedPicks(const std::vector<long long>& values);
+    MXSpacedPicks(const MXSpacedPicks&) = delete;
+    MXSpacedPicks& operator=(const MXSpacedPicks&) = delete;
 
     // The greatest open value's index, the lowest of equal ones; -1 when
     // none is open.
@@ -27,11 +29,11 @@ public:
     // Closes the entry at index.
     void close(int index);
 
-    // Closes the entries nearer to at than reach.
-    void closeNear(int at, long long reach);
+    // Closes the entry at and those nearer to it than reach.
+    void closeAround(int at, long long reach);
 
 private:
-    // Entries a block, whose greatest key is kept: a close scans its block again.
+    // Entries a block, whose lane maxima are kept: a close reads its block again.
     static constexpr int kBlock = 32;
 
     // Keys [from, to) closed and their blocks' greatest keys made again.
@@ -39,9 +41,12 @@ private:
 
     int m_size = 0;
     // Scanned: the keys, -1 where closed, padded with -1 to whole blocks,
-    // and the blocks' greatest, padded to whole vectors.
-    std::vector<int> m_keys;
-    std::vector<int> m_blockKeys;
+    // and each block's eight lane maxima, both in m_room (null when the
+    // values are sorted).
+    std::vector<int> m_room;
+    int* m_keys = nullptr;
+    int* m_lanes = nullptr;
+    std::size_t m_laneCount = 0;
     int m_indexBits = 0;
     // Sorted: the indices by value and the entries closed.
     std::vector<int> m_order;

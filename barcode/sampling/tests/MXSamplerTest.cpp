@@ -954,8 +954,8 @@ TEST(MXSampler, ShareStepsAddAsTheFloatSumsDo)
 TEST(MXSampler, SpacedPicksWalkTheValuesInDescendingOrder)
 {
     // Each list is walked as the boundary searches walk it: an entry taken
-    // closes those nearer than reach, one of every third looked at is
-    // passed over (closed alone). The walk of a stable descending sort that
+    // closes itself and those nearer than reach, one of every third looked
+    // at is passed over (closed alone). The walk of a stable descending sort that
     // skips closed entries is the reference.
     struct Case {
         const char* name;
@@ -1007,11 +1007,12 @@ TEST(MXSampler, SpacedPicksWalkTheValuesInDescendingOrder)
         std::vector<int> taken;
         looked = 0;
         for (int at = picks.next(); at >= 0; at = picks.next()) {
-            picks.close(at);
-            if (looked++ % 3 == 2)
+            if (looked++ % 3 == 2) {
+                picks.close(at);
                 continue;
+            }
             taken.push_back(at);
-            picks.closeNear(at, c.reach);
+            picks.closeAround(at, c.reach);
         }
         EXPECT_EQ(taken, expected) << c.name;
     }
