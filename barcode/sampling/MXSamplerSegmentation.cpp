@@ -247,6 +247,51 @@ __attribute__((target("avx2"))) int darkLeftOf8(const std::uint16_t* column, int
 }
 #endif
 
+#if KIT_AVX2_TARGET
+// The sixteen 16-bit lanes of v summed from the first: each half adds the
+// lanes below it, then the high half the low half's last sum.
+__attribute__((target("avx2"))) inline __m256i runningSums16(__m256i v)
+{
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 2));
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 4));
+    v = _mm256_add_epi16(v, _mm256_slli_si256(v, 8));
+    const __m256i last = _mm256_unpackhi_epi64(_mm256_shufflehi_epi16(v, 0xFF), _mm256_shufflehi_epi16(v, 0xFF));
+    return _mm256_add_epi16(v, _mm256_permute2x128_si256(last, last, 0x08));
+}
+
+// darkLeftOfColumns' sums in 16 bits, for rows of n columns, n at least
+// thirty-two, and rows * n under 65536, rows at most 255: the dark pixels
+// of thirty-two columns counted in byte lanes and summed left to right in
+// one pass, each block from the sum left of it. The row's last thirty-two
+// columns are one block as well: the sums of the columns they share with
+// the block before are made again the same.
+__attribute__((target("avx2"))) void darkLeft16Avx2(const unsigned char* first, std::size_t step, int rows, int n,
+                                                    std::uint16_t* left)
+{
+    const __m256i dark = _mm256_set1_epi8(-1);
+    const __m256i zero = _mm256_setzero_si256();
+    left[0] = 0;
+    for (int x = 0;; x = std::min(x + 32, n - 32)) {
+        __m256i count = zero;
+        const unsigned char* p = first + x;
+        for (int y = 0; y < rows; ++y, p += step) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+            count = _mm256_sub_epi8(count, _mm256_cmpeq_epi8(v, dark));
+        }
+        // The byte lanes in column order: each half widened to sixteen bits.
+        count = _mm256_permute4x64_epi64(count, 0xD8);
+        const __m256i carry = _mm256_set1_epi16(static_cast<short>(left[x]));
+        const __m256i low = _mm256_add_epi16(runningSums16(_mm256_unpacklo_epi8(count, zero)), carry);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + x + 1), low);
+        const __m256i lowLast = _mm256_set1_epi16(static_cast<short>(left[x + 16]));
+        const __m256i high = _mm256_add_epi16(runningSums16(_mm256_unpackhi_epi8(count, zero)), lowLast);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + x + 17), high);
+        if (x == n - 32)
+            break;
+    }
+}
+#endif
+
 // The dark (255) pixels of rows [y0, y1) of m (fewer than 65536): per
 // column in counts, left of each column in left (m.cols + 1 sums). Up to
 // 255 rows are counted in byte lanes, sixteen columns at a time (thirty-two
@@ -1080,7 +1125,11 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     const cv::Mat& m = binary.GetMat();
     std::vector<std::uint16_t> columnDark(static_cast<std::size_t>(m.cols));
     std::vector<int> darkLeft(static_cast<std::size_t>(m.cols) + 1);
+    std::vector<std::uint16_t> darkLeft16(static_cast<std::size_t>(m.cols) + 1);
     const bool counted = m.rows < 65536;
+#if KIT_AVX2_TARGET
+    const bool avx2 = Avx2Usable();
+#endif
     const int width = m.cols;
     const int lastGreyColumn = withGrey ? grey->cols() - 1 : 0;
     // What a module reads across the row depends on the row's parity
@@ -1117,16 +1166,29 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         const int modules = i % 2 == 1 ? kCols - 1 : kCols;
         const Module* const row = modulesOf[i % 2].data();
         std::uint32_t word = 0;
-        if (counted) {
-            darkLeftOfColumns(m, std::max(0, y0), std::min(m.rows, y1), columnDark, darkLeft);
-            const int* const left = darkLeft.data();
-            const int height = y1 - y0;
+        const int height = y1 - y0;
+        const auto decide = [&](const auto* left) {
             for (int j = 0; j < modules; ++j) {
                 const Module& c = row[j];
-                const int inside = left[c.to] - left[c.from];
+                const int inside = static_cast<int>(left[c.to]) - static_cast<int>(left[c.from]);
                 word |= static_cast<std::uint32_t>(2 * inside > (c.x1 - c.x0) * height) << j;
             }
-        } else {
+        };
+        const int from = std::max(0, y0);
+        const int to = std::min(m.rows, y1);
+        // A band whose sums fit sixteen bits is counted and summed in one pass.
+        bool sixteen = false;
+#if KIT_AVX2_TARGET
+        sixteen = counted && avx2 && width >= 32 && from < to && to - from <= 255 && (to - from) * width < 65536;
+        if (sixteen) {
+            darkLeft16Avx2(m.ptr<unsigned char>(from), m.step[0], to - from, width, darkLeft16.data());
+            decide(darkLeft16.data());
+        }
+#endif
+        if (counted && !sixteen) {
+            darkLeftOfColumns(m, from, to, columnDark, darkLeft);
+            decide(darkLeft.data());
+        } else if (!counted) {
             for (int j = 0; j < modules; ++j)
                 if (isBlackRect(binary, row[j].x0, y0, row[j].x1, y1))
                     word |= 1u << j;
