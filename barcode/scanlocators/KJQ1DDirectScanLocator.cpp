@@ -183,8 +183,9 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     // The runs holding the range's ends may be cut: both are left out.
     int x = RowRunEnd(p, xFrom, xTo);
     const int last = x <= xTo ? RowRunStart(p, xTo, x) - 1 : xTo;
+    // A run of the other colour is passed whole, not a pixel at a time.
     while (x <= last && p[x] != info.firstRunColour)
-        ++x;
+        x = RowRunEnd(p, x, last);
     // Probe rows often fall between text lines: a range of one colour takes
     // no run and is refused before the ring is set up.
     if (x > last)

@@ -111,8 +111,9 @@ CodeCharactersEnum KJQPDF417DirectScanLocator::CalcScanRowPDF417CodeCharacter(in
         from = RowRunEnd(p, from, to);
     if (xTo < width && from <= to)
         to = RowRunStart(p, to, from) - 1;
+    // A run of the other colour is passed whole, not a pixel at a time.
     while (from <= to && p[from] != firstColour)
-        ++from;
+        from = RowRunEnd(p, from, to);
 
     Run ring[8];
     int held = 0, oldest = 0;

@@ -305,8 +305,9 @@ void BarRunsAlongRow(const unsigned char* pixels, const VTPoint_<int>& a, const 
     // The ends as values: the runs written could be taken to change them.
     const int first = a.x, last = b.x, y = a.y;
     int x = first;
+    // A space is passed whole, not a pixel at a time.
     while (x <= last && pixels[x] != kInk)
-        ++x;
+        x = RowRunEnd(pixels, x, last);
     if (x <= last)
         VisitRowRunEnds(pixels, x, last, [&x, &out, pixels, first, last, y](int next) {
             if (next > last)
