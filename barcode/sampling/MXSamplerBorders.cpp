@@ -1324,7 +1324,8 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const std::size_t cellRow = (static_cast<std::size_t>(bins) + 2 * margin + 3) / 4 * 4;
     const std::size_t cellCount = static_cast<std::size_t>(angles) * cellRow;
     StepSum* const acc = DiffTables::aligned(tables.acc, cellCount);
-    // The vector adds wrap; the plain ones are kept from overflowing there.
+    // The vector adds, which run with the AVX2 steps, wrap; the plain ones
+    // are kept from overflowing there.
     if (!avxSteps)
         std::fill(acc, acc + cellCount, none);
     auto cell = [&](int k) { return acc + margin + static_cast<std::size_t>(k) * cellRow; };
