@@ -1653,9 +1653,7 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
             }
             leftSpan = &spans.left;
             rightSpan = &spans.right;
-            VTMatrix rotation;
-            if (!TurnedBands(grey, degrees, bands, *leftSpan, *rightSpan, turned, rotation) || turned.empty() ||
-                rotation.empty())
+            if (!TurnedBands(grey, degrees, bands, *leftSpan, *rightSpan, turned) || turned.empty())
                 continue;
             img = &turned;
         }

@@ -532,22 +532,24 @@ const VTMatrix* TurnedMap(int width, int height, double degrees, int& w, int& h)
     return &turn->forwardMap;
 }
 
-bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
-                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
-                 VTMatrix& rotation)
+namespace {
+
+// TurnedBands; the turn it made them from, or null when it made none.
+const TurnGeometry* turnBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
+                              const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned)
 {
     const cv::Mat& src = grey.GetMat();
     if (src.cols < 1 || src.rows < 1 || src.type() != CV_8UC1)
-        return false;
+        return nullptr;
     TurnGeometry* turn = PerThread<KeptTurns>().find(src.cols, src.rows, degrees);
     if (!turn)
-        return false;
+        return nullptr;
     const int w = turn->w;
     const int h = turn->h;
     // A kept turn has a size; told so, the compiler sees the row fills end
     // in the row.
     if (w <= 0 || h <= 0)
-        return false;
+        return nullptr;
     const double* m = turn->m;
     const std::vector<int>& dx = turn->dx;
     const std::vector<int>& dy = turn->dy;
@@ -708,8 +710,26 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
         }
     }
     turned.SetMat(out);
+    return turn;
+}
+
+}  // namespace
+
+bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
+                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
+                 VTMatrix& rotation)
+{
+    const TurnGeometry* turn = turnBands(grey, degrees, bands, leftSpan, rightSpan, turned);
+    if (!turn)
+        return false;
     rotation.SetMat(turn->forward.clone());
     return true;
+}
+
+bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
+                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned)
+{
+    return turnBands(grey, degrees, bands, leftSpan, rightSpan, turned) != nullptr;
 }
 
 }  // namespace kjq

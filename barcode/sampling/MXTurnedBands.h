@@ -21,6 +21,11 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                  const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
                  VTMatrix& rotation);
 
+// TurnedBands without a copy of the map, for callers that take it from
+// TurnedMap.
+bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
+                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned);
+
 // The forward 2x3 map of an image of width x height turned by degrees and
 // the turned size, as VTTransform::CalRotateTransformMat gives them, from
 // the turn TurnedBands keeps for the thread: valid until the thread's next
