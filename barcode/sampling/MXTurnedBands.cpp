@@ -179,9 +179,9 @@ __attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* cons
 // fraction fx & 15 and 16 more (fx the row's x position in 1/32 pixel at
 // pixel 0). The first and the second of each two have their row positions
 // past the row's first source row in 1/32 pixel, kept in 16 bits, at
-// firstAt and secondAt, and the first its source row's offset from it at
-// firstRows, plus its pair's column past the first of pairsBefore pairs
-// before s; their source rows are the same or one apart, the second below
+// firstAt and secondAt, and at firstRows the first's source row's offset
+// from it plus its pair's place in its half of the table (pairsBefore at
+// s); their source rows are the same or one apart, the second below
 // (Rising) or above. So each two read three rows at the column pair: the
 // first's two and the next one below (Rising) or above, which lies inside
 // the image as well. base is the row's first source row.
