@@ -265,36 +265,34 @@ void addHeld(MXSampler::ModuleList& list, const HeldCandidate* held, int count, 
 #if defined(__SSE2__)
 // Rows of one search window, sixteen to sixty-four columns wide, whose
 // candidates' next two points all lie inside the cross tables and whose
-// four diamonds were all counted: each row steps its pointers down by one
-// place.
-template <typename Count>
+// four diamonds were all counted in bytes: each row steps its pointers down
+// by one place.
 struct CountedWindow {
-    const unsigned char* inner;   // the window's filtered pixels from its first column
+    const unsigned char* inner;    // the window's filtered pixels from its first column
     std::ptrdiff_t innerDown;
-    const unsigned char* first;   // the cross tests of points 1 and 2 of the first column
+    const unsigned char* first;    // the cross tests of points 1 and 2 of the first column
     const unsigned char* second;
-    const Count* ends[4];         // the diamond counts of points 0-3 of the first column
-    std::ptrdiff_t cellsDown;     // the tables' step, for the tests and the counts alike
+    const unsigned char* ends[4];  // the byte diamond counts of points 0-3 of the first column
+    std::ptrdiff_t cellsDown;      // the tables' step, for the tests and the counts alike
     const MXShareSteps::Step* steps[4];
-    unsigned char want;           // the candidate's own colour
-    int wholeVectors;             // sixteen columns each
-    int lastAt;                   // the last vector's column where it overlaps, else -1
+    unsigned char want;  // the candidate's own colour
+    int wholeVectors;    // sixteen columns each
+    int lastAt;          // the last vector's column where it overlaps, else -1
 };
 
 // The candidates of the next rows of a counted window, in order, that pass
 // the cross tests and score at least floor, held as score and place (the
 // window's first column at x, its row at y, rows stepY apart): at most
 // sixty-four a row. The window moves down past the rows.
-template <typename Count>
-int countedRows(CountedWindow<Count>& window, int x, int y, int stepY, int rows, int floor, HeldCandidate* out)
+int countedRows(CountedWindow& window, int x, int y, int stepY, int rows, int floor, HeldCandidate* out)
 {
     const unsigned char* inner = window.inner;
     const unsigned char* first = window.first;
     const unsigned char* second = window.second;
-    const Count* e0 = window.ends[0];
-    const Count* e1 = window.ends[1];
-    const Count* e2 = window.ends[2];
-    const Count* e3 = window.ends[3];
+    const unsigned char* e0 = window.ends[0];
+    const unsigned char* e1 = window.ends[1];
+    const unsigned char* e2 = window.ends[2];
+    const unsigned char* e3 = window.ends[3];
     const MXShareSteps::Step* const s0 = window.steps[0];
     const MXShareSteps::Step* const s1 = window.steps[1];
     const MXShareSteps::Step* const s2 = window.steps[2];
@@ -1072,18 +1070,19 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         const std::ptrdiff_t rowDown = static_cast<std::ptrdiff_t>(f.step[0]) * stepY;
         const int end = std::min(yb, area.y1);
         const unsigned char* row = y < end ? f.ptr<unsigned char>(y - oy) : nullptr;
-        // Rows counted whole, with no columns outside the tables: their
-        // candidates are scored by one loop that holds its pointers, a few
-        // rows at a time, and taken in order after.
-        const bool wholeCounted = spanCounted && area.x0 == xa && xb == area.x1;
-        const auto countedBlock = [&](auto* table, int rows) {
-            using Count = std::remove_cv_t<std::remove_pointer_t<decltype(table)>>;
+        // Rows of byte counts counted whole, with no columns outside the
+        // tables: their candidates are scored by one loop that holds its
+        // pointers, a few rows at a time, and taken in order after. (Windows
+        // of 16-bit counts are seldom this narrow: they keep the loop below.)
+        const bool wholeCounted = bytes && spanCounted && area.x0 == xa && xb == area.x1;
+        const auto countedBlock = [&](int rows) {
             const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * width + xa;
-            CountedWindow<Count> window{row + xa - ox, rowDown, first, second,
-                                        {table + (countedAt[0] + at), table + (countedAt[1] + at),
-                                         table + (countedAt[2] + at), table + (countedAt[3] + at)},
-                                        cellsDown, {shares[0], shares[1], shares[2], shares[3]},
-                                        want, wholeVectors, lastAt};
+            const unsigned char* const table = countBytes;
+            CountedWindow window{row + xa - ox, rowDown, first, second,
+                                 {table + (countedAt[0] + at), table + (countedAt[1] + at),
+                                  table + (countedAt[2] + at), table + (countedAt[3] + at)},
+                                 cellsDown, {shares[0], shares[1], shares[2], shares[3]},
+                                 want, wholeVectors, lastAt};
             constexpr int kRowsAtOnce = 16;
             HeldCandidate held[kRowsAtOnce * 64];
             for (int done = 0; done < rows; done += kRowsAtOnce) {
@@ -1097,10 +1096,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             countedRow = counted && y >= countedY0 && y < countedY1;
             if (countedRow && wholeCounted) {
                 const int rows = (std::min(end, countedY1) - y + stepY - 1) / stepY;
-                if (bytes)
-                    countedBlock(countBytes, rows);
-                else
-                    countedBlock(counts, rows);
+                countedBlock(rows);
                 // The loop's step moves on to the row after them.
                 y += (rows - 1) * stepY;
                 row += (rows - 1) * rowDown;
