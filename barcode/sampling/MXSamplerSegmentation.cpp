@@ -259,19 +259,29 @@ __attribute__((target("avx2"))) inline __m256i runningSums16(__m256i v)
     return _mm256_add_epi16(v, _mm256_permute2x128_si256(last, last, 0x08));
 }
 
+// The last 16-bit lane of v in every lane.
+__attribute__((target("avx2"))) inline __m256i lastLane16(__m256i v)
+{
+    const __m256i high = _mm256_shufflehi_epi16(v, 0xFF);
+    const __m256i last = _mm256_unpackhi_epi64(high, high);
+    return _mm256_permute2x128_si256(last, last, 0x11);
+}
+
 // darkLeftOfColumns' sums in 16 bits, for rows of n columns, n at least
 // thirty-two, and rows * n under 65536, rows at most 255: the dark pixels
 // of thirty-two columns counted in byte lanes and summed left to right in
-// one pass, each block from the sum left of it. The row's last thirty-two
-// columns are one block as well: the sums of the columns they share with
-// the block before are made again the same.
+// one pass, each block from the sum left of it, carried in a register.
+// The row's last thirty-two columns are one block as well, from the sum
+// stored left of them: the sums of the columns they share with the block
+// before are made again the same.
 __attribute__((target("avx2"))) void darkLeft16Avx2(const unsigned char* first, std::size_t step, int rows, int n,
                                                     std::uint16_t* left)
 {
     const __m256i dark = _mm256_set1_epi8(-1);
     const __m256i zero = _mm256_setzero_si256();
     left[0] = 0;
-    for (int x = 0;; x = std::min(x + 32, n - 32)) {
+    __m256i carry = zero;
+    for (int x = 0;;) {
         __m256i count = zero;
         const unsigned char* p = first + x;
         for (int y = 0; y < rows; ++y, p += step) {
@@ -280,14 +290,19 @@ __attribute__((target("avx2"))) void darkLeft16Avx2(const unsigned char* first, 
         }
         // The byte lanes in column order: each half widened to sixteen bits.
         count = _mm256_permute4x64_epi64(count, 0xD8);
-        const __m256i carry = _mm256_set1_epi16(static_cast<short>(left[x]));
         const __m256i low = _mm256_add_epi16(runningSums16(_mm256_unpacklo_epi8(count, zero)), carry);
+        const __m256i high = _mm256_add_epi16(runningSums16(_mm256_unpackhi_epi8(count, zero)), lastLane16(low));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + x + 1), low);
-        const __m256i lowLast = _mm256_set1_epi16(static_cast<short>(left[x + 16]));
-        const __m256i high = _mm256_add_epi16(runningSums16(_mm256_unpackhi_epi8(count, zero)), lowLast);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + x + 17), high);
         if (x == n - 32)
             break;
+        if (x + 64 <= n) {
+            carry = lastLane16(high);
+            x += 32;
+        } else {
+            x = n - 32;
+            carry = _mm256_set1_epi16(static_cast<short>(left[x]));
+        }
     }
 }
 #endif
@@ -431,28 +446,48 @@ void columnBoundaries(const std::vector<long long>& grad, int rows, White white,
 }
 
 #if KIT_AVX2_TARGET
+// The steps between neighbouring pixels of thirty-two columns from row.
+__attribute__((target("avx2"))) inline __m256i stepsOf32(const unsigned char* row)
+{
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 1));
+    return _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
+}
+
 // Adds the steps between neighbouring pixels of count rows to the sums of
 // their columns, thirty-two columns at a time while thirty-two are left,
 // each block over all the rows: its sums stay in registers until its last
-// row. The column it reaches returned.
+// row. Two rows' steps interleaved are added pairwise by one multiply-add
+// into sums kept in the interleaving's column order, put back in order at
+// the block's end. The column it reaches returned.
 __attribute__((target("avx2"))) std::size_t addRowStepsOf32(const unsigned char* const* rows, std::size_t count,
                                                             std::size_t n, std::uint16_t* out)
 {
+    const __m256i ones = _mm256_set1_epi8(1);
+    const __m256i zero = _mm256_setzero_si256();
     std::size_t x = 0;
     for (; x + 32 <= n; x += 32) {
+        // Columns 0-7 and 16-23 of the block, and 8-15 and 24-31.
+        __m256i first = zero;
+        __m256i second = zero;
+        std::size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            const __m256i d = stepsOf32(rows[i] + x);
+            const __m256i e = stepsOf32(rows[i + 1] + x);
+            first = _mm256_add_epi16(first, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(d, e), ones));
+            second = _mm256_add_epi16(second, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(d, e), ones));
+        }
+        if (i < count) {
+            const __m256i d = stepsOf32(rows[i] + x);
+            first = _mm256_add_epi16(first, _mm256_unpacklo_epi8(d, zero));
+            second = _mm256_add_epi16(second, _mm256_unpackhi_epi8(d, zero));
+        }
         __m256i* lo = reinterpret_cast<__m256i*>(out + x);
         __m256i* hi = reinterpret_cast<__m256i*>(out + x + 16);
-        __m256i low = _mm256_loadu_si256(lo);
-        __m256i high = _mm256_loadu_si256(hi);
-        for (std::size_t i = 0; i < count; ++i) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + x));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[i] + x + 1));
-            const __m256i d = _mm256_or_si256(_mm256_subs_epu8(a, b), _mm256_subs_epu8(b, a));
-            low = _mm256_add_epi16(low, _mm256_cvtepu8_epi16(_mm256_castsi256_si128(d)));
-            high = _mm256_add_epi16(high, _mm256_cvtepu8_epi16(_mm256_extracti128_si256(d, 1)));
-        }
-        _mm256_storeu_si256(lo, low);
-        _mm256_storeu_si256(hi, high);
+        const __m256i low = _mm256_permute2x128_si256(first, second, 0x20);
+        const __m256i high = _mm256_permute2x128_si256(first, second, 0x31);
+        _mm256_storeu_si256(lo, _mm256_add_epi16(_mm256_loadu_si256(lo), low));
+        _mm256_storeu_si256(hi, _mm256_add_epi16(_mm256_loadu_si256(hi), high));
     }
     return x;
 }
