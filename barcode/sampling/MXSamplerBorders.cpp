@@ -98,6 +98,20 @@ class MovedLines {
         return sum;
     }
 
+    // The values over 100 of the count pixels from p on, along apart, as
+    // value sums them: a partial sum is compared with limit after each
+    // sixteen, the rest summed once none passes it.
+    static int runSum(const unsigned char* p, std::ptrdiff_t along, int count, int limit)
+    {
+        int sum = 0;
+        int k = 0;
+        for (; k + 16 <= count && sum <= limit; k += 16, p += 16 * along)
+            sum += straightSum(p, along, 16);
+        for (; k < count && sum <= limit; ++k, p += along)
+            sum += *p > 100 ? *p : 0;
+        return sum;
+    }
+
 public:
     MovedLines(const VTMatrix& binary, const VTPoint_<int> origin[2], int side)
         : m_binary(binary), m_side(side), m_origin{origin[0], origin[1]}
@@ -165,6 +179,10 @@ public:
         // runs are all shorter not at all.
         const bool runs = walk.RunsReach(8);
         const std::ptrdiff_t along = walk.Along(stride);
+        // A line along a row or a column (an upright symbol's) is one run:
+        // its pixels are summed sixteen at a time with no walk.
+        if (walk.Straight(steps + 1))
+            return runSum(data + pixel, along, steps + 1, limit);
         bool test = runs;
         while (k <= steps && sum <= limit) {
             int n = 1;
