@@ -13,8 +13,8 @@ namespace kjq {
 // greatest of those still open, found by a scan of the lane maxima of
 // blocks of them, and the values are not sorted at all: value and index
 // share one 32-bit key (the index counted down below the value), whose
-// greatest tells both. Elsewhere, or where
-// the values do not fit a key, the values are sorted.
+// greatest tells both. Elsewhere, or where the values do not fit a key,
+// the values are sorted.
 class MXSpacedPicks {
 public:
     // Values at least 0, all open.
@@ -36,7 +36,7 @@ private:
     // Entries a block, whose lane maxima are kept: a close reads its block again.
     static constexpr int kBlock = 32;
 
-    // Keys [from, to) closed and their blocks' greatest keys made again.
+    // Keys [from, to) closed and their blocks' lane maxima made again.
     void closeKeys(int from, int to);
 
     int m_size = 0;
