@@ -1298,7 +1298,15 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     for (int i = 0; i < 6; ++i)
         if (!lists[i].empty())
             ranked[count++] = i;
-    std::stable_sort(ranked, ranked + count, [&](int x, int y) { return first(x).share > first(y).share; });
+    // Stable, by insertion: six at most, and no room taken as a library
+    // stable sort takes.
+    for (int x = 1; x < count; ++x) {
+        const int cluster = ranked[x];
+        int y = x;
+        for (; y > 0 && first(ranked[y - 1]).share < first(cluster).share; --y)
+            ranked[y] = ranked[y - 1];
+        ranked[y] = cluster;
+    }
     for (int k = 0; k < 6; ++k)
         order[k] = k < n ? ranked[k] : 0;
     for (int k = 0; k < n; ++k) {
