@@ -51,8 +51,7 @@ struct RingJudge {
         }
         if (static_cast<float>(widest) >= 0.6f * static_cast<float>(At(held) - start))
             return;
-        float score = KJQDirectScanLocatorBase::CalcOneDRatioRelationCloseRatio(
-            widths, 6, total, 0, info.runWidths, info.windowWidth, info.firstRunIndex, true, true);
+        float score = Score(widths, total);
         const int end = start + total - 1;
         if (score >= 0.85f && refStart >= 0 && refEnd >= 0) {
             const int d = std::abs(start - refStart) + std::abs(end - refEnd);
@@ -70,6 +69,35 @@ struct RingJudge {
             std::copy(widths, widths + 8, bestRing);
             bestTotal = total;
         }
+    }
+
+    // CalcOneDRatioRelationCloseRatio of the six widths to the reference's
+    // six runs from its first place in the ring, scaled by total.
+    float Score(const int* widths, int total) const
+    {
+        const float scale = static_cast<float>(total) / static_cast<float>(info.windowWidth);
+        const int* const ring = info.runWidths;
+        const int first = info.firstRunIndex;
+        alignas(16) float closeness[8];
+#if defined(__SSE2__)
+        // Six quotients in two divisions; the widths are read one at a time,
+        // just written as they are.
+        const __m128 scales = _mm_set1_ps(scale);
+        for (int half = 0; half < 8; half += 4) {
+            const __m128 own = _mm_cvtepi32_ps(
+                _mm_set_epi32(widths[half + 3], widths[half + 2], widths[half + 1], widths[half]));
+            _mm_store_ps(closeness + half,
+                         directscan::Closeness4(own, _mm_mul_ps(scales, directscan::RingWidths4(ring, first + half))));
+        }
+#else
+        for (int i = 0; i < 6; ++i)
+            closeness[i] = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(widths[i]),
+                                                                   scale * static_cast<float>(ring[(first + i) & 7]));
+#endif
+        float sum = 0.0f;
+        for (int i = 0; i < 6; ++i)
+            sum += closeness[i];
+        return sum / 6.0f;
     }
 
     const OneDBaseLineSegmentsInfo& info;
@@ -107,7 +135,21 @@ float KJQ1DDirectScanLocator::CloseRatioOfRuns(const int* a, size_t n, int sumA,
         return 0.0f;
     const float scale = static_cast<float>(sumA) / static_cast<float>(sumB);
     float sum = 0.0f;
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four quotients a division, added in order; the runs are read one at a
+    // time, just written as they often are.
+    const __m128 scales = _mm_set1_ps(scale);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 own = _mm_cvtepi32_ps(_mm_set_epi32(a[i + 3], a[i + 2], a[i + 1], a[i]));
+        const __m128 other = _mm_cvtepi32_ps(_mm_set_epi32(b[i + 3], b[i + 2], b[i + 1], b[i]));
+        alignas(16) float closeness[4];
+        _mm_store_ps(closeness, directscan::Closeness4(own, _mm_mul_ps(scales, other)));
+        for (int k = 0; k < 4; ++k)
+            sum += closeness[k];
+    }
+#endif
+    for (; i < n; ++i)
         sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(a[i]), scale * static_cast<float>(b[i]));
     return sum / static_cast<float>(n);
 }

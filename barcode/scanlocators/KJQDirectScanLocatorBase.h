@@ -4,6 +4,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "api/KJQ_CodeArea.h"
 #include "falvex/VTContourImg.h"
 #include "falvex/VTMatrix.h"
@@ -163,11 +167,44 @@ private:
 // they look at, and a call costs as much as the sums.
 namespace directscan {
 
+#if defined(__SSE2__)
+// CalcCloseness of four widths to four expectations, lane by lane: the same
+// quotients, four to a division. The windows judged ask for thousands of
+// closenesses a page, and one division each would keep the divider busy.
+inline __m128 Closeness4(__m128 widths, __m128 expected)
+{
+    const __m128 smaller = _mm_min_ps(widths, expected);
+    const __m128 quotient = _mm_div_ps(smaller, _mm_max_ps(widths, expected));
+    return _mm_and_ps(_mm_cmpgt_ps(smaller, _mm_setzero_ps()), quotient);
+}
+
+// Four ring places as floats, read one at a time: a run just written to
+// the ring would hold up a wider read.
+inline __m128 RingWidths4(const int* ring, int first)
+{
+    return _mm_cvtepi32_ps(_mm_set_epi32(ring[(first + 3) & 7], ring[(first + 2) & 7], ring[(first + 1) & 7],
+                                         ring[first & 7]));
+}
+#endif
+
 // The five closenesses of CalcQROrAztecPatternCloseRatio summed; 0 when the
 // middle run is far off.
 inline float QROrAztecPatternCloseSum(const int* runs, int total, int start)
 {
     const float unit = static_cast<float>(total) / 7.0f;
+#if defined(__SSE2__)
+    // The middle and places 0, 1 and 3 in one division, place 4 alone.
+    alignas(16) float closeness[4];
+    _mm_store_ps(closeness, Closeness4(_mm_cvtepi32_ps(_mm_set_epi32(runs[(start + 3) & 7], runs[(start + 1) & 7],
+                                                                     runs[start & 7], runs[(start + 2) & 7])),
+                                       _mm_set_ps(unit, unit, unit, 3.0f * unit)));
+    if (closeness[0] < 0.74f)
+        return 0.0f;
+    float sum = closeness[0];
+    for (int k = 1; k < 4; ++k)
+        sum += closeness[k];
+    return sum + KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + 4) & 7]), unit);
+#else
     // Places in the ring are never negative: a mask finds them.
     const float middle =
         KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + 2) & 7]), 3.0f * unit);
@@ -177,6 +214,7 @@ inline float QROrAztecPatternCloseSum(const int* runs, int total, int start)
     for (int i : {0, 1, 3, 4})
         sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(runs[(start + i) & 7]), unit);
     return sum;
+#endif
 }
 
 }  // namespace directscan

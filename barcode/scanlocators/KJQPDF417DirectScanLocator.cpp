@@ -15,9 +15,10 @@ namespace {
 using Segments = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 constexpr int kInk = 255;
-// Module widths of the eight runs, wide bar first.
-constexpr int kStart[8] = {8, 1, 1, 1, 1, 1, 1, 3};
-constexpr int kStop[8] = {7, 1, 1, 3, 1, 1, 1, 2};
+// Module widths of the eight runs in reading order: start and stop, wide
+// bar first, each followed by itself read backwards.
+alignas(16) constexpr float kModules[4][8] = {
+    {8, 1, 1, 1, 1, 1, 1, 3}, {3, 1, 1, 1, 1, 1, 1, 8}, {7, 1, 1, 3, 1, 1, 1, 2}, {2, 1, 1, 1, 3, 1, 1, 7}};
 
 bool IsForward(CodeCharactersEnum kind) { return kind == CC_PDF417StartPattern || kind == CC_PDF417StopPattern; }
 
@@ -42,14 +43,23 @@ KJQPDF417DirectScanLocator::~KJQPDF417DirectScanLocator() = default;
 float KJQPDF417DirectScanLocator::CalcPDF417CloseRatio(const int* ring, int total, int firstIndex,
                                                        CodeCharactersEnum kind)
 {
-    const int* table = IsStop(kind) ? kStop : kStart;
-    const bool backwards = !IsForward(kind);
+    const float* modules = kModules[(IsStop(kind) ? 2 : 0) + (IsForward(kind) ? 0 : 1)];
     const float u = static_cast<float>(total) / 17.0f;
+    float closeness[8];
+#if defined(__SSE2__)
+    // The expected widths are the products of the one-at-a-time form.
+    const __m128 unit = _mm_set1_ps(u);
+    for (int half = 0; half < 8; half += 4)
+        _mm_storeu_ps(closeness + half, directscan::Closeness4(directscan::RingWidths4(ring, firstIndex + half),
+                                                               _mm_mul_ps(_mm_load_ps(modules + half), unit)));
+#else
+    for (int k = 0; k < 8; ++k)
+        closeness[k] = CalcCloseness(static_cast<float>(ring[(firstIndex + k) & 7]), modules[k] * u);
+#endif
+    // Added in order, as one at a time.
     float sum = 0.0f;
-    for (int k = 0; k < 8; ++k) {
-        const int e = table[backwards ? 7 - k : k];
-        sum += CalcCloseness(static_cast<float>(ring[(firstIndex + k) & 7]), static_cast<float>(e) * u);
-    }
+    for (int k = 0; k < 8; ++k)
+        sum += closeness[k];
     return sum / 8.0f;
 }
 

@@ -53,9 +53,18 @@ inline int EqualRunTolerance(int w)
 float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first)
 {
     const float u = static_cast<float>(total) / 4.0f;
+    alignas(16) float closeness[4];
+#if defined(__SSE2__)
+    const __m128i widths =
+        _mm_set_epi32(At(runs, first + 6), At(runs, first + 4), At(runs, first + 2), At(runs, first));
+    _mm_store_ps(closeness, directscan::Closeness4(_mm_cvtepi32_ps(widths), _mm_set1_ps(u)));
+#else
+    for (int k = 0; k < 4; ++k)
+        closeness[k] = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + 2 * k)), u);
+#endif
     float sum = 0.0f;
     for (int k = 0; k < 4; ++k)
-        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + 2 * k)), u);
+        sum += closeness[k];
     return sum / 4.0f;
 }
 
@@ -65,15 +74,26 @@ float CalcEqualBlackSegmentCloseRatio(const int* runs, int total, int first)
 // is at least 5.6f (every float was tried): the test waits on no division.
 bool IsAztecOuterRatioClose(const int* runs, int total, int first, bool fiveRuns)
 {
-    static const int kFive[5] = {1, 1, 7, 1, 1};
-    static const int kSeven[7] = {1, 1, 1, 5, 1, 1, 1};
-    const int* expected = fiveRuns ? kFive : kSeven;
+    // The modules of the runs, padded to eight places.
+    alignas(16) static constexpr float kFive[8] = {1, 1, 7, 1, 1, 1, 1, 1};
+    alignas(16) static constexpr float kSeven[8] = {1, 1, 1, 5, 1, 1, 1, 1};
+    const float* expected = fiveRuns ? kFive : kSeven;
     const int n = fiveRuns ? 5 : 7;
     const float unit = static_cast<float>(total) / 11.0f;
+    alignas(16) float closeness[8];
+#if defined(__SSE2__)
+    const __m128 units = _mm_set1_ps(unit);
+    for (int half = 0; half < n; half += 4)
+        _mm_store_ps(closeness + half, directscan::Closeness4(directscan::RingWidths4(runs, first + half),
+                                                              _mm_mul_ps(units, _mm_load_ps(expected + half))));
+#else
+    for (int k = 0; k < n; ++k)
+        closeness[k] =
+            KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + k)), unit * expected[k]);
+#endif
     float sum = 0.0f;
     for (int k = 0; k < n; ++k)
-        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, first + k)),
-                                                       unit * static_cast<float>(expected[k]));
+        sum += closeness[k];
     return sum >= (fiveRuns ? 4.0f : 5.6f);
 }
 
@@ -410,9 +430,17 @@ private:
     float EqualFiveCloseness(const Window& w) const
     {
         const float unit = static_cast<float>(fiveSum) / 5.0f;
+        alignas(16) float closeness[4];
+#if defined(__SSE2__)
+        _mm_store_ps(closeness, directscan::Closeness4(directscan::RingWidths4(runs, w.s), _mm_set1_ps(unit)));
+#else
+        for (int k = 0; k < 4; ++k)
+            closeness[k] = KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, w.s + k)), unit);
+#endif
         float sum = 0.0f;
-        for (int k = 0; k < 5; ++k)
-            sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, w.s + k)), unit);
+        for (int k = 0; k < 4; ++k)
+            sum += closeness[k];
+        sum += KJQDirectScanLocatorBase::CalcCloseness(static_cast<float>(At(runs, w.s + 4)), unit);
         return sum / 5.0f;
     }
 
@@ -588,12 +616,29 @@ CodeCharactersEnum KJQ_BarcodeZoneDirectScanLocator::CheckIsOneDCode(int* runs, 
     int outliers = 0;
     bool thin = false;
     int bars = 0, spaces = 0;
+    int barRuns[4] = {0, 0, 0, 0}, spaceRuns[4] = {0, 0, 0, 0};
     for (int k = 0; k < 3; ++k) {
         const int a = At(runs, s + 2 * k), b = At(runs, s + 2 * k + 1);
-        const int bar = parity ? a : b, space = parity ? b : a;
-        bars += bar;
-        spaces += space;
-        const float q = static_cast<float>(bar + 1) / static_cast<float>(space + 1);
+        barRuns[k] = parity ? a : b;
+        spaceRuns[k] = parity ? b : a;
+        bars += barRuns[k];
+        spaces += spaceRuns[k];
+    }
+    // The three pairs' quotients in one division where there is room.
+    alignas(16) float quotients[4];
+#if defined(__SSE2__)
+    const __m128i one = _mm_set1_epi32(1);
+    _mm_store_ps(quotients,
+                 _mm_div_ps(_mm_cvtepi32_ps(_mm_add_epi32(
+                                _mm_set_epi32(barRuns[3], barRuns[2], barRuns[1], barRuns[0]), one)),
+                            _mm_cvtepi32_ps(_mm_add_epi32(
+                                _mm_set_epi32(spaceRuns[3], spaceRuns[2], spaceRuns[1], spaceRuns[0]), one))));
+#else
+    for (int k = 0; k < 3; ++k)
+        quotients[k] = static_cast<float>(barRuns[k] + 1) / static_cast<float>(spaceRuns[k] + 1);
+#endif
+    for (int k = 0; k < 3; ++k) {
+        const float q = quotients[k];
         if (q > 5.0f || q < 0.2f)
             ++outliers;
         else if (q < 0.3125f)

@@ -127,6 +127,47 @@ TEST(DirectScanLocatorBase, FinderCloseTestAgreesWithTheMean)
     EXPECT_FALSE(KJQDirectScanLocatorBase::IsQROrAztecPatternClose(flat, 15, 0));
 }
 
+// Four closenesses a division are the quotients taken one at a time, bit
+// for bit, and the finder sum made of them adds them in the same order.
+TEST(DirectScanLocatorBase, ClosenessesFourAtATimeAreTheOneAtATimeQuotients)
+{
+#if defined(__SSE2__)
+    const float expectations[] = {0.0f, -1.0f, 0.5f, 1.0f, 2.0f, 3.0f * (23.0f / 7.0f), 40.0f / 11.0f * 7.0f,
+                                  1e-3f, 39.5f, 7.25f};
+    for (int w = -1; w <= 40; ++w)
+        for (const float e : expectations) {
+            alignas(16) float lanes[4];
+            _mm_store_ps(lanes, directscan::Closeness4(_mm_set_ps(w + 3.0f, w + 2.0f, w + 1.0f, static_cast<float>(w)),
+                                                       _mm_set_ps(e, 2.0f * e, e, e)));
+            const float widths[4] = {static_cast<float>(w), w + 1.0f, w + 2.0f, w + 3.0f};
+            const float expected[4] = {e, e, 2.0f * e, e};
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(lanes[k], KJQDirectScanLocatorBase::CalcCloseness(widths[k], expected[k]))
+                    << widths[k] << " against " << expected[k];
+        }
+    int ring[8] = {5, 5, 5, 5, 5, 5, 5, 5};
+    for (int code = 0; code < 9 * 9 * 9 * 9 * 9; ++code) {
+        int total = 0;
+        for (int i = 0, rest = code; i < 5; ++i, rest /= 9) {
+            ring[(6 + i) % 8] = rest % 9 + 1;
+            total += rest % 9 + 1;
+        }
+        const float unit = static_cast<float>(total) / 7.0f;
+        const auto at = [&ring](int i) { return static_cast<float>(ring[(6 + i) % 8]); };
+        float sum = KJQDirectScanLocatorBase::CalcCloseness(at(2), 3.0f * unit);
+        if (sum < 0.74f) {
+            sum = 0.0f;
+        } else {
+            for (const int i : {0, 1, 3, 4})
+                sum += KJQDirectScanLocatorBase::CalcCloseness(at(i), unit);
+        }
+        ASSERT_EQ(directscan::QROrAztecPatternCloseSum(ring, total, 6), sum) << code;
+    }
+#else
+    GTEST_SKIP() << "four at a time only with SSE2";
+#endif
+}
+
 TEST(DirectScanLocatorBase, EqualRunsAlongTheRow)
 {
     struct Case {
