@@ -375,13 +375,14 @@ __attribute__((target("avx2"))) void groupStepsAvx2(const unsigned char* up, std
 }
 #endif
 
-// Zeros in [from, to); a gap of up to sixteen bytes as one store of
-// sixteen, so the bytes after it up to from + 16 are to be written later.
+// Zeros in [from, to), from <= to; a gap of up to sixteen bytes, none
+// included, as one store of sixteen without a test, so the bytes after it
+// up to from + 16 are to be written later or never read.
 void clearGap(unsigned char* from, unsigned char* to)
 {
     if (to - from > 16)
         std::fill(from, to, static_cast<unsigned char>(0));
-    else if (to > from)
+    else
         std::memset(from, 0, 16);
 }
 
@@ -391,8 +392,8 @@ void clearGap(unsigned char* from, unsigned char* to)
 // r * rowBytes, its rising ones rows bytes after them; the columns [x0, x1)
 // of every row outside its span are zero (a span of none is made empty at
 // x0). The gaps are cleared before any row's steps are written: a short
-// gap as one store of sixteen zeros, which may run on into the next row's
-// first bytes.
+// gap as one store of sixteen zeros, which may run on into the row's steps
+// or past x1 (a row has room for it there).
 void groupSteps(const unsigned char* up, std::ptrdiff_t imageStep, int* from, int* to, int rows, int x0, int x1,
                 unsigned char* bytes, std::size_t rowBytes, bool avx2)
 {
@@ -401,10 +402,10 @@ void groupSteps(const unsigned char* up, std::ptrdiff_t imageStep, int* from, in
     for (int r = 0; r < rows; ++r) {
         if (from[r] >= to[r])
             from[r] = to[r] = x0;
-        for (unsigned char* steps : {falls(r), rises(r)}) {
-            clearGap(steps + x0, steps + from[r]);
-            clearGap(steps + to[r], steps + x1);
-        }
+        clearGap(falls(r) + x0, falls(r) + from[r]);
+        clearGap(rises(r) + x0, rises(r) + from[r]);
+        clearGap(falls(r) + to[r], falls(r) + x1);
+        clearGap(rises(r) + to[r], rises(r) + x1);
     }
 #if KIT_AVX2_TARGET
     if (avx2) {
@@ -472,7 +473,9 @@ struct DiffLayout {
     int reach = 0;  // the greatest offset of a run either way
 };
 
-DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, int m)
+// The cuts of a row; spaced, also every eighth column of a longer gap, as
+// the sums without AVX2 read at most eight columns from cut to cut.
+DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, int m, bool spaced)
 {
     DiffLayout layout;
     // A slanted line keeps one row offset over a run of columns: per angle
@@ -510,10 +513,10 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
     for (const auto& list : runs)
         for (const Run& run : list)
             isCut[static_cast<std::size_t>(run.x0)] = isCut[static_cast<std::size_t>(run.x1)] = 1;
-    // A row's steps are summed from cut to cut, eight columns at a time: the
-    // ends of the row are cuts, and so is every eighth column of a longer gap.
+    // A row's steps are summed from cut to cut: the ends of the row are
+    // cuts.
     isCut.front() = isCut.back() = 1;
-    for (std::size_t x = 0, last = 0; x < isCut.size(); ++x)
+    for (std::size_t x = 0, last = 0; spaced && x < isCut.size(); ++x)
         if (isCut[x] || x - last == 8) {
             isCut[x] = 1;
             last = x;
@@ -584,7 +587,7 @@ struct TiltGeometry {
         int half[6];
         int steps[6];
         MXSampler::calSegmentInfo(nodes, half, steps, width, m);
-        kept.layout = diffLayout(nodes, width, m);
+        kept.layout = diffLayout(nodes, width, m, !Avx2Usable());
         kept.width = width;
         kept.m = m;
         return kept.layout;
@@ -1425,8 +1428,9 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                    x1, steps, rowBytes, avxSteps);
         // The cuts are sorted: those left of the columns read nothing, those
         // right of them all, and each one inside adds the steps since the
-        // one before. The ends of the columns lie within pieces, so every
-        // step of the way spans eight columns at most. The cuts inside
+        // one before. The ends of the columns lie within pieces, so where
+        // the cuts are spaced every step of the way spans eight columns at
+        // most (the AVX2 sums walk longer ones a block at a time). The cuts inside
         // start at the first past x0 and end at the first at or past x1.
         const std::size_t inFrom = static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x0) + 1]);
         const std::size_t inTo = static_cast<std::size_t>(cutsBefore[static_cast<std::size_t>(x1)]);
@@ -1565,8 +1569,8 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
                             EdgeSlots& strengths, EdgeSlots& rows, int m, int mode)
 {
     DiffTables tables;
-    diffLines(diffLayout(nodes, image.cols(), m), image, centreY, spacing, leftSpan, rightSpan, strengths, rows, m,
-              mode, tables);
+    diffLines(diffLayout(nodes, image.cols(), m, !Avx2Usable()), image, centreY, spacing, leftSpan, rightSpan,
+              strengths, rows, m, mode, tables);
 }
 
 int MXSampler::chooseTilt(const EdgeSlots& strengths, int m)
