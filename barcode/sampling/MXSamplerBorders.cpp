@@ -348,14 +348,16 @@ __attribute__((target("avx2"), always_inline)) inline void stepBytesAvx2(const u
         stepBytes(up, down, n, falls, rises);
         return;
     }
-    for (int x = 0;; x = std::min(x + 32, n - 32)) {
+    const auto steps = [&](int x) __attribute__((target("avx2"), always_inline)) {
         const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x));
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(down + x));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(falls + x), _mm256_subs_epu8(u, d));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(rises + x), _mm256_subs_epu8(d, u));
-        if (x == n - 32)
-            return;
-    }
+    };
+    const int last = n - 32;
+    for (int x = 0; x < last; x += 32)
+        steps(x);
+    steps(last);
 }
 
 // The steps of groupSteps where AVX2 runs, the row loop and each row's
@@ -1183,6 +1185,37 @@ __attribute__((target("avx2"))) void groupSumsAvx2(const unsigned char* bytes, s
 }
 #endif
 
+#if KIT_AVX2_TARGET
+// The spans of a group of eight rows, as diffLines makes them one row at a
+// time: rows [0, rows) from left[r] + 1 to right[r] within [0, width) (the
+// whole width where left is null), the rest empty at 0; [x0, x1) the
+// columns of those not empty (x0 = width and x1 = 0 when all are). Only the
+// rows before rows are read.
+__attribute__((target("avx2"))) void groupSpansAvx2(const int* left, const int* right, int rows, int width,
+                                                   int* from, int* to, int& x0, int& x1)
+{
+    const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(rows), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i all = _mm256_set1_epi32(width);
+    __m256i starts = _mm256_setzero_si256();
+    __m256i ends = all;
+    if (left) {
+        starts = _mm256_max_epi32(starts, _mm256_add_epi32(_mm256_maskload_epi32(left, inside), _mm256_set1_epi32(1)));
+        ends = _mm256_min_epi32(ends, _mm256_maskload_epi32(right, inside));
+    }
+    starts = _mm256_and_si256(starts, inside);
+    ends = _mm256_and_si256(ends, inside);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(from), starts);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), ends);
+    const __m256i open = _mm256_cmpgt_epi32(ends, starts);
+    __m256i least = _mm256_blendv_epi8(all, starts, open);
+    least = _mm256_min_epi32(least, _mm256_permute2x128_si256(least, least, 1));
+    least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0x4E));
+    least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, 0xB1));
+    x0 = _mm256_cvtsi256_si32(least);
+    x1 = _mm256_cvtsi256_si32(greatestLane(_mm256_and_si256(ends, open)));
+}
+#endif
+
 // Pixel rows [lo, hi) of a band.
 struct RowRange {
     int lo, hi;
@@ -1401,7 +1434,14 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
         int to[group];
         int x0 = width;
         int x1 = 0;
-        for (int r = 0; r < group; ++r) {
+#if KIT_AVX2_TARGET
+        if (avx2) {
+            const std::size_t at = static_cast<std::size_t>(start + z);
+            groupSpansAvx2(spans ? leftSpan.data() + at : nullptr, spans ? rightSpan.data() + at : nullptr,
+                           std::min(group, bins - z), width, from, to, x0, x1);
+        }
+#endif
+        for (int r = 0; !avxSteps && r < group; ++r) {
             from[r] = 0;
             to[r] = z + r < bins ? width : 0;
             if (spans && z + r < bins) {
