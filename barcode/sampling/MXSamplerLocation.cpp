@@ -1086,8 +1086,12 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             constexpr int kRowsAtOnce = 16;
             HeldCandidate held[kRowsAtOnce * 64];
             for (int done = 0; done < rows; done += kRowsAtOnce) {
+                // Once three are kept, one no better than the third of them
+                // would be dropped: it need not be held (those over 800
+                // always are, as the third is not over 800).
+                const int floor = topCount == 3 ? std::max(680, top[2].score + 1) : 680;
                 const int n = countedRows(window, xa, y + done * stepY, stepY, std::min(kRowsAtOnce, rows - done),
-                                          680, held);
+                                          floor, held);
                 for (int k = 0; k < n; ++k)
                     take(held[k].x, held[k].y, held[k].score);
             }
