@@ -379,9 +379,9 @@ __attribute__((target("avx2"))) inline __m256i sameOf32(const unsigned char* p, 
 // The cross tests of columns [lx, end) of a row, end - lx at least
 // thirty-two, as crossTable makes them: thirty-two a vector, the rest as the
 // last thirty-two (the cells written twice get the same values).
-__attribute__((target("avx2"))) void crossRunAvx2(const unsigned char* up, const unsigned char* row,
-                                                 const unsigned char* down, unsigned char want, int lx, int end,
-                                                 unsigned char* out)
+__attribute__((target("avx2"))) inline void crossRunAvx2(const unsigned char* up, const unsigned char* row,
+                                                        const unsigned char* down, unsigned char want, int lx,
+                                                        int end, unsigned char* out)
 {
     const __m256i value = _mm256_set1_epi8(static_cast<char>(want));
     const __m256i one = _mm256_set1_epi8(1);
@@ -395,6 +395,52 @@ __attribute__((target("avx2"))) void crossRunAvx2(const unsigned char* up, const
             return;
     }
 }
+
+// crossTable's rows, all in one call: the rows of the rectangle from
+// corner (its pixel at the top left) on, step bytes apart, their tables
+// width cells apart. A row's call to a kernel of its own cost about as much
+// as the kernel.
+__attribute__((target("avx2"))) void crossRowsAvx2(const unsigned char* corner, std::ptrdiff_t step, int width,
+                                                  int height, unsigned char want, const int* from, const int* to,
+                                                  unsigned char* hits)
+{
+    const __m128i value = _mm_set1_epi8(static_cast<char>(want));
+    const __m128i one = _mm_set1_epi8(1);
+    const unsigned char* row = corner + step;
+    unsigned char* out = hits + width;
+    for (int ly = 1; ly + 1 < height; ++ly, row += step, out += width) {
+        const int end = std::min(width - 1, to[ly]);
+        int lx = std::max(1, from[ly]);
+        if (lx >= end)
+            continue;
+        const unsigned char* up = row - step;
+        const unsigned char* down = row + step;
+        if (end - lx >= 32) {
+            crossRunAvx2(up, row, down, want, lx, end, out);
+            continue;
+        }
+        // As crossTable does it: sixteen a vector, the rest of a span of
+        // sixteen or more as its last sixteen, then one at a time.
+        const auto same = [&](const unsigned char* p) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
+        };
+        const auto sixteen = [&](int at) {
+            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + at), same(row + at - 1)), same(row + at + 1));
+            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + at), same(down + at)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_and_si128(any, one));
+        };
+        const int start = lx;
+        for (; lx + 16 <= end; lx += 16)
+            sixteen(lx);
+        if (lx < end && end - 16 >= start) {
+            sixteen(end - 16);
+            lx = end;
+        }
+        for (; lx < end; ++lx)
+            out[lx] = static_cast<unsigned char>((row[lx] == want) | (row[lx - 1] == want) | (row[lx + 1] == want) |
+                                                 (up[lx] == want) | (down[lx] == want));
+    }
+}
 #endif
 
 // The cross test of the pixels of the rectangle whose cross lies inside
@@ -405,7 +451,11 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
 {
     const std::size_t width = static_cast<std::size_t>(r.width);
 #if KIT_AVX2_TARGET
-    const bool avx2 = Avx2Usable();
+    if (r.height > 2 && Avx2Usable()) {
+        crossRowsAvx2(f.ptr<unsigned char>(r.y) + r.x, static_cast<std::ptrdiff_t>(f.step[0]), r.width, r.height, want,
+                      from, to, hits);
+        return;
+    }
 #endif
     for (int ly = 1; ly + 1 < r.height; ++ly) {
         const int end = std::min(r.width - 1, to[ly]);
@@ -416,12 +466,6 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
         const unsigned char* row = f.ptr<unsigned char>(r.y + ly) + r.x;
         const unsigned char* down = f.ptr<unsigned char>(r.y + ly + 1) + r.x;
         unsigned char* out = hits + static_cast<std::size_t>(ly) * width;
-#if KIT_AVX2_TARGET
-        if (avx2 && end - lx >= 32) {
-            crossRunAvx2(up, row, down, want, lx, end, out);
-            continue;
-        }
-#endif
 #if defined(__SSE2__)
         const __m128i value = _mm_set1_epi8(static_cast<char>(want));
         const __m128i one = _mm_set1_epi8(1);
