@@ -79,8 +79,8 @@ void addDiamondRows(Count* __restrict counts, const Prefix* __restrict first, in
 // get the same values). Diamond row k adds the running dark counts at
 // ends[2k] + down less those at ends[2k + 1] + down: the ends are laid once
 // and each row of diamonds moves them all down by one offset.
-__attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends,
-                                                    std::ptrdiff_t down, int rows, int from, int to)
+__attribute__((target("avx2"))) inline void diamondRowAvx2(std::int16_t* out, const std::uint16_t* const* ends,
+                                                           std::ptrdiff_t down, int rows, int from, int to)
 {
     for (int lx = from;; lx = std::min(lx + 16, to - 16)) {
         __m256i sum = _mm256_setzero_si256();
@@ -98,8 +98,8 @@ __attribute__((target("avx2"))) void diamondRowAvx2(std::int16_t* out, const std
 
 // diamondRowAvx2 for byte counts from byte running counts, from + 32 <= to:
 // thirty-two columns a vector, all sums modulo 256.
-__attribute__((target("avx2"))) void diamondRowAvx2(unsigned char* out, const unsigned char* const* ends,
-                                                    std::ptrdiff_t down, int rows, int from, int to)
+__attribute__((target("avx2"))) inline void diamondRowAvx2(unsigned char* out, const unsigned char* const* ends,
+                                                           std::ptrdiff_t down, int rows, int from, int to)
 {
     for (int lx = from;; lx = std::min(lx + 32, to - 32)) {
         __m256i sum = _mm256_setzero_si256();
@@ -112,6 +112,37 @@ __attribute__((target("avx2"))) void diamondRowAvx2(unsigned char* out, const un
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx), sum);
         if (lx + 32 >= to)
             return;
+    }
+}
+
+// The rows [first, last) of diamond counts, width cells apart, in one
+// call: row ly's columns [max(lo, from[ly]), min(hi, to[ly])), none where
+// that is empty, by diamondRowAvx2 with ends laid for row first and moved
+// down by stride a row. Rows under a vector wide add the same differences
+// one column at a time.
+template <typename Count, typename Prefix>
+__attribute__((target("avx2"))) void diamondRowsAvx2(Count* counts, std::ptrdiff_t width, const Prefix* const* ends,
+                                                     std::ptrdiff_t stride, int rows, int first, int last,
+                                                     const int* from, const int* to, int lo, int hi)
+{
+    constexpr int kVector = 32 / static_cast<int>(sizeof(Count));
+    for (int ly = first; ly < last; ++ly) {
+        const int x0 = std::max(lo, from[ly]);
+        const int x1 = std::min(hi, to[ly]);
+        if (x0 >= x1)
+            continue;
+        Count* out = counts + ly * width;
+        const std::ptrdiff_t down = static_cast<std::ptrdiff_t>(ly - first) * stride;
+        if (x1 - x0 >= kVector) {
+            diamondRowAvx2(out, ends, down, rows, x0, x1);
+            continue;
+        }
+        for (int lx = x0; lx < x1; ++lx) {
+            int sum = 0;
+            for (int k = 0; k < rows; ++k)
+                sum += static_cast<Prefix>(ends[2 * k][down + lx] - ends[2 * k + 1][down + lx]);
+            out[lx] = static_cast<Count>(sum);
+        }
     }
 }
 
@@ -1804,16 +1835,24 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     // them at a time.
     // One pass for either width of counts: byte counts from byte running
     // counts, 16-bit counts from 16-bit ones.
-    const auto countDiamonds = [&](auto* counts, const auto* prefixes, int vectorWidth) {
+    const auto countDiamonds = [&](auto* counts, const auto* prefixes) {
         using Prefix = std::remove_cv_t<std::remove_pointer_t<decltype(prefixes)>>;
         using Count = std::remove_pointer_t<decltype(counts)>;
-        static_cast<void>(vectorWidth);
 #if KIT_AVX2_TARGET
-        const bool avx2 = Avx2Usable();
-        std::vector<const Prefix*> ends(avx2 ? static_cast<std::size_t>(2 * (2 * hd + 1)) : 0);
-        // The ends are laid once, for the first row of diamonds that has
-        // them; the rows after read them whole prefix rows further down.
-        int endsRow = -1;
+        // The ends are laid once, for the first row of diamonds; the rows
+        // after read them whole prefix rows further down.
+        if (rw > 2 * hc && rh > 2 * hd && Avx2Usable()) {
+            std::vector<const Prefix*> ends(static_cast<std::size_t>(2 * (2 * hd + 1)));
+            for (int dy = -hd; dy <= hd; ++dy) {
+                const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
+                const Prefix* row = prefixes + static_cast<std::size_t>(hd + dy) * (static_cast<std::size_t>(rw) + 1);
+                ends[static_cast<std::size_t>(2 * (dy + hd))] = row + span + 1;
+                ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = row - span;
+            }
+            diamondRowsAvx2(counts, rw, ends.data(), static_cast<std::ptrdiff_t>(rw) + 1, 2 * hd + 1, hd, rh - hd,
+                            diamondNeed.from.data(), diamondNeed.to.data(), hc, rw - hc);
+            return;
+        }
 #endif
         for (int ly = hd; ly < rh - hd; ++ly) {
             if (rw <= 2 * hc)
@@ -1826,22 +1865,6 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
             const auto prefixRow = [&](int dy) {
                 return prefixes + static_cast<std::size_t>(ly + dy) * (static_cast<std::size_t>(rw) + 1);
             };
-#if KIT_AVX2_TARGET
-            if (avx2 && to - from >= vectorWidth) {
-                if (endsRow < 0) {
-                    for (int dy = -hd; dy <= hd; ++dy) {
-                        const int span = m_diamondSpans[static_cast<std::size_t>(dy + hd)];
-                        ends[static_cast<std::size_t>(2 * (dy + hd))] = prefixRow(dy) + span + 1;
-                        ends[static_cast<std::size_t>(2 * (dy + hd) + 1)] = prefixRow(dy) - span;
-                    }
-                    endsRow = ly;
-                }
-                const std::ptrdiff_t down =
-                    static_cast<std::ptrdiff_t>(ly - endsRow) * (static_cast<std::ptrdiff_t>(rw) + 1);
-                diamondRowAvx2(out, ends.data(), down, 2 * hd + 1, from, to);
-                continue;
-            }
-#endif
             std::fill(out + from, out + to, Count(0));
             const auto spanAt = [&](int dy) { return m_diamondSpans[static_cast<std::size_t>(dy + hd)]; };
             int dy = -hd;
@@ -1852,9 +1875,9 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
         }
     };
     if (m_diamondBytes)
-        countDiamonds(diamondBytes(), static_cast<const unsigned char*>(darkPrefixBytes()), 32);
+        countDiamonds(diamondBytes(), static_cast<const unsigned char*>(darkPrefixBytes()));
     else
-        countDiamonds(diamonds(), darkPrefix(), 16);
+        countDiamonds(diamonds(), darkPrefix());
 
     for (int t = 0; t < 3; ++t) {
         CrossTable& table = m_crosses[static_cast<std::size_t>(t)];
