@@ -219,7 +219,7 @@ __attribute__((target("avx2"))) inline __m256i darkCounts32(const unsigned char*
 }
 
 // darkCountsOf16 for byte counts, thirty-two at a time.
-__attribute__((target("avx2"))) int darkCountsOf32(const unsigned char* row, int n, unsigned char* prefix)
+__attribute__((target("avx2"))) inline int darkCountsOf32(const unsigned char* row, int n, unsigned char* prefix)
 {
     __m256i carry = _mm256_setzero_si256();
     int x = 0;
@@ -230,6 +230,23 @@ __attribute__((target("avx2"))) int darkCountsOf32(const unsigned char* row, int
         x = n;
     }
     return x;
+}
+
+// darkCountsOf32 for rows pixel rows from row on, step bytes apart, each
+// with the rest of its n pixels one at a time: the running counts of each
+// row from prefix on, stride apart, prefix[0] 0.
+__attribute__((target("avx2"))) void darkCountRowsOf32(const unsigned char* row, std::ptrdiff_t step,
+                                                       unsigned char* prefix, std::ptrdiff_t stride, int rows, int n)
+{
+    for (int y = 0; y < rows; ++y, row += step, prefix += stride) {
+        prefix[0] = 0;
+        int x = darkCountsOf32(row, n, prefix);
+        unsigned dark = prefix[x];
+        for (; x < n; ++x) {
+            dark += row[x] == 255 ? 1u : 0u;
+            prefix[x + 1] = static_cast<unsigned char>(dark);
+        }
+    }
 }
 
 // The running dark counts of a row of n pixels, prefix[x + 1] for each
@@ -1781,7 +1798,17 @@ int MXSampler::locate(const VTMatrix& binary, const VTPoint_<int>& centre, int a
     const int px0 = anyDiamond ? std::max(dx0, hc) - hc : 0;
     const int px1 = anyDiamond ? std::min(dx1, rw - hc) + hc : 0;
     const int counted = px1 - px0;
-    for (int y = py0; m_diamondBytes && y < py1; ++y) {
+    // Byte counts of all the rows in one call where it can.
+    bool bytesCounted = false;
+#if KIT_AVX2_TARGET
+    if (m_diamondBytes && countsAvx2 && py0 < py1) {
+        darkCountRowsOf32(work.ptr<unsigned char>(ry0 + py0) + rx0 + px0, static_cast<std::ptrdiff_t>(work.step[0]),
+                          darkPrefixBytes() + static_cast<std::size_t>(py0) * (static_cast<std::size_t>(rw) + 1) + px0,
+                          static_cast<std::ptrdiff_t>(rw) + 1, py1 - py0, counted);
+        bytesCounted = true;
+    }
+#endif
+    for (int y = py0; m_diamondBytes && !bytesCounted && y < py1; ++y) {
         const unsigned char* row = work.ptr<unsigned char>(ry0 + y) + rx0 + px0;
         unsigned char* prefix =
             darkPrefixBytes() + static_cast<std::size_t>(y) * (static_cast<std::size_t>(rw) + 1) + px0;
