@@ -271,6 +271,7 @@ __attribute__((target("avx2"))) int darkCountsOf16(const unsigned char* row, int
 std::vector<int> diamondSpans(int halfC, int halfD)
 {
     std::vector<int> spans;
+    spans.reserve(static_cast<std::size_t>(2 * halfD + 1));
     for (int dy = -halfD; dy <= halfD; ++dy)
         spans.push_back(halfD == 0 ? halfC : halfC * (halfD - std::abs(dy)) / halfD);
     return spans;
