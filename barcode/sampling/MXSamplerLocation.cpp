@@ -418,6 +418,38 @@ bool crossHas(const cv::Mat& f, const VTPoint_<int>& p, unsigned char want)
     return false;
 }
 
+// The cross tests of one row's columns [lx, end), up and down the rows
+// above and below: sixteen a vector, the rest of a span of sixteen or more
+// as its last sixteen (the cells written twice get the same values), then
+// one at a time.
+__attribute__((always_inline)) inline void crossSpan(const unsigned char* up, const unsigned char* row,
+                                                     const unsigned char* down, unsigned char want, int lx, int end,
+                                                     unsigned char* out)
+{
+#if defined(__SSE2__)
+    const __m128i value = _mm_set1_epi8(static_cast<char>(want));
+    const __m128i one = _mm_set1_epi8(1);
+    const auto same = [&](const unsigned char* p) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
+    };
+    const auto sixteen = [&](int at) {
+        const __m128i across = _mm_or_si128(_mm_or_si128(same(row + at), same(row + at - 1)), same(row + at + 1));
+        const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + at), same(down + at)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_and_si128(any, one));
+    };
+    const int start = lx;
+    for (; lx + 16 <= end; lx += 16)
+        sixteen(lx);
+    if (lx < end && end - 16 >= start) {
+        sixteen(end - 16);
+        lx = end;
+    }
+#endif
+    for (; lx < end; ++lx)
+        out[lx] = static_cast<unsigned char>((row[lx] == want) | (row[lx - 1] == want) | (row[lx + 1] == want) |
+                                             (up[lx] == want) | (down[lx] == want));
+}
+
 #if KIT_AVX2_TARGET
 // Thirty-two bytes from p compared with value.
 __attribute__((target("avx2"))) inline __m256i sameOf32(const unsigned char* p, __m256i value)
@@ -453,8 +485,6 @@ __attribute__((target("avx2"))) void crossRowsAvx2(const unsigned char* corner, 
                                                   int height, unsigned char want, const int* from, const int* to,
                                                   unsigned char* hits)
 {
-    const __m128i value = _mm_set1_epi8(static_cast<char>(want));
-    const __m128i one = _mm_set1_epi8(1);
     const unsigned char* row = corner + step;
     unsigned char* out = hits + width;
     for (int ly = 1; ly + 1 < height; ++ly, row += step, out += width) {
@@ -464,30 +494,10 @@ __attribute__((target("avx2"))) void crossRowsAvx2(const unsigned char* corner, 
             continue;
         const unsigned char* up = row - step;
         const unsigned char* down = row + step;
-        if (end - lx >= 32) {
+        if (end - lx >= 32)
             crossRunAvx2(up, row, down, want, lx, end, out);
-            continue;
-        }
-        // As crossTable does it: sixteen a vector, the rest of a span of
-        // sixteen or more as its last sixteen, then one at a time.
-        const auto same = [&](const unsigned char* p) {
-            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
-        };
-        const auto sixteen = [&](int at) {
-            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + at), same(row + at - 1)), same(row + at + 1));
-            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + at), same(down + at)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_and_si128(any, one));
-        };
-        const int start = lx;
-        for (; lx + 16 <= end; lx += 16)
-            sixteen(lx);
-        if (lx < end && end - 16 >= start) {
-            sixteen(end - 16);
-            lx = end;
-        }
-        for (; lx < end; ++lx)
-            out[lx] = static_cast<unsigned char>((row[lx] == want) | (row[lx - 1] == want) | (row[lx + 1] == want) |
-                                                 (up[lx] == want) | (down[lx] == want));
+        else
+            crossSpan(up, row, down, want, lx, end, out);
     }
 }
 #endif
@@ -514,31 +524,7 @@ void crossTable(const cv::Mat& f, const VTRect_<int>& r, unsigned char want, con
         const unsigned char* up = f.ptr<unsigned char>(r.y + ly - 1) + r.x;
         const unsigned char* row = f.ptr<unsigned char>(r.y + ly) + r.x;
         const unsigned char* down = f.ptr<unsigned char>(r.y + ly + 1) + r.x;
-        unsigned char* out = hits + static_cast<std::size_t>(ly) * width;
-#if defined(__SSE2__)
-        const __m128i value = _mm_set1_epi8(static_cast<char>(want));
-        const __m128i one = _mm_set1_epi8(1);
-        const auto same = [&](const unsigned char* p) {
-            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), value);
-        };
-        const auto sixteen = [&](int at) {
-            const __m128i across = _mm_or_si128(_mm_or_si128(same(row + at), same(row + at - 1)), same(row + at + 1));
-            const __m128i any = _mm_or_si128(across, _mm_or_si128(same(up + at), same(down + at)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + at), _mm_and_si128(any, one));
-        };
-        const int start = lx;
-        for (; lx + 16 <= end; lx += 16)
-            sixteen(lx);
-        // The rest of a span of sixteen or more as its last sixteen: the
-        // cells written twice get the same values.
-        if (lx < end && end - 16 >= start) {
-            sixteen(end - 16);
-            lx = end;
-        }
-#endif
-        for (; lx < end; ++lx)
-            out[lx] = static_cast<unsigned char>((row[lx] == want) | (row[lx - 1] == want) | (row[lx + 1] == want) |
-                                                 (up[lx] == want) | (down[lx] == want));
+        crossSpan(up, row, down, want, lx, end, hits + static_cast<std::size_t>(ly) * width);
     }
 }
 
