@@ -21,6 +21,7 @@
 #include "falvex/Avx2Usable.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTurnedBands.h"
+#include "sampling/MXTwoPointFit.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -119,8 +120,10 @@ public:
         // The robust fit of two points starts from the least-squares line
         // through them; their residuals are rounding alone, too small to
         // move a weight off one, and every reweighted round repeats that
-        // line. The least-squares fit gives it without the rounds.
-        m_fitted = VTFitLine::FitLine({origin[0], origin[1]}, m_fit, cv::DIST_L2, 0, 0.01, 0.01);
+        // line. The least-squares fit gives it without the rounds, for two
+        // points in closed form.
+        m_fitted = TwoPointFit(origin[0], origin[1], m_fit) ||
+                   VTFitLine::FitLine({origin[0], origin[1]}, m_fit, cv::DIST_L2, 0, 0.01, 0.01);
     }
 
     // The line moved by offset, clipped to the image.

@@ -15,6 +15,7 @@
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQModuleLoader.h"
 #include "falvex/VTBlur.h"
+#include "falvex/VTFitLine.h"
 #include "falvex/VTTransform.h"
 #include "sampling/MXNearPoints.h"
 #include "sampling/MXPerspectiveMap.h"
@@ -23,6 +24,7 @@
 #include "sampling/MXShareSteps.h"
 #include "sampling/MXSpacedPicks.h"
 #include "sampling/MXTurnedBands.h"
+#include "sampling/MXTwoPointFit.h"
 #include "sampling/MXWarpMemo.h"
 #include "sampling/MXWindowExtremes.h"
 #include "sampling/MaxiCodeReferencePoints.h"
@@ -1116,6 +1118,45 @@ TEST(MXSampler, WindowExtremesEqualTheMorphology)
     cv::Mat eroded, dilated;
     EXPECT_FALSE(WindowExtremes(cv::Mat(4, 4, CV_8UC3, cv::Scalar::all(0)), 3, 3, eroded, dilated));
     EXPECT_FALSE(WindowExtremes(s.image.grey->GetMat(), 0, 3, eroded, dilated));
+}
+
+TEST(MXSampler, TwoPointFitEqualsTheLibraryFit)
+{
+    // Every direction of a few hundred pixels and long ones, from points
+    // all over the exact range and past zero: leftward and upward pairs,
+    // flat, upright and diagonal ones, a point with itself.
+    std::vector<std::pair<VTPoint_<int>, VTPoint_<int>>> pairs;
+    const auto add = [&](const VTPoint_<int>& a, int dx, int dy) {
+        const VTPoint_<int> b(a.x + dx, a.y + dy);
+        if (std::abs(b.x) < 4096 && std::abs(b.y) < 4096)
+            pairs.push_back({a, b});
+    };
+    const std::vector<VTPoint_<int>> starts{{0, 0}, {7, 121}, {640, 3}, {-35, 480}, {4095, 4095}, {-4095, 12}};
+    for (const VTPoint_<int>& a : starts) {
+        for (int dx = -60; dx <= 60; ++dx)
+            for (int dy = -60; dy <= 60; ++dy)
+                add(a, 5 * dx, 5 * dy);
+        for (int d = -4000; d <= 4000; d += 250)
+            for (const VTPoint_<int>& step : {VTPoint_<int>(d, 0), VTPoint_<int>(0, d), VTPoint_<int>(d, d),
+                                               VTPoint_<int>(d, 3 - d), VTPoint_<int>(d, d / 7 + 1)})
+                add(a, step.x, step.y);
+    }
+    for (const auto& pair : pairs) {
+        double want[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(VTFitLine::FitLine({pair.first, pair.second}, want, cv::DIST_L2, 0, 0.01, 0.01));
+        double got[4] = {0, 0, 0, 0};
+        ASSERT_TRUE(TwoPointFit(pair.first, pair.second, got));
+        // Bit for bit, signs of zeros included.
+        EXPECT_EQ(std::memcmp(got, want, sizeof(got)), 0)
+            << pair.first.x << "," << pair.first.y << " to " << pair.second.x << "," << pair.second.y << ": " << got[0]
+            << " " << got[1] << " " << got[2] << " " << got[3] << " vs " << want[0] << " " << want[1] << " " << want[2]
+            << " " << want[3];
+    }
+    // Past the exact range the fit is left to the library.
+    double line[4] = {0, 0, 0, 0};
+    EXPECT_FALSE(TwoPointFit(VTPoint_<int>(4096, 0), VTPoint_<int>(0, 0), line));
+    EXPECT_FALSE(TwoPointFit(VTPoint_<int>(0, 0), VTPoint_<int>(0, -4096), line));
+    EXPECT_TRUE(TwoPointFit(VTPoint_<int>(4095, -4095), VTPoint_<int>(-4095, 4095), line));
 }
 
 TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
