@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -33,8 +34,9 @@ __attribute__((target("avx2"))) inline void store(unsigned char* q, __m256i v)
 // least two): the k - 1 rows both read are taken once, then each window
 // adds its own outer row. Each block reduces rows [Two, k) first. Along
 // takes windows along one row (stride 1, the maxima read from the same
-// pixels): each load serves the minimum and the maximum.
-template <bool Two, bool Along = false>
+// pixels): each load serves the minimum and the maximum. K, where not 0,
+// is k known when built, so that the row loop unrolls.
+template <bool Two, bool Along = false, int K = 0>
 struct WindowRows {
     const unsigned char* first;
     std::ptrdiff_t stride;
@@ -44,6 +46,8 @@ struct WindowRows {
     unsigned char* highs;
     unsigned char* lows2;
     unsigned char* highs2;
+
+    int rowCount() const { return K != 0 ? K : k; }
 
 #if KIT_AVX2_TARGET
     // Thirty-two columns at a time from x while thirty-two are left: the
@@ -56,7 +60,7 @@ struct WindowRows {
             const unsigned char* p = first + (Two ? stride : 0) + x;
             __m256i lo = load(p);
             __m256i hi = Along ? lo : load(p + highOffset);
-            for (int i = Two ? 2 : 1; i < k; ++i) {
+            for (int i = Two ? 2 : 1; i < rowCount(); ++i) {
                 p += Along ? 1 : stride;
                 const __m256i v = load(p);
                 lo = _mm256_min_epu8(lo, v);
@@ -68,7 +72,7 @@ struct WindowRows {
                 continue;
             }
             const unsigned char* a = first + x;
-            const unsigned char* b = first + static_cast<std::ptrdiff_t>(k) * stride + x;
+            const unsigned char* b = first + static_cast<std::ptrdiff_t>(rowCount()) * stride + x;
             store(lows + x, _mm256_min_epu8(lo, load(a)));
             store(highs + x, _mm256_max_epu8(hi, load(a + highOffset)));
             store(lows2 + x, _mm256_min_epu8(lo, load(b)));
@@ -87,7 +91,7 @@ struct WindowRows {
         const unsigned char* p = first + (Two ? stride : 0) + at;
         __m128i lo = load(p);
         __m128i hi = Along ? lo : load(p + highOffset);
-        for (int i = Two ? 2 : 1; i < k; ++i) {
+        for (int i = Two ? 2 : 1; i < rowCount(); ++i) {
             p += Along ? 1 : stride;
             const __m128i v = load(p);
             lo = _mm_min_epu8(lo, v);
@@ -99,7 +103,7 @@ struct WindowRows {
             return;
         }
         const unsigned char* a = first + at;
-        const unsigned char* b = first + static_cast<std::ptrdiff_t>(k) * stride + at;
+        const unsigned char* b = first + static_cast<std::ptrdiff_t>(rowCount()) * stride + at;
         store(lows + at, _mm_min_epu8(lo, load(a)));
         store(highs + at, _mm_max_epu8(hi, load(a + highOffset)));
         store(lows2 + at, _mm_min_epu8(lo, load(b)));
@@ -113,7 +117,7 @@ struct WindowRows {
         const unsigned char* p = first + (Two ? stride : 0) + x;
         unsigned char lo = p[0];
         unsigned char hi = p[highOffset];
-        for (int i = Two ? 2 : 1; i < k; ++i) {
+        for (int i = Two ? 2 : 1; i < rowCount(); ++i) {
             p += stride;
             lo = std::min(lo, p[0]);
             hi = std::max(hi, p[highOffset]);
@@ -123,7 +127,7 @@ struct WindowRows {
             highs[x] = hi;
             return;
         }
-        const unsigned char* b = first + static_cast<std::ptrdiff_t>(k) * stride;
+        const unsigned char* b = first + static_cast<std::ptrdiff_t>(rowCount()) * stride;
         lows[x] = std::min(lo, first[x]);
         highs[x] = std::max(hi, first[x + highOffset]);
         lows2[x] = std::min(lo, b[x]);
@@ -152,11 +156,30 @@ struct WindowRows {
     }
 };
 
+// The windows' extremes with k rows known when built for the small
+// windows of usual symbols, the others with k read.
+template <bool Two, bool Along>
+void windowColumns(const WindowRows<Two, Along>& rows, int n)
+{
+    const auto as = [&](auto known) {
+        WindowRows<Two, Along, decltype(known)::value>{rows.first, rows.stride, rows.highOffset, rows.k,
+                                                       rows.lows,  rows.highs,  rows.lows2,      rows.highs2}
+            .columns(n);
+    };
+    switch (rows.k) {
+    case 2: as(std::integral_constant<int, 2>()); break;
+    case 3: as(std::integral_constant<int, 3>()); break;
+    case 4: as(std::integral_constant<int, 4>()); break;
+    case 5: as(std::integral_constant<int, 5>()); break;
+    default: rows.columns(n); break;
+    }
+}
+
 // The extremes of windows k wide along a row, first[x + i] for i in
 // [0, k), for x in [0, n).
 void alongExtremes(const unsigned char* first, int k, int n, unsigned char* lows, unsigned char* highs)
 {
-    WindowRows<false, true>{first, 1, 0, k, lows, highs, nullptr, nullptr}.columns(n);
+    windowColumns(WindowRows<false, true>{first, 1, 0, k, lows, highs, nullptr, nullptr}, n);
 }
 
 // lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
@@ -165,7 +188,7 @@ void alongExtremes(const unsigned char* first, int k, int n, unsigned char* lows
 void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
               unsigned char* lows, unsigned char* highs)
 {
-    WindowRows<false>{first, stride, highOffset, k, lows, highs, nullptr, nullptr}.columns(n);
+    windowColumns(WindowRows<false>{first, stride, highOffset, k, lows, highs, nullptr, nullptr}, n);
 }
 
 // The extremes of two windows k rows high, the second one row below the
@@ -173,7 +196,7 @@ void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t 
 void twoWindowExtremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
                        unsigned char* lows, unsigned char* highs, unsigned char* lows2, unsigned char* highs2)
 {
-    WindowRows<true>{first, stride, highOffset, k, lows, highs, lows2, highs2}.columns(n);
+    windowColumns(WindowRows<true>{first, stride, highOffset, k, lows, highs, lows2, highs2}, n);
 }
 
 // The minima and maxima of windows [x - anchor, x - anchor + k) of one row
