@@ -50,35 +50,45 @@ struct WindowRows {
     int rowCount() const { return K != 0 ? K : k; }
 
 #if KIT_AVX2_TARGET
-    // Thirty-two columns at a time from x while thirty-two are left: the
-    // column reached.
-    __attribute__((target("avx2"))) int of32(int x, int n) const
+    // Columns [0, n), n at least thirty-two, thirty-two at a time, the
+    // rest as the last thirty-two. The members are read into locals once:
+    // the stores could otherwise change them for all the compiler knows.
+    __attribute__((target("avx2"))) void of32(int n) const
     {
         using avx2::load;
         using avx2::store;
-        for (; x + 32 <= n; x += 32) {
-            const unsigned char* p = first + (Two ? stride : 0) + x;
+        const unsigned char* const from = first;
+        const std::ptrdiff_t down = stride;
+        const std::ptrdiff_t high = highOffset;
+        const int count = rowCount();
+        unsigned char* const lo1 = lows;
+        unsigned char* const hi1 = highs;
+        unsigned char* const lo2 = lows2;
+        unsigned char* const hi2 = highs2;
+        for (int x = 0;; x = std::min(x + 32, n - 32)) {
+            const unsigned char* p = from + (Two ? down : 0) + x;
             __m256i lo = load(p);
-            __m256i hi = Along ? lo : load(p + highOffset);
-            for (int i = Two ? 2 : 1; i < rowCount(); ++i) {
-                p += Along ? 1 : stride;
+            __m256i hi = Along ? lo : load(p + high);
+            for (int i = Two ? 2 : 1; i < count; ++i) {
+                p += Along ? 1 : down;
                 const __m256i v = load(p);
                 lo = _mm256_min_epu8(lo, v);
-                hi = _mm256_max_epu8(hi, Along ? v : load(p + highOffset));
+                hi = _mm256_max_epu8(hi, Along ? v : load(p + high));
             }
             if (!Two) {
-                store(lows + x, lo);
-                store(highs + x, hi);
-                continue;
+                store(lo1 + x, lo);
+                store(hi1 + x, hi);
+            } else {
+                const unsigned char* a = from + x;
+                const unsigned char* b = from + static_cast<std::ptrdiff_t>(count) * down + x;
+                store(lo1 + x, _mm256_min_epu8(lo, load(a)));
+                store(hi1 + x, _mm256_max_epu8(hi, load(a + high)));
+                store(lo2 + x, _mm256_min_epu8(lo, load(b)));
+                store(hi2 + x, _mm256_max_epu8(hi, load(b + high)));
             }
-            const unsigned char* a = first + x;
-            const unsigned char* b = first + static_cast<std::ptrdiff_t>(rowCount()) * stride + x;
-            store(lows + x, _mm256_min_epu8(lo, load(a)));
-            store(highs + x, _mm256_max_epu8(hi, load(a + highOffset)));
-            store(lows2 + x, _mm256_min_epu8(lo, load(b)));
-            store(highs2 + x, _mm256_max_epu8(hi, load(b + highOffset)));
+            if (x + 32 >= n)
+                return;
         }
-        return x;
     }
 #endif
 
@@ -134,14 +144,21 @@ struct WindowRows {
         highs2[x] = std::max(hi, b[x + highOffset]);
     }
 
-    // Columns [0, n): thirty-two or sixteen at a time, a rest of a row of
-    // sixteen or more as its last sixteen, rows under sixteen one by one.
-    void columns(int n) const
+    // Columns [0, n): thirty-two at a time where AVX2 runs (avx2), a rest
+    // of a row of thirty-two or more as its last thirty-two; else sixteen
+    // at a time, a rest of a row of sixteen or more as its last sixteen;
+    // rows under sixteen one by one. Columns taken twice get the same
+    // values.
+    void columns(int n, bool avx2) const
     {
         int x = 0;
 #if KIT_AVX2_TARGET
-        if (Avx2Usable())
-            x = of32(x, n);
+        if (avx2 && n >= 32) {
+            of32(n);
+            return;
+        }
+#else
+        (void)avx2;
 #endif
 #if defined(__SSE2__)
         for (; x + 16 <= n; x += 16)
@@ -154,32 +171,54 @@ struct WindowRows {
         for (; x < n; ++x)
             of1(x);
     }
+
+    // count rows of windows, each sourceStep further on in the source and
+    // outStep in the extremes than the one before.
+    void rows(int count, std::ptrdiff_t sourceStep, std::ptrdiff_t outStep, int n) const
+    {
+        const bool avx2 = Avx2Usable();
+        WindowRows at = *this;
+        for (int i = 0; i < count; ++i) {
+            at.columns(n, avx2);
+            at.first += sourceStep;
+            at.lows += outStep;
+            at.highs += outStep;
+            if (Two) {
+                at.lows2 += outStep;
+                at.highs2 += outStep;
+            }
+        }
+    }
 };
 
-// The windows' extremes with k rows known when built for the small
-// windows of usual symbols, the others with k read.
+// count rows of windows as WindowRows::rows takes them, with k known when
+// built for the small windows of usual symbols, the others with k read.
 template <bool Two, bool Along>
-void windowColumns(const WindowRows<Two, Along>& rows, int n)
+void windowRows(const WindowRows<Two, Along>& windows, int count, std::ptrdiff_t sourceStep, std::ptrdiff_t outStep,
+                int n)
 {
     const auto as = [&](auto known) {
-        WindowRows<Two, Along, decltype(known)::value>{rows.first, rows.stride, rows.highOffset, rows.k,
-                                                       rows.lows,  rows.highs,  rows.lows2,      rows.highs2}
-            .columns(n);
+        const WindowRows<Two, Along>& w = windows;
+        WindowRows<Two, Along, decltype(known)::value>{w.first, w.stride, w.highOffset, w.k,
+                                                       w.lows,  w.highs,  w.lows2,      w.highs2}
+            .rows(count, sourceStep, outStep, n);
     };
-    switch (rows.k) {
+    switch (windows.k) {
     case 2: as(std::integral_constant<int, 2>()); break;
     case 3: as(std::integral_constant<int, 3>()); break;
     case 4: as(std::integral_constant<int, 4>()); break;
     case 5: as(std::integral_constant<int, 5>()); break;
-    default: rows.columns(n); break;
+    default: windows.rows(count, sourceStep, outStep, n); break;
     }
 }
 
-// The extremes of windows k wide along a row, first[x + i] for i in
-// [0, k), for x in [0, n).
-void alongExtremes(const unsigned char* first, int k, int n, unsigned char* lows, unsigned char* highs)
+// The extremes of windows k wide along count rows, first[x + i] for i in
+// [0, k), for x in [0, n), each row step further on in the source and
+// tableStep in the extremes.
+void alongExtremes(const unsigned char* first, std::ptrdiff_t step, int count, int k, int n, unsigned char* lows,
+                   unsigned char* highs, std::ptrdiff_t tableStep)
 {
-    windowColumns(WindowRows<false, true>{first, 1, 0, k, lows, highs, nullptr, nullptr}, n);
+    windowRows(WindowRows<false, true>{first, 1, 0, k, lows, highs, nullptr, nullptr}, count, step, tableStep, n);
 }
 
 // lows[x] and highs[x] for x in [0, n): the minimum and the maximum over i
@@ -188,43 +227,41 @@ void alongExtremes(const unsigned char* first, int k, int n, unsigned char* lows
 void extremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
               unsigned char* lows, unsigned char* highs)
 {
-    windowColumns(WindowRows<false>{first, stride, highOffset, k, lows, highs, nullptr, nullptr}, n);
+    windowRows(WindowRows<false>{first, stride, highOffset, k, lows, highs, nullptr, nullptr}, 1, 0, 0, n);
 }
 
-// The extremes of two windows k rows high, the second one row below the
-// first, into lows/highs and lows2/highs2. k is at least two.
+// The extremes of pairs of windows k rows high, the second one row below
+// the first, into lows/highs and lows2/highs2, for count pairs each two
+// rows below the one before. k is at least two.
 void twoWindowExtremes(const unsigned char* first, std::ptrdiff_t stride, std::ptrdiff_t highOffset, int k, int n,
-                       unsigned char* lows, unsigned char* highs, unsigned char* lows2, unsigned char* highs2)
+                       unsigned char* lows, unsigned char* highs, unsigned char* lows2, unsigned char* highs2,
+                       int count, std::ptrdiff_t outStep)
 {
-    windowColumns(WindowRows<true>{first, stride, highOffset, k, lows, highs, lows2, highs2}, n);
+    windowRows(WindowRows<true>{first, stride, highOffset, k, lows, highs, lows2, highs2}, count, 2 * stride,
+               2 * outStep, n);
 }
 
 // The minima and maxima of windows [x - anchor, x - anchor + k) of one row
-// for x in [0, n), clipped to the readable columns [left, right).
-void rowExtremes(const unsigned char* row, int n, int k, int anchor, int left, int right, unsigned char* lows,
-                 unsigned char* highs)
+// for the columns x in [0, from) and [to, n), clipped to the readable
+// columns [left, right).
+void clippedExtremes(const unsigned char* row, int n, int k, int anchor, int left, int right, int from, int to,
+                     unsigned char* lows, unsigned char* highs)
 {
     const auto clipped = [&](int x) {
-        const int from = std::max(left, x - anchor);
-        const int to = std::min(right, x - anchor + k);
+        const int first = std::max(left, x - anchor);
+        const int last = std::min(right, x - anchor + k);
         unsigned char lo = 255;
         unsigned char hi = 0;
-        for (int at = from; at < to; ++at) {
+        for (int at = first; at < last; ++at) {
             lo = std::min(lo, row[at]);
             hi = std::max(hi, row[at]);
         }
         lows[x] = lo;
         highs[x] = hi;
     };
-    // Columns whose whole window is readable read the row shifted by each
-    // offset in the window.
-    const int inFrom = std::min(n, std::max(0, left + anchor));
-    const int inTo = std::max(inFrom, std::min(n, right - k + anchor + 1));
-    for (int x = 0; x < inFrom; ++x)
+    for (int x = 0; x < from; ++x)
         clipped(x);
-    if (inFrom < inTo)
-        alongExtremes(row - anchor + inFrom, k, inTo - inFrom, lows + inFrom, highs + inFrom);
-    for (int x = inTo; x < n; ++x)
+    for (int x = to; x < n; ++x)
         clipped(x);
 }
 
@@ -254,27 +291,46 @@ bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat
     const int count = y1 - y0;
     cv::Mat rowTable(2 * count, cols, CV_8UC1);
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
-    for (int y = y0; y < y1; ++y)
-        rowExtremes(src.data + static_cast<std::ptrdiff_t>(y) * step, cols, kx, ax, left, right,
-                    rowTable.ptr<unsigned char>(y - y0), rowTable.ptr<unsigned char>(count + y - y0));
-    // Then the extremes of the rows of each window.
     const std::ptrdiff_t tableStep = static_cast<std::ptrdiff_t>(rowTable.step[0]);
+    // Columns whose whole window is readable read the row shifted by each
+    // offset in the window, in one pass over all rows; the others are
+    // clipped row by row.
+    const int inFrom = std::min(cols, std::max(0, left + ax));
+    const int inTo = std::max(inFrom, std::min(cols, right - kx + ax + 1));
+    const unsigned char* firstRow = src.data + static_cast<std::ptrdiff_t>(y0) * step;
+    unsigned char* lowTable = rowTable.ptr<unsigned char>(0);
+    unsigned char* highTable = rowTable.ptr<unsigned char>(count);
+    if (inFrom < inTo && count > 0)
+        alongExtremes(firstRow - ax + inFrom, step, count, kx, inTo - inFrom, lowTable + inFrom, highTable + inFrom,
+                      tableStep);
+    for (int y = 0; (inFrom > 0 || inTo < cols) && y < count; ++y)
+        clippedExtremes(firstRow + y * step, cols, kx, ax, left, right, inFrom, inTo, lowTable + y * tableStep,
+                        highTable + y * tableStep);
+    // Then the extremes of the rows of each window.
     eroded.create(rows, cols, CV_8UC1);
     dilated.create(rows, cols, CV_8UC1);
-    for (int y = 0; y < rows; ++y) {
+    const std::ptrdiff_t outStep = static_cast<std::ptrdiff_t>(eroded.step[0]);
+    const std::ptrdiff_t highOffset = count * tableStep;
+    const auto single = [&](int y) {
         const int from = std::max(y0, y - ay);
         const int to = std::min(y1, y - ay + ky);
-        // Two unclipped windows a row apart share all rows but one each.
-        if (ky >= 2 && y + 1 < rows && from == y - ay && y + 1 - ay + ky <= y1) {
-            twoWindowExtremes(rowTable.ptr<unsigned char>(from - y0), tableStep, count * tableStep, ky, cols,
-                              eroded.ptr<unsigned char>(y), dilated.ptr<unsigned char>(y),
-                              eroded.ptr<unsigned char>(y + 1), dilated.ptr<unsigned char>(y + 1));
-            ++y;
-            continue;
-        }
-        extremes(rowTable.ptr<unsigned char>(from - y0), tableStep, count * tableStep, to - from, cols,
+        extremes(rowTable.ptr<unsigned char>(from - y0), tableStep, highOffset, to - from, cols,
                  eroded.ptr<unsigned char>(y), dilated.ptr<unsigned char>(y));
-    }
+    };
+    // Windows of rows [pairFrom, pairTo) are unclipped: two a row apart
+    // share all rows but one each, and are taken in pairs.
+    const int pairFrom = std::min(rows, std::max(0, y0 + ay));
+    const int pairTo = std::max(pairFrom, std::min(rows, y1 + ay - ky + 1));
+    const int pairs = ky >= 2 && dilated.step[0] == eroded.step[0] ? (pairTo - pairFrom) / 2 : 0;
+    for (int y = 0; y < pairFrom; ++y)
+        single(y);
+    if (pairs > 0)
+        twoWindowExtremes(rowTable.ptr<unsigned char>(pairFrom - ay - y0), tableStep, highOffset, ky, cols,
+                          eroded.ptr<unsigned char>(pairFrom), dilated.ptr<unsigned char>(pairFrom),
+                          eroded.ptr<unsigned char>(pairFrom + 1), dilated.ptr<unsigned char>(pairFrom + 1), pairs,
+                          outStep);
+    for (int y = pairFrom + 2 * pairs; y < rows; ++y)
+        single(y);
     return true;
 }
 
