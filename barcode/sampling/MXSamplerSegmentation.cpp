@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <iterator>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -857,7 +858,10 @@ void MXSampler::calAccurateSegment(const VTMatrix& grey, std::vector<RowMark>& m
                                    const std::vector<long long>& grad, const std::vector<long long>& sum, float p,
                                    int lo, int hi)
 {
+    // Each mark adds at most two boundaries, and the list is filled up to
+    // 34: room for them all, so the list is not regrown.
     std::vector<int> list;
+    list.reserve(std::max<std::size_t>(34, 2 * marks.size()));
     const int gradCount = static_cast<int>(grad.size());
     const int sumCount = static_cast<int>(sum.size());
     auto sumAt = [&](int y) { return y >= 0 && y < sumCount ? sum[static_cast<std::size_t>(y)] : 0LL; };
@@ -932,7 +936,7 @@ void MXSampler::calAccurateSegment(const VTMatrix& grey, std::vector<RowMark>& m
         findborder(grey, list, p);
         findmissingSeg(list, p, 34);
     }
-    out = list;
+    out = std::move(list);
 }
 
 void MXSampler::alignRowCentres(const VTMatrix& grey, std::vector<int>& rows, int rowPitch, int count)
@@ -992,8 +996,11 @@ bool MXSampler::SegRows(std::vector<int>& rows, const VTMatrix& grey, const VTMa
     std::nth_element(upper, lower, sorted.end(), std::greater<long long>());
     const long long lo = *lower / w;
     const int minSep = std::max(1, MathUtils::round(0.7f * static_cast<float>(rowPitch)));
+    // Room for the 33 candidates taken at most.
     std::vector<RowMark> marks;
     std::vector<int> taken;
+    marks.reserve(33);
+    taken.reserve(33);
     takeRowCandidates(binary, sum, w, colPitch, minSep, taken, 33, [&](int y) {
         // Mean edge strength of the boundaries above and below the row.
         long long g = 0;
