@@ -1185,6 +1185,14 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         int mid;
     };
     std::array<Module, kCols> modulesOf[2];
+    // The counts' places and the widths apart, each in a list of its own,
+    // for the loop that decides the modules.
+    struct Spans {
+        std::array<std::uint32_t, kCols> from;
+        std::array<std::uint32_t, kCols> to;
+        std::array<int, kCols> width;
+    };
+    Spans spansOf[2];
     for (int parity = 0; parity < 2; ++parity) {
         const int* const xs = parity == 0 ? evenRead.data() : oddRead.data();
         for (int j = 0; j < kCols - parity; ++j) {
@@ -1196,6 +1204,9 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
             if (c.from >= c.to)
                 c.from = c.to = 0;
             c.mid = withGrey ? std::min(std::max((c.x0 + c.x1) / 2, 0), lastGreyColumn) : 0;
+            spansOf[parity].from[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(c.from);
+            spansOf[parity].to[static_cast<std::size_t>(j)] = static_cast<std::uint32_t>(c.to);
+            spansOf[parity].width[static_cast<std::size_t>(j)] = c.x1 - c.x0;
         }
     }
     // The dark modules of each row as the bits of one word (a row of 30
@@ -1209,12 +1220,15 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         const Module* const row = modulesOf[i % 2].data();
         std::uint32_t word = 0;
         const int height = y1 - y0;
+        const Spans& spans = spansOf[i % 2];
         const auto decide = [&](const auto* left) {
+            std::uint32_t dark = 0;
             for (int j = 0; j < modules; ++j) {
-                const Module& c = row[j];
-                const int inside = static_cast<int>(left[c.to]) - static_cast<int>(left[c.from]);
-                word |= static_cast<std::uint32_t>(2 * inside > (c.x1 - c.x0) * height) << j;
+                const std::size_t at = static_cast<std::size_t>(j);
+                const int inside = static_cast<int>(left[spans.to[at]]) - static_cast<int>(left[spans.from[at]]);
+                dark |= static_cast<std::uint32_t>(2 * inside > spans.width[at] * height) << j;
             }
+            word |= dark;
         };
         const int from = std::max(0, y0);
         const int to = std::min(m.rows, y1);
