@@ -1272,19 +1272,33 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
         // over three by three modules, the count lies above the low twelve
         // bits and the grey sum (2295 at most) in them. The grid has a frame
         // of empty cells, and block sums are sums of three row sums.
-        int all[kRows + 2][kCols + 2] = {};
-        int dark[kRows + 2][kCols + 2] = {};
+        // The cells inside the frame, and the row sums of the grid's
+        // columns, are all written below: only the frame and the columns
+        // past the row sums are cleared here.
+        int all[kRows + 2][kCols + 2];
+        int dark[kRows + 2][kCols + 2];
         bool isDark[kRows][kCols];
         // Rows as wide as the frame: the two columns past the grid stay 0.
-        int rowAll[kRows + 2][kCols + 2] = {};
-        int rowDark[kRows + 2][kCols + 2] = {};
+        int rowAll[kRows + 2][kCols + 2];
+        int rowDark[kRows + 2][kCols + 2];
+        std::fill(std::begin(all[0]), std::end(all[0]), 0);
+        std::fill(std::begin(dark[0]), std::end(dark[0]), 0);
+        std::fill(std::begin(all[kRows + 1]), std::end(all[kRows + 1]), 0);
+        std::fill(std::begin(dark[kRows + 1]), std::end(dark[kRows + 1]), 0);
+        for (int r = 1; r <= kRows; ++r)
+            all[r][0] = all[r][kCols + 1] = dark[r][0] = dark[r][kCols + 1] = 0;
+        for (int r = 0; r < kRows + 2; ++r)
+            rowAll[r][kCols] = rowAll[r][kCols + 1] = rowDark[r][kCols] = rowDark[r][kCols + 1] = 0;
         const cv::Mat& g = greyGrid->GetMat();
         long long total = 0;
         bool contrastInVectors = false;
 #if KIT_AVX2_TARGET
         if (Avx2Usable()) {
             contrastInVectors = true;
-            int darkMask[kRows][kCols + 2] = {};
+            // Written but for the two columns past the grid.
+            int darkMask[kRows][kCols + 2];
+            for (int r = 0; r < kRows; ++r)
+                darkMask[r][kCols] = darkMask[r][kCols + 1] = 0;
             contrastTablesAvx2(g, rowBits, all, dark, darkMask, rowAll, rowDark);
             for (int r = 0; r < kRows; ++r)
                 total += contrastRowAvx2(rowAll[r], rowDark[r], all[r + 1] + 1, darkMask[r]);
