@@ -495,27 +495,43 @@ __attribute__((target("avx2"), always_inline)) inline void halfStepRowAvx2(const
 // Rows [first, last) of a half-step turn into out, as TurnedBands writes
 // them; left and right the spans, or null for whole rows. One call a band
 // and the rows inlined: set up a row at a time, the rows cost nearly as much
-// as their pixels.
+// as their pixels. out's rows follow each other: a row's white right of its
+// span and the next row's left of it are one fill.
 template <bool Rising>
 __attribute__((target("avx2"))) void halfStepBandAvx2(const TurnSource& source, TurnGeometry& turn, int first,
                                                      int last, const int* left, const int* right, cv::Mat& out)
 {
     const double* m = turn.m;
     const int w = turn.w;
-    for (int y = first; y < last; ++y) {
-        const int x0 = static_cast<int>(roundToLong((m[1] * y + m[2]) * 1024.0)) + 16;
-        const int y0 = static_cast<int>(roundToLong((m[4] * y + m[5]) * 1024.0)) + 16;
-        unsigned char* row = out.ptr<unsigned char>(y);
-        int from = 0;
-        int to = w;
+    const auto span = [&](int y, int& from, int& to) {
+        from = 0;
+        to = w;
         if (left) {
             const int above = std::max(0, y - 1);
             from = std::max(0, std::min(left[y], left[above]) + 1);
             to = std::min(w, std::max(right[y], right[above]));
         }
-        std::fill(row, row + std::min(w, from), static_cast<unsigned char>(255));
-        std::fill(row + std::max(0, to), row + w, static_cast<unsigned char>(255));
+    };
+    if (first >= last)
+        return;
+    int from = 0;
+    int to = w;
+    span(first, from, to);
+    unsigned char* row = out.ptr<unsigned char>(first);
+    std::fill(row, row + std::min(w, from), static_cast<unsigned char>(255));
+    for (int y = first; y < last; ++y) {
+        const int x0 = static_cast<int>(roundToLong((m[1] * y + m[2]) * 1024.0)) + 16;
+        const int y0 = static_cast<int>(roundToLong((m[4] * y + m[5]) * 1024.0)) + 16;
+        int nextFrom = 0;
+        int nextTo = w;
+        if (y + 1 < last)
+            span(y + 1, nextFrom, nextTo);
+        const int whiteFrom = std::max(0, to);
+        std::fill(row + whiteFrom, row + w + std::min(w, nextFrom), static_cast<unsigned char>(255));
         halfStepRowAvx2<Rising>(source, turn, x0, y0, from, to, row);
+        from = nextFrom;
+        to = nextTo;
+        row += w;
     }
 }
 #endif
@@ -570,7 +586,7 @@ const TurnGeometry* turnBands(const VTMatrix& grey, double degrees, const std::v
     cv::Mat out(h, w, CV_8UC1);
     for (const auto& band : bands) {
 #if KIT_AVX2_TARGET
-        if (halfSteps != 0 && vectors) {
+        if (halfSteps != 0 && vectors && out.isContinuous()) {
             const int first = std::max(0, band.first);
             const int last = std::min(h, band.second);
             const int* const left = spans ? leftSpan.data() : nullptr;
