@@ -312,6 +312,30 @@ void addHeld(MXSampler::ModuleList& list, const HeldCandidate* held, int count, 
 }
 
 #if defined(__SSE2__)
+// Bit i: the candidate of column i of a search window row has its colour
+// (inner against value) and both of its next points their crosses (first
+// and second not zero). The row's columns are wholeVectors vectors of
+// sixteen, and one more from lastAt where that is above 0.
+__attribute__((always_inline)) inline std::uint64_t passingMask(const unsigned char* inner, const unsigned char* first,
+                                                                const unsigned char* second, __m128i value,
+                                                                int wholeVectors, int lastAt)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const auto passing = [&](int at) {
+        const __m128i own = _mm_cmpeq_epi8(load(inner + at), value);
+        const __m128i missed =
+            _mm_or_si128(_mm_cmpeq_epi8(load(first + at), zero), _mm_cmpeq_epi8(load(second + at), zero));
+        return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, own)));
+    };
+    std::uint64_t bits = passing(0);
+    for (int v = 1; v < wholeVectors; ++v)
+        bits |= passing(16 * v) << (16 * v);
+    if (lastAt > 0)
+        bits |= passing(lastAt) << lastAt;
+    return bits;
+}
+
 // Rows of one search window, sixteen to sixty-four columns wide, whose
 // candidates' next two points all lie inside the cross tables and whose
 // four diamonds were all counted in bytes: each row steps its pointers down
@@ -351,23 +375,9 @@ int countedRows(CountedWindow& window, int x, int y, int stepY, int rows, int fl
     const int wholeVectors = window.wholeVectors;
     const int lastAt = window.lastAt;
     const __m128i value = _mm_set1_epi8(static_cast<char>(window.want));
-    const __m128i zero = _mm_setzero_si128();
-    const auto load = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
     int n = 0;
     for (int r = 0; r < rows; ++r, y += stepY) {
-        // Bit i: the candidate of column x + i has its colour and both
-        // points their crosses.
-        const auto passing = [&](int at) {
-            const __m128i own = _mm_cmpeq_epi8(load(inner + at), value);
-            const __m128i missed =
-                _mm_or_si128(_mm_cmpeq_epi8(load(first + at), zero), _mm_cmpeq_epi8(load(second + at), zero));
-            return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, own)));
-        };
-        std::uint64_t bits = passing(0);
-        for (int v = 1; v < wholeVectors; ++v)
-            bits |= passing(16 * v) << (16 * v);
-        if (lastAt > 0)
-            bits |= passing(lastAt) << lastAt;
+        std::uint64_t bits = passingMask(inner, first, second, value, wholeVectors, lastAt);
         for (; bits != 0; bits &= bits - 1) {
             const int i = __builtin_ctzll(bits);
             int sum = MXShareSteps::add(s0, 0, e0[i]);
@@ -1189,18 +1199,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             }
             if (area.x0 < xa)
                 scalar(row, y, area.x0, xa);
-            const unsigned char* inner = row + xa - ox;
-            const auto passing = [&](int at) {
-                const __m128i own = _mm_cmpeq_epi8(load(inner + at), value);
-                const __m128i missed = _mm_or_si128(_mm_cmpeq_epi8(load(first + at), zero),
-                                                    _mm_cmpeq_epi8(load(second + at), zero));
-                return static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_andnot_si128(missed, own)));
-            };
-            std::uint64_t bits = passing(0);
-            for (int v = 1; v < wholeVectors; ++v)
-                bits |= passing(16 * v) << (16 * v);
-            if (lastAt > 0)
-                bits |= passing(lastAt) << lastAt;
+            const std::uint64_t bits = passingMask(row + xa - ox, first, second, value, wholeVectors, lastAt);
             takeMask(xa, y, bits, countedRow && spanCounted);
             if (xb < area.x1)
                 scalar(row, y, xb, area.x1);
