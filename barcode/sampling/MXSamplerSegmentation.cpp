@@ -198,24 +198,31 @@ long long absoluteSum(const unsigned char* a, const unsigned char* b, int n)
 }
 
 #if KIT_AVX2_TARGET
+// The dark (255) pixels of thirty-two columns from p over rows rows (at
+// most 255), step bytes apart, counted in byte lanes in column order.
+__attribute__((target("avx2"), always_inline)) inline __m256i darkBytesOf32(const unsigned char* p, std::size_t step,
+                                                                           int rows)
+{
+    const __m256i dark = _mm256_set1_epi8(-1);
+    __m256i count = _mm256_setzero_si256();
+    for (int y = 0; y < rows; ++y, p += step) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        count = _mm256_sub_epi8(count, _mm256_cmpeq_epi8(v, dark));
+    }
+    return _mm256_permute4x64_epi64(count, 0xD8);
+}
+
 // Adds the dark (255) pixels of rows [from, to) of n columns, to - from at
 // most 255, to their 16-bit counts thirty-two columns at a time while
 // thirty-two are left: the column it reaches.
 __attribute__((target("avx2"))) int columnDarkOf32(const unsigned char* first, std::size_t step, int rows, int n,
                                                  std::uint16_t* column)
 {
-    const __m256i dark = _mm256_set1_epi8(-1);
     const __m256i zero = _mm256_setzero_si256();
     int x = 0;
     for (; x + 32 <= n; x += 32) {
-        __m256i count = zero;
-        const unsigned char* p = first + x;
-        for (int y = 0; y < rows; ++y, p += step) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            count = _mm256_sub_epi8(count, _mm256_cmpeq_epi8(v, dark));
-        }
-        // The byte lanes in column order: each half widened to sixteen bits.
-        count = _mm256_permute4x64_epi64(count, 0xD8);
+        // Each half widened to sixteen bits.
+        const __m256i count = darkBytesOf32(first + x, step, rows);
         __m256i* lo = reinterpret_cast<__m256i*>(column + x);
         __m256i* hi = reinterpret_cast<__m256i*>(column + x + 16);
         _mm256_storeu_si256(lo, _mm256_add_epi16(_mm256_loadu_si256(lo), _mm256_unpacklo_epi8(count, zero)));
@@ -278,19 +285,12 @@ __attribute__((target("avx2"))) inline __m256i lastLane16(__m256i v)
 __attribute__((target("avx2"))) void darkLeft16Avx2(const unsigned char* first, std::size_t step, int rows, int n,
                                                     std::uint16_t* left)
 {
-    const __m256i dark = _mm256_set1_epi8(-1);
     const __m256i zero = _mm256_setzero_si256();
     left[0] = 0;
     __m256i carry = zero;
     for (int x = 0;;) {
-        __m256i count = zero;
-        const unsigned char* p = first + x;
-        for (int y = 0; y < rows; ++y, p += step) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-            count = _mm256_sub_epi8(count, _mm256_cmpeq_epi8(v, dark));
-        }
-        // The byte lanes in column order: each half widened to sixteen bits.
-        count = _mm256_permute4x64_epi64(count, 0xD8);
+        // Each half widened to sixteen bits.
+        const __m256i count = darkBytesOf32(first + x, step, rows);
         const __m256i low = _mm256_add_epi16(runningSums16(_mm256_unpacklo_epi8(count, zero)), carry);
         const __m256i high = _mm256_add_epi16(runningSums16(_mm256_unpackhi_epi8(count, zero)), lastLane16(low));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(left + x + 1), low);
