@@ -1165,9 +1165,10 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
     // column of the band, summed left to right, count every cell at once
     // as isBlackRect would.
     const cv::Mat& m = binary.GetMat();
-    std::vector<std::uint16_t> columnDark(static_cast<std::size_t>(m.cols));
-    std::vector<int> darkLeft(static_cast<std::size_t>(m.cols) + 1);
-    std::vector<std::uint16_t> darkLeft16(static_cast<std::size_t>(m.cols) + 1);
+    // Sized when a band first takes their path: a symbol's bands take one.
+    std::vector<std::uint16_t> columnDark;
+    std::vector<int> darkLeft;
+    std::vector<std::uint16_t> darkLeft16;
     const bool counted = m.rows < 65536;
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
@@ -1237,11 +1238,14 @@ void MXSampler::calBits(const VTMatrix& binary, const VTMatrix* grey, VTRef<VTMa
 #if KIT_AVX2_TARGET
         sixteen = counted && avx2 && width >= 32 && from < to && to - from <= 255 && (to - from) * width < 65536;
         if (sixteen) {
+            darkLeft16.resize(static_cast<std::size_t>(width) + 1);
             darkLeft16Avx2(m.ptr<unsigned char>(from), m.step[0], to - from, width, darkLeft16.data());
             decide(darkLeft16.data());
         }
 #endif
         if (counted && !sixteen) {
+            columnDark.resize(static_cast<std::size_t>(width));
+            darkLeft.resize(static_cast<std::size_t>(width) + 1);
             darkLeftOfColumns(m, from, to, columnDark, darkLeft);
             decide(darkLeft.data());
         } else if (!counted) {
