@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 #include "ostrune/PerThread.h"
@@ -27,6 +28,7 @@ const double kPivotEps = DBL_EPSILON * 100;
 void PerspectiveMapFrom::solve(const cv::Point2f* from)
 {
     std::copy(from, from + 4, from_);
+    std::iota(rows_, rows_ + 8, 0);
     double a[8][6];
     for (int i = 0; i < 4; ++i) {
         a[i][0] = a[i + 4][3] = from[i].x;
@@ -34,6 +36,9 @@ void PerspectiveMapFrom::solve(const cv::Point2f* from)
         a[i][2] = a[i + 4][5] = 1;
         a[i][3] = a[i][4] = a[i][5] = a[i + 4][0] = a[i + 4][1] = a[i + 4][2] = 0;
     }
+    // The factors by system row: a row swapped down later keeps the
+    // factors it took above.
+    double byRow[8][6];
     for (int i = 0; i < 6; ++i) {
         int pivot = i;
         for (int j = i + 1; j < 8; ++j)
@@ -43,20 +48,26 @@ void PerspectiveMapFrom::solve(const cv::Point2f* from)
             singular_ = true;
             return;
         }
-        pivots_[i] = pivot;
-        if (pivot != i)
+        if (pivot != i) {
             for (int j = i; j < 6; ++j)
                 std::swap(a[i][j], a[pivot][j]);
+            std::swap(rows_[i], rows_[pivot]);
+        }
         const double d = -1.0 / a[i][i];
         for (int j = i + 1; j < 8; ++j) {
             const double alpha = a[j][i] * d;
-            factors_[j][i] = alpha;
+            byRow[rows_[j]][i] = alpha;
             for (int k = i + 1; k < 6; ++k)
                 a[j][k] += alpha * a[i][k];
         }
     }
     for (int i = 0; i < 6; ++i)
         std::copy(a[i], a[i] + 6, upper_[i]);
+    // A row at place q once all six are swapped lay below pivot i < q at
+    // step i.
+    for (int q = 1; q < 8; ++q)
+        for (int i = 0; i < std::min(q, 6); ++i)
+            factors_[q][i] = byRow[rows_[q]][i];
 }
 
 // The systems a thread solved last, the oldest giving way. A system is
@@ -84,26 +95,28 @@ PerspectiveMapFrom::PerspectiveMapFrom(const cv::Point2f* from)
 
 void PerspectiveMapFrom::map(const cv::Point2f* to, cv::Matx33d& map) const
 {
-    // The last two columns, one array each, and the right-hand side.
+    if (singular_) {
+        map = cv::Matx33d(0, 0, 0, 0, 0, 0, 0, 0, 1.0);
+        return;
+    }
+    // The last two columns, one array each, and the right-hand side, each
+    // row at its place after the swaps: the same values meet the same
+    // factors in the same order as swapping them step by step.
     double c6[8];
     double c7[8];
     double b[8];
-    for (int i = 0; i < 4; ++i) {
-        c6[i] = -from_[i].x * to[i].x;
-        c7[i] = -from_[i].y * to[i].x;
-        c6[i + 4] = -from_[i].x * to[i].y;
-        c7[i + 4] = -from_[i].y * to[i].y;
-        b[i] = to[i].x;
-        b[i + 4] = to[i].y;
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; ++q) {
+        const int r = rows_[q];
+        const cv::Point2f& f = from_[r & 3];
+        const float t = r < 4 ? to[r & 3].x : to[r & 3].y;
+        c6[q] = -f.x * t;
+        c7[q] = -f.y * t;
+        b[q] = t;
     }
-    bool solved = !singular_;
-    for (int i = 0; i < 6 && solved; ++i) {
-        const int pivot = pivots_[i];
-        if (pivot != i) {
-            std::swap(c6[i], c6[pivot]);
-            std::swap(c7[i], c7[pivot]);
-            std::swap(b[i], b[pivot]);
-        }
+#pragma GCC unroll 6
+    for (int i = 0; i < 6; ++i) {
+#pragma GCC unroll 7
         for (int j = i + 1; j < 8; ++j) {
             const double alpha = factors_[j][i];
             c6[j] += alpha * c6[i];
@@ -112,37 +125,38 @@ void PerspectiveMapFrom::map(const cv::Point2f* to, cv::Matx33d& map) const
         }
     }
     // The last two pivots read the columns of the to points.
+    bool solved = true;
+    const bool swapped = std::abs(c6[7]) > std::abs(c6[6]);
+    const double p6 = swapped ? c6[7] : c6[6];
+    if (std::abs(p6) < kPivotEps)
+        solved = false;
+    const double q6 = swapped ? c6[6] : c6[7];
+    double t6 = swapped ? c7[7] : c7[6];
+    double t7 = swapped ? c7[6] : c7[7];
+    double s6 = swapped ? b[7] : b[6];
+    double s7 = swapped ? b[6] : b[7];
     if (solved) {
-        const int pivot = std::abs(c6[7]) > std::abs(c6[6]) ? 7 : 6;
-        if (std::abs(c6[pivot]) < kPivotEps) {
-            solved = false;
-        } else {
-            if (pivot != 6) {
-                std::swap(c6[6], c6[7]);
-                std::swap(c7[6], c7[7]);
-                std::swap(b[6], b[7]);
-            }
-            const double alpha = c6[7] * (-1.0 / c6[6]);
-            c7[7] += alpha * c7[6];
-            b[7] += alpha * b[6];
-            solved = !(std::abs(c7[7]) < kPivotEps);
-        }
+        const double alpha = q6 * (-1.0 / p6);
+        t7 += alpha * t6;
+        s7 += alpha * s6;
+        solved = !(std::abs(t7) < kPivotEps);
     }
-    if (solved) {
-        b[7] = b[7] / c7[7];
-        b[6] = (b[6] - c7[6] * b[7]) / c6[6];
-        for (int i = 5; i >= 0; --i) {
-            double s = b[i];
-            for (int k = i + 1; k < 6; ++k)
-                s -= upper_[i][k] * b[k];
-            s -= c6[i] * b[6];
-            s -= c7[i] * b[7];
-            b[i] = s / upper_[i][i];
-        }
-    } else {
-        std::fill(b, b + 8, 0.0);
+    if (!solved) {
+        map = cv::Matx33d(0, 0, 0, 0, 0, 0, 0, 0, 1.0);
+        return;
     }
-    map = cv::Matx33d(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], 1.0);
+    // Back substitution in locals, each sum in the library's order.
+    const double x7 = s7 / t7;
+    const double x6 = (s6 - t6 * x7) / p6;
+    const auto row = [&](int i, double s) { return (s - c6[i] * x6 - c7[i] * x7) / upper_[i][i]; };
+    const double x5 = row(5, b[5]);
+    const double x4 = row(4, b[4] - upper_[4][5] * x5);
+    const double x3 = row(3, b[3] - upper_[3][4] * x4 - upper_[3][5] * x5);
+    const double x2 = row(2, b[2] - upper_[2][3] * x3 - upper_[2][4] * x4 - upper_[2][5] * x5);
+    const double x1 = row(1, b[1] - upper_[1][2] * x2 - upper_[1][3] * x3 - upper_[1][4] * x4 - upper_[1][5] * x5);
+    const double x0 = row(0, b[0] - upper_[0][1] * x1 - upper_[0][2] * x2 - upper_[0][3] * x3 - upper_[0][4] * x4 -
+                                 upper_[0][5] * x5);
+    map = cv::Matx33d(x0, x1, x2, x3, x4, x5, x6, x7, 1.0);
 }
 
 void PerspectiveMap(const cv::Point2f* from, const cv::Point2f* to, cv::Matx33d& map)

@@ -33,9 +33,12 @@ private:
 
     cv::Point2f from_[4];
     bool singular_ = false;
-    int pivots_[6] = {0, 0, 0, 0, 0, 0};
+    // The system row each place holds once the first six pivots are
+    // swapped in: a map lays its columns down in that order at once, and
+    // its elimination reads no pivot.
+    int rows_[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     // The eliminated rows of the first six columns, and the factor of each
-    // row below a pivot row.
+    // place below a pivot row, by the place its row ends in.
     double upper_[6][6] = {};
     double factors_[8][6] = {};
 };
