@@ -36,9 +36,6 @@ void PerspectiveMapFrom::solve(const cv::Point2f* from)
         a[i][2] = a[i + 4][5] = 1;
         a[i][3] = a[i][4] = a[i][5] = a[i + 4][0] = a[i + 4][1] = a[i + 4][2] = 0;
     }
-    // The factors by system row: a row swapped down later keeps the
-    // factors it took above.
-    double byRow[8][6];
     for (int i = 0; i < 6; ++i) {
         int pivot = i;
         for (int j = i + 1; j < 8; ++j)
@@ -48,26 +45,24 @@ void PerspectiveMapFrom::solve(const cv::Point2f* from)
             singular_ = true;
             return;
         }
+        // A row swapped takes the factors it met above along.
         if (pivot != i) {
             for (int j = i; j < 6; ++j)
                 std::swap(a[i][j], a[pivot][j]);
+            for (int j = 0; j < i; ++j)
+                std::swap(factors_[i][j], factors_[pivot][j]);
             std::swap(rows_[i], rows_[pivot]);
         }
         const double d = -1.0 / a[i][i];
         for (int j = i + 1; j < 8; ++j) {
             const double alpha = a[j][i] * d;
-            byRow[rows_[j]][i] = alpha;
+            factors_[j][i] = alpha;
             for (int k = i + 1; k < 6; ++k)
                 a[j][k] += alpha * a[i][k];
         }
     }
     for (int i = 0; i < 6; ++i)
         std::copy(a[i], a[i] + 6, upper_[i]);
-    // A row at place q once all six are swapped lay below pivot i < q at
-    // step i.
-    for (int q = 1; q < 8; ++q)
-        for (int i = 0; i < std::min(q, 6); ++i)
-            factors_[q][i] = byRow[rows_[q]][i];
 }
 
 // The systems a thread solved last, the oldest giving way. A system is
