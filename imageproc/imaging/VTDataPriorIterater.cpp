@@ -22,7 +22,7 @@ VTDataPriorIterater::VTDataPriorIterater()
       m_done(false),
       m_track(false),
       m_infoCount(0),
-      m_allowedKey(-1)
+      m_allowedFor{-1, -1}
 {
 }
 
@@ -61,7 +61,7 @@ void VTDataPriorIterater::Init(int levelCount, std::vector<AmbiguousIndexValuesI
     m_deepLevel = 0;
     m_scanIndex = 0;
     m_done = false;
-    m_allowedKey = -1;
+    m_allowedFor[0] = m_allowedFor[1] = -1;
     m_changes.clear();
     if (infos) {
         curWords.reserve(curWords.size() + infos->size());
@@ -85,7 +85,8 @@ void VTDataPriorIterater::Reset()
     m_baseWords.clear();
     m_applied.clear();
     m_changes.clear();
-    m_allowed.clear();
+    m_allowed[0].clear();
+    m_allowed[1].clear();
     m_curLevel = 0;
     m_levelCount = 0;
     m_deepLevel = 0;
@@ -93,34 +94,36 @@ void VTDataPriorIterater::Reset()
     m_done = false;
     m_track = false;
     m_infoCount = 0;
-    m_allowedKey = -1;
+    m_allowedFor[0] = m_allowedFor[1] = -1;
 }
 
-bool VTDataPriorIterater::Usable(int info, int candidate) const
+inline bool VTDataPriorIterater::Usable(int info, int candidate) const
 {
     return static_cast<int>((*m_infos)[static_cast<size_t>(info)].values.size()) > candidate;
 }
 
-const std::vector<char>& VTDataPriorIterater::AllowedInfos(int candidate, bool outsideDeepSet)
-{
-    // A level scans many sets between two moves of the deep set: the
-    // allowed infos are built again only when what they depend on moved.
-    const int key = 2 * candidate + (outsideDeepSet ? 1 : 0);
-    if (key == m_allowedKey)
-        return m_allowed;
-    m_allowedKey = key;
-    m_allowed.resize(static_cast<size_t>(m_infoCount));
-    for (int i = 0; i < m_infoCount; ++i)
-        m_allowed[static_cast<size_t>(i)] = Usable(i, candidate) && !(outsideDeepSet && InDeepSet(i));
-    return m_allowed;
-}
-
-bool VTDataPriorIterater::InDeepSet(int info) const
+inline bool VTDataPriorIterater::InDeepSet(int info) const
 {
     return m_deepLevel > m_curLevel && m_selectors[static_cast<size_t>(m_deepLevel)].IsContainedFixedIndex(info);
 }
 
-void VTDataPriorIterater::Write(int info, int candidate)
+const std::vector<char>& VTDataPriorIterater::AllowedInfos(int candidate, bool outsideDeepSet)
+{
+    // A level scans many sets between two moves of the deep set, and a deep
+    // set moves many times at one candidate: each list is built again only
+    // when what it depends on moved.
+    const int kind = outsideDeepSet ? 1 : 0;
+    std::vector<char>& allowed = m_allowed[kind];
+    if (m_allowedFor[kind] == candidate)
+        return allowed;
+    m_allowedFor[kind] = candidate;
+    allowed.resize(static_cast<size_t>(m_infoCount));
+    for (int i = 0; i < m_infoCount; ++i)
+        allowed[static_cast<size_t>(i)] = Usable(i, candidate) && !(outsideDeepSet && InDeepSet(i));
+    return allowed;
+}
+
+inline void VTDataPriorIterater::Write(int info, int candidate)
 {
     const AmbiguousIndexValuesInfo& a = (*m_infos)[static_cast<size_t>(info)];
     if (a.position < 0 || a.position >= static_cast<int>(curWords.size()))
@@ -132,7 +135,7 @@ void VTDataPriorIterater::Write(int info, int candidate)
         m_changes.push_back(a.position);
 }
 
-void VTDataPriorIterater::RestoreAll()
+inline void VTDataPriorIterater::RestoreAll()
 {
     for (int info : m_applied) {
         const int pos = (*m_infos)[static_cast<size_t>(info)].position;
@@ -169,8 +172,7 @@ bool VTDataPriorIterater::AdvanceDeepSet()
 {
     // The levels and the deep set move: only the infos allowed regardless of
     // the deep set stay as they are.
-    if (m_allowedKey % 2 == 1)
-        m_allowedKey = -1;
+    m_allowedFor[1] = -1;
     for (;;) {
         if (m_deepLevel > m_curLevel) {
             VTDataPriorSelector& deep = m_selectors[static_cast<size_t>(m_deepLevel)];

@@ -71,7 +71,11 @@ bool VTDataPriorSelector::NextSize()
         m_fixedIndex.clear();
         return true;
     }
-    m_fixedIndex.resize(static_cast<size_t>(m_fixedSize));
+    // The set grows by one place (a plain append while its room lasts).
+    if (m_fixedIndex.size() + 1 == static_cast<std::size_t>(m_fixedSize))
+        m_fixedIndex.push_back(0);
+    else
+        m_fixedIndex.resize(static_cast<size_t>(m_fixedSize));
     std::iota(m_fixedIndex.begin(), m_fixedIndex.end(), 0);
     return false;
 }
@@ -111,7 +115,13 @@ bool VTDataPriorSelector::NextSetWithin(const std::vector<char>& allowed)
             return true;
         if (FillAllowedFrom(0, 0, allowed))
             return false;
-        std::iota(m_fixedIndex.begin(), m_fixedIndex.end(), 0);
+        // Fewer indexes are allowed than a set of this size holds: no larger
+        // set is allowed either, and the sets are used up as the sizes left
+        // would each be walked to.
+        m_fixedSize = m_n;
+        m_full = true;
+        m_fixedIndex.clear();
+        return true;
     }
 }
 

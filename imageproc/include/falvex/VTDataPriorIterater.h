@@ -44,7 +44,9 @@ private:
     std::vector<int> m_baseWords;
     std::vector<int> m_applied;  // infos currently away from their first candidate
     std::vector<int> m_changes;
-    std::vector<char> m_allowed;  // infos a set may hold, rebuilt per walk
+    // Infos a set may hold at a candidate, regardless of the deep set ([0])
+    // and outside it ([1]): the deep and the level sets read one each.
+    std::vector<char> m_allowed[2];
     int m_curLevel;
     int m_levelCount;
     int m_deepLevel;
@@ -52,7 +54,7 @@ private:
     bool m_done;
     bool m_track;
     int m_infoCount;
-    int m_allowedKey;  // 2 * candidate + outside deep set of m_allowed; -1 none
+    int m_allowedFor[2];  // the candidate each of m_allowed is for; -1 none
 };
 
 }  // namespace veltrosan
