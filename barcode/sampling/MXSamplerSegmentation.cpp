@@ -13,6 +13,7 @@
 #include "falvex/Avx2Usable.h"
 #include "falvex/VTTransform.h"
 #include "ostrune/MathUtils.h"
+#include "ostrune/PerThread.h"
 #include "sampling/MXRowLattice.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXSpacedPicks.h"
@@ -24,6 +25,25 @@ namespace {
 
 const int kRows = 33;
 const int kCols = 30;
+
+// The working lists of the row and column searches, kept by each thread:
+// a symbol's lists have the sizes of its image, so warm calls neither
+// allocate nor clear them. Each search uses its own lists.
+struct SegmentationRoom {
+    // SegRows
+    std::vector<long long> rowSums;
+    std::vector<long long> rowSteps;
+    std::vector<long long> nonZeroSteps;
+    std::vector<MXSampler::RowMark> marks;
+    std::vector<int> taken;
+    // segCols
+    std::vector<int> evenRows;
+    std::vector<int> oddRows;
+    // imageColumnBoundaries
+    std::vector<long long> columnSteps;
+    std::vector<std::uint16_t> runSteps;
+    std::vector<const unsigned char*> rowsAt;
+};
 
 // Row candidates taken brightest first, at least minSep apart.
 template <typename Take>
@@ -508,9 +528,14 @@ void imageColumnBoundaries(const VTMatrix& grey, const std::vector<int>& imageRo
     // A step is at most 255: 16 bits per column hold the steps of 257
     // rows, and longer lists are summed in such runs.
     const std::size_t n = static_cast<std::size_t>(width - 1);
-    std::vector<long long> grad(n, 0);
-    std::vector<std::uint16_t> steps(n);
-    std::vector<const unsigned char*> rowsAt(imageRows.size());
+    SegmentationRoom& room = PerThread<SegmentationRoom>();
+    std::vector<long long>& grad = room.columnSteps;
+    grad.assign(n, 0);
+    // Cleared per run of rows below.
+    std::vector<std::uint16_t>& steps = room.runSteps;
+    steps.resize(n);
+    std::vector<const unsigned char*>& rowsAt = room.rowsAt;
+    rowsAt.resize(imageRows.size());
     for (std::size_t i = 0; i < imageRows.size(); ++i)
         rowsAt[i] = g.ptr<unsigned char>(imageRows[i]);
 #if KIT_AVX2_TARGET
@@ -967,24 +992,28 @@ bool MXSampler::SegRows(std::vector<int>& rows, const VTMatrix& grey, const VTMa
     const int h = grey.rows();
     if (w <= 0 || h < 2)
         return false;
-    std::vector<long long> sum;
-    std::vector<long long> grad;
+    SegmentationRoom& room = PerThread<SegmentationRoom>();
+    std::vector<long long>& sum = room.rowSums;
+    std::vector<long long>& grad = room.rowSteps;
+    bool summed = false;
 #if KIT_AVX2_TARGET
     if (w >= 32 && Avx2Usable()) {
+        // Every entry is written.
         sum.resize(static_cast<std::size_t>(h));
         grad.resize(static_cast<std::size_t>(h - 1));
         const cv::Mat& g = grey.GetMat();
         rowSumsAndStepsOf32(g.ptr<unsigned char>(0), g.step[0], w, h, sum.data(), grad.data());
+        summed = true;
     }
 #endif
-    if (sum.empty()) {
+    if (!summed) {
         sum = getGrayCount(grey, 0, w - 1, 0, h - 1);
         grad = findGradStep(grey, 0, w - 1, 0, h - 1);
     }
     // The steps at 30 % and 70 % of the non-zero ones, largest first: two
     // selections give the values a full sort would put there.
-    std::vector<long long> sorted;
-    sorted.reserve(grad.size());
+    std::vector<long long>& sorted = room.nonZeroSteps;
+    sorted.clear();
     std::copy_if(grad.begin(), grad.end(), std::back_inserter(sorted), [](long long g) { return g != 0; });
     const std::size_t n = sorted.size();
     if (n < 3)
@@ -997,8 +1026,10 @@ bool MXSampler::SegRows(std::vector<int>& rows, const VTMatrix& grey, const VTMa
     const long long lo = *lower / w;
     const int minSep = std::max(1, MathUtils::round(0.7f * static_cast<float>(rowPitch)));
     // Room for the 33 candidates taken at most.
-    std::vector<RowMark> marks;
-    std::vector<int> taken;
+    std::vector<RowMark>& marks = room.marks;
+    std::vector<int>& taken = room.taken;
+    marks.clear();
+    taken.clear();
     marks.reserve(33);
     taken.reserve(33);
     takeRowCandidates(binary, sum, w, colPitch, minSep, taken, 33, [&](int y) {
@@ -1081,8 +1112,11 @@ void MXSampler::segCols(const VTMatrix& grey, const std::vector<int>& rows, floa
         const int to = std::min(rows[static_cast<std::size_t>(i + 1)], grey.rows());
         counts[i % 2] += to > from ? static_cast<std::size_t>(to - from) : 0;
     }
-    std::vector<int> evenRows;
-    std::vector<int> oddRows;
+    SegmentationRoom& room = PerThread<SegmentationRoom>();
+    std::vector<int>& evenRows = room.evenRows;
+    std::vector<int>& oddRows = room.oddRows;
+    evenRows.clear();
+    oddRows.clear();
     evenRows.reserve(counts[0]);
     oddRows.reserve(counts[1]);
     for (int i = 0; i < kRows; ++i)
