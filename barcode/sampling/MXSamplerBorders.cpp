@@ -215,6 +215,11 @@ private:
     std::vector<VTPoint_<int>> m_pixels;  // one buffer for every probe
 };
 
+// The offsets a border search read and their values.
+struct ProbeValues {
+    std::vector<std::pair<int, int>> values;
+};
+
 int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
 {
     if (pixels.size() < 2)
@@ -1772,10 +1777,10 @@ bool MXSampler::moveLineToBorder(const VTMatrix& binary, VTPoint_<int> line[2], 
     // read once.
     MovedLines probes(binary, line, side);
     // The few offsets read so far and their values. A value is only
-    // compared with the threshold: it is summed until it passes it.
-    // Room for the offsets of a usual search, so the list is not regrown.
-    std::vector<std::pair<int, int>> values;
-    values.reserve(16);
+    // compared with the threshold: it is summed until it passes it. The
+    // list is a thread's, kept for its next search.
+    std::vector<std::pair<int, int>>& values = PerThread<ProbeValues>().values;
+    values.clear();
     const auto valueAt = [&](int offset) {
         for (const auto& known : values)
             if (known.first == offset)

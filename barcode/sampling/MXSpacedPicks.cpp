@@ -120,9 +120,10 @@ MXSpacedPicks::MXSpacedPicks(const std::vector<long long>& values) : m_size(stat
             const int mask = static_cast<int>((1LL << m_indexBits) - 1);
             // Keys and lanes from 32-byte boundaries: no vector load or
             // store of them spans two cache lines.
-            m_room.assign(blocks * (block + 8) + 8, -1);
-            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(m_room.data());
-            m_keys = m_room.data() + ((32 - at % 32) % 32) / sizeof(int);
+            std::vector<int>& room = m_loan.value.keys;
+            room.assign(blocks * (block + 8) + 8, -1);
+            const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(room.data());
+            m_keys = room.data() + ((32 - at % 32) % 32) / sizeof(int);
             m_lanes = m_keys + blocks * block;
             m_laneCount = blocks * 8;
             std::uint64_t bits = 0;

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "ostrune/PerThread.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -39,11 +41,17 @@ private:
     // Keys [from, to) closed and their blocks' lane maxima made again.
     void closeKeys(int from, int to);
 
+    // The storage of the keys and lanes: a thread's picks keep theirs for
+    // the next, as a search's values have the sizes of its image.
+    struct Room {
+        std::vector<int> keys;
+    };
+
     int m_size = 0;
+    PerThreadLoan<Room> m_loan;
     // Scanned: the keys, -1 where closed, padded with -1 to whole blocks,
-    // and each block's eight lane maxima, both in m_room (null when the
+    // and each block's eight lane maxima, both in the room (null when the
     // values are sorted).
-    std::vector<int> m_room;
     int* m_keys = nullptr;
     int* m_lanes = nullptr;
     std::size_t m_laneCount = 0;

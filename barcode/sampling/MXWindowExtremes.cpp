@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "falvex/Avx2Usable.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -265,6 +268,20 @@ void clippedExtremes(const unsigned char* row, int n, int k, int anchor, int lef
         clipped(x);
 }
 
+// The row extremes' table of a thread, sized by the images it serves and
+// kept for the next: every byte read is written first.
+struct RowTable {
+    std::vector<unsigned char> bytes;
+
+    // Room for size bytes from a 64-byte boundary, as an image's rows start.
+    unsigned char* room(std::size_t size)
+    {
+        bytes.resize(size + 63);
+        const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(bytes.data());
+        return bytes.data() + (64 - at % 64) % 64;
+    }
+};
+
 }  // namespace
 
 bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat& dilated)
@@ -289,17 +306,18 @@ bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat
     const int y0 = std::max(top, -ay);
     const int y1 = std::min(bottom, rows - ay + ky - 1);
     const int count = y1 - y0;
-    cv::Mat rowTable(2 * count, cols, CV_8UC1);
+    const std::ptrdiff_t tableStep = cols;
+    unsigned char* const table =
+        PerThread<RowTable>().room(2 * static_cast<std::size_t>(std::max(count, 0)) * static_cast<std::size_t>(cols));
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
-    const std::ptrdiff_t tableStep = static_cast<std::ptrdiff_t>(rowTable.step[0]);
     // Columns whose whole window is readable read the row shifted by each
     // offset in the window, in one pass over all rows; the others are
     // clipped row by row.
     const int inFrom = std::min(cols, std::max(0, left + ax));
     const int inTo = std::max(inFrom, std::min(cols, right - kx + ax + 1));
     const unsigned char* firstRow = src.data + static_cast<std::ptrdiff_t>(y0) * step;
-    unsigned char* lowTable = rowTable.ptr<unsigned char>(0);
-    unsigned char* highTable = rowTable.ptr<unsigned char>(count);
+    unsigned char* lowTable = table;
+    unsigned char* highTable = table + count * tableStep;
     if (inFrom < inTo && count > 0)
         alongExtremes(firstRow - ax + inFrom, step, count, kx, inTo - inFrom, lowTable + inFrom, highTable + inFrom,
                       tableStep);
@@ -314,7 +332,7 @@ bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat
     const auto single = [&](int y) {
         const int from = std::max(y0, y - ay);
         const int to = std::min(y1, y - ay + ky);
-        extremes(rowTable.ptr<unsigned char>(from - y0), tableStep, highOffset, to - from, cols,
+        extremes(table + (from - y0) * tableStep, tableStep, highOffset, to - from, cols,
                  eroded.ptr<unsigned char>(y), dilated.ptr<unsigned char>(y));
     };
     // Windows of rows [pairFrom, pairTo) are unclipped: two a row apart
@@ -325,7 +343,7 @@ bool WindowExtremes(const cv::Mat& src, int kx, int ky, cv::Mat& eroded, cv::Mat
     for (int y = 0; y < pairFrom; ++y)
         single(y);
     if (pairs > 0)
-        twoWindowExtremes(rowTable.ptr<unsigned char>(pairFrom - ay - y0), tableStep, highOffset, ky, cols,
+        twoWindowExtremes(table + (pairFrom - ay - y0) * tableStep, tableStep, highOffset, ky, cols,
                           eroded.ptr<unsigned char>(pairFrom), dilated.ptr<unsigned char>(pairFrom),
                           eroded.ptr<unsigned char>(pairFrom + 1), dilated.ptr<unsigned char>(pairFrom + 1), pairs,
                           outStep);
