@@ -86,18 +86,28 @@ __attribute__((target("avx2"))) void blockLanesAvx2(const int* block, int* lanes
 }
 
 // Keys [from, to) set to -1, in whole vectors of eight from a multiple of
-// eight: the scan right after loads whole vectors, and a load that spans
-// smaller stores waits until they are written.
-__attribute__((target("avx2"))) void closeKeysAvx2(int* keys, int from, int to)
+// eight, and the lane maxima of the blocks they lie in made again from the
+// vectors in hand: a block's keys are loaded once, and the maxima do not
+// wait for the keys just stored to be read back.
+__attribute__((target("avx2"))) void closeBlocksAvx2(int* keys, int* lanes, int from, int to, int block)
 {
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i order = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i first = _mm256_set1_epi32(from - 1);
     const __m256i end = _mm256_set1_epi32(to);
-    for (int base = from / 8 * 8; base < to; base += 8) {
-        const __m256i at = _mm256_add_epi32(lanes, _mm256_set1_epi32(base));
-        const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi32(at, first), _mm256_cmpgt_epi32(end, at));
-        __m256i* p = reinterpret_cast<__m256i*>(keys + base);
-        _mm256_storeu_si256(p, _mm256_or_si256(_mm256_loadu_si256(p), inside));
+    for (int b = from / block; b * block < to; ++b) {
+        __m256i* p = reinterpret_cast<__m256i*>(keys + b * block);
+        __m256i most = _mm256_set1_epi32(-1);
+        for (int q = 0; q < block / 8; ++q) {
+            const int base = b * block + 8 * q;
+            __m256i v = _mm256_loadu_si256(p + q);
+            if (base + 8 > from && base < to) {
+                const __m256i at = _mm256_add_epi32(order, _mm256_set1_epi32(base));
+                v = _mm256_or_si256(v, _mm256_and_si256(_mm256_cmpgt_epi32(at, first), _mm256_cmpgt_epi32(end, at)));
+                _mm256_storeu_si256(p + q, v);
+            }
+            most = _mm256_max_epi32(most, v);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes + 8 * b), most);
     }
 }
 #endif
@@ -189,9 +199,7 @@ void MXSpacedPicks::closeAround(int at, long long reach)
 #if KIT_AVX2_TARGET
 void MXSpacedPicks::closeKeys(int from, int to)
 {
-    closeKeysAvx2(m_keys, from, to);
-    for (int b = from / kBlock; b * kBlock < to; ++b)
-        blockLanesAvx2(m_keys + b * kBlock, m_lanes + 8 * b);
+    closeBlocksAvx2(m_keys, m_lanes, from, to, kBlock);
 }
 #endif
 
