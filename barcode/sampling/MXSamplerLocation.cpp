@@ -97,11 +97,30 @@ __attribute__((target("avx2"))) inline void diamondRowAvx2(std::int16_t* out, co
 }
 
 // diamondRowAvx2 for byte counts from byte running counts, from + 32 <= to:
-// thirty-two columns a vector, all sums modulo 256.
+// thirty-two columns a vector, all sums modulo 256. Four vectors at a time
+// while the row holds them: each diamond row's ends are then read once for
+// the four, and its loop steps once.
 __attribute__((target("avx2"))) inline void diamondRowAvx2(unsigned char* out, const unsigned char* const* ends,
                                                            std::ptrdiff_t down, int rows, int from, int to)
 {
-    for (int lx = from;; lx = std::min(lx + 32, to - 32)) {
+    int lx = from;
+    for (; lx + 128 <= to; lx += 128) {
+        __m256i sums[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                           _mm256_setzero_si256()};
+        const std::ptrdiff_t at = down + lx;
+        for (int k = 0; k < rows; ++k) {
+            const __m256i* right = reinterpret_cast<const __m256i*>(ends[2 * k] + at);
+            const __m256i* left = reinterpret_cast<const __m256i*>(ends[2 * k + 1] + at);
+            for (int v = 0; v < 4; ++v)
+                sums[v] = _mm256_add_epi8(sums[v],
+                                          _mm256_sub_epi8(_mm256_loadu_si256(right + v), _mm256_loadu_si256(left + v)));
+        }
+        for (int v = 0; v < 4; ++v)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + lx) + v, sums[v]);
+    }
+    if (lx >= to)
+        return;
+    for (lx = std::min(lx, to - 32);; lx = std::min(lx + 32, to - 32)) {
         __m256i sum = _mm256_setzero_si256();
         const std::ptrdiff_t at = down + lx;
         for (int k = 0; k < rows; ++k) {
