@@ -373,10 +373,14 @@ struct CountedWindow {
 };
 
 // The candidates of the next rows of a counted window, in order, that pass
-// the cross tests and score at least floor, held as score and place (the
-// window's first column at x, its row at y, rows stepY apart): at most
-// sixty-four a row. The window moves down past the rows.
-int countedRows(CountedWindow& window, int x, int y, int stepY, int rows, int floor, HeldCandidate* out)
+// the cross tests, held as score and place (the window's first column at
+// x, its row at y, rows stepY apart): those over 800 from over on, their
+// count in overCount, and those of the rest that score at least floor from
+// rest on, their count returned; at most sixty-four a row. Each candidate
+// is written to both and counted in one, with no branch on its score. The
+// window moves down past the rows.
+int countedRows(CountedWindow& window, int x, int y, int stepY, int rows, int floor, HeldCandidate* over,
+                int& overCount, HeldCandidate* rest)
 {
     const unsigned char* inner = window.inner;
     const unsigned char* first = window.first;
@@ -395,6 +399,7 @@ int countedRows(CountedWindow& window, int x, int y, int stepY, int rows, int fl
     const int lastAt = window.lastAt;
     const __m128i value = _mm_set1_epi8(static_cast<char>(window.want));
     int n = 0;
+    int high = 0;
     for (int r = 0; r < rows; ++r, y += stepY) {
         std::uint64_t bits = passingMask(inner, first, second, value, wholeVectors, lastAt);
         for (; bits != 0; bits &= bits - 1) {
@@ -405,8 +410,10 @@ int countedRows(CountedWindow& window, int x, int y, int stepY, int rows, int fl
             sum = MXShareSteps::add(s3, sum, e3[i]);
             // The sums are not negative.
             const int score = static_cast<int>(static_cast<unsigned>(sum) / 4);
-            out[n] = {score, x + i, y};
-            n += score >= floor ? 1 : 0;
+            over[high] = {score, x + i, y};
+            rest[n] = {score, x + i, y};
+            high += score > 800 ? 1 : 0;
+            n += score >= floor && score <= 800 ? 1 : 0;
         }
         inner += innerDown;
         first += cellsDown;
@@ -423,6 +430,7 @@ int countedRows(CountedWindow& window, int x, int y, int stepY, int rows, int fl
     window.ends[1] = e1;
     window.ends[2] = e2;
     window.ends[3] = e3;
+    overCount = high;
     return n;
 }
 #endif
@@ -1192,14 +1200,23 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                                  cellsDown, {shares[0], shares[1], shares[2], shares[3]},
                                  want, wholeVectors, lastAt};
             constexpr int kRowsAtOnce = 16;
+            HeldCandidate high[kRowsAtOnce * 64];
             HeldCandidate held[kRowsAtOnce * 64];
             for (int done = 0; done < rows; done += kRowsAtOnce) {
                 // Once three are kept, one no better than the third of them
                 // would be dropped: it need not be held (those over 800
-                // always are, as the third is not over 800).
+                // are held apart).
                 const int floor = topCount == 3 ? std::max(680, top[2].score + 1) : 680;
+                int highCount = 0;
                 const int n = countedRows(window, xa, y + done * stepY, stepY, std::min(kRowsAtOnce, rows - done),
-                                          floor, held);
+                                          floor, high, highCount, held);
+                // Those over 800 join the list in order, after the ones
+                // pending before them.
+                if (highCount > 0) {
+                    addPending();
+                    addHeld(list, high, highCount, offsets);
+                    over += highCount;
+                }
                 for (int k = 0; k < n; ++k)
                     take(held[k].x, held[k].y, held[k].score);
             }
