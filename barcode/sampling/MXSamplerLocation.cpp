@@ -1053,6 +1053,19 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     };
     // Scores under 680 are neither kept nor displace any that are: their
     // diamonds need not all be counted, nor a candidate made.
+    // The three best of the rest seen, best first; a tie keeps the earlier
+    // one. One that is not kept is not placed.
+    const auto keep = [&](int x, int y, int s) {
+        int at = topCount;
+        while (at > 0 && s > top[at - 1].score)
+            --at;
+        if (at < 3) {
+            for (int k = std::min(topCount, 2); k > at; --k)
+                top[k] = top[k - 1];
+            top[at] = {s, x, y};
+            topCount = std::min(topCount + 1, 3);
+        }
+    };
     const auto take = [&](int x, int y, int s) {
         if (s < 680)
             return;
@@ -1063,17 +1076,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             ++over;
             return;
         }
-        // The three best of the rest seen, best first; a tie keeps the
-        // earlier one. One that is not kept is not placed.
-        int at = topCount;
-        while (at > 0 && s > top[at - 1].score)
-            --at;
-        if (at < 3) {
-            for (int k = std::min(topCount, 2); k > at; --k)
-                top[k] = top[k - 1];
-            top[at] = {s, x, y};
-            topCount = std::min(topCount + 1, 3);
-        }
+        keep(x, y, s);
     };
     const auto consider = [&](int x, int y) { take(x, y, score(x, y)); };
     // The passing candidates of a row as one mask, bit i for column x + i,
@@ -1217,8 +1220,9 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                     addHeld(list, high, highCount, offsets);
                     over += highCount;
                 }
+                // The rest score 680 to 800.
                 for (int k = 0; k < n; ++k)
-                    take(held[k].x, held[k].y, held[k].score);
+                    keep(held[k].x, held[k].y, held[k].score);
             }
         };
         for (; y < end; y += stepY, row += rowDown, first += cellsDown, second += cellsDown) {
@@ -1427,6 +1431,10 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
     }
     for (int k = 0; k < 6; ++k)
         order[k] = k < n ? ranked[k] : 0;
+    // Each found cluster's place among the ranked.
+    int rankOf[6] = {0, 0, 0, 0, 0, 0};
+    for (int k = 0; k < n; ++k)
+        rankOf[ranked[k]] = k;
     for (int k = 0; k < n; ++k) {
         found[ranked[k]] = true;
         best[ranked[k]] = first(ranked[k]);
@@ -1576,7 +1584,7 @@ int MXSampler::findRealLocPoints(ModuleList lists[6], const VTPoint_<int>& centr
                 continue;
             for (int side = 0; side < 2; ++side) {
                 const int cluster = p + 3 * side;
-                const int k = static_cast<int>(std::find(ranked, ranked + n, cluster) - ranked);
+                const int k = rankOf[cluster];
                 const VTPoint_<int>& q = chosen[k]->points[0];
                 pairPoints[p][side] = apply(toGrid, static_cast<float>(q.x), static_cast<float>(q.y));
             }
