@@ -303,13 +303,10 @@ struct HeldCandidate {
     int score, x, y;
 };
 
-// Adds count held candidates to the end of list, each point k of one at
-// its place plus offsets[k].
-void addHeld(MXSampler::ModuleList& list, const HeldCandidate* held, int count, const VTPoint_<int>* offsets)
+// Writes count held candidates from m on, each point k of one at its place
+// plus offsets[k].
+void placeHeld(MXSampler::LocationModule* m, const HeldCandidate* held, int count, const VTPoint_<int>* offsets)
 {
-    const std::size_t at = list.size();
-    list.resize(at + static_cast<std::size_t>(count));
-    MXSampler::LocationModule* m = list.data() + at;
 #if defined(__SSE2__)
     // Two points a vector: the place twice over plus a pair of offsets.
     static_assert(sizeof(VTPoint_<int>) == 2 * sizeof(int), "points are x, y pairs");
@@ -328,6 +325,17 @@ void addHeld(MXSampler::ModuleList& list, const HeldCandidate* held, int count, 
             m->points[p] = VTPoint_<int>(held[k].x + offsets[p].x, held[k].y + offsets[p].y);
     }
 #endif
+}
+
+// Adds the held candidates of before and then those of after to the end of
+// list, as placeHeld places them: the list grows once for both.
+void addHeld(MXSampler::ModuleList& list, const HeldCandidate* before, int beforeCount, const HeldCandidate* after,
+             int afterCount, const VTPoint_<int>* offsets)
+{
+    const std::size_t at = list.size();
+    list.resize(at + static_cast<std::size_t>(beforeCount) + static_cast<std::size_t>(afterCount));
+    placeHeld(list.data() + at, before, beforeCount, offsets);
+    placeHeld(list.data() + at + beforeCount, after, afterCount, offsets);
 }
 
 #if defined(__SSE2__)
@@ -1048,7 +1056,7 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
     Kept pending[kPending];
     int pendingCount = 0;
     const auto addPending = [&]() {
-        addHeld(list, pending, pendingCount, offsets);
+        addHeld(list, pending, pendingCount, nullptr, 0, offsets);
         pendingCount = 0;
     };
     // Scores under 680 are neither kept nor displace any that are: their
@@ -1216,8 +1224,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
                 // Those over 800 join the list in order, after the ones
                 // pending before them.
                 if (highCount > 0) {
-                    addPending();
-                    addHeld(list, high, highCount, offsets);
+                    addHeld(list, pending, pendingCount, high, highCount, offsets);
+                    pendingCount = 0;
                     over += highCount;
                 }
                 // The rest score 680 to 800.
