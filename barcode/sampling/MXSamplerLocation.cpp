@@ -1059,8 +1059,6 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         addHeld(list, pending, pendingCount, nullptr, 0, offsets);
         pendingCount = 0;
     };
-    // Scores under 680 are neither kept nor displace any that are: their
-    // diamonds need not all be counted, nor a candidate made.
     // The three best of the rest seen, best first; a tie keeps the earlier
     // one. One that is not kept is not placed.
     const auto keep = [&](int x, int y, int s) {
@@ -1074,6 +1072,8 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
             topCount = std::min(topCount + 1, 3);
         }
     };
+    // Scores under 680 are neither kept nor displace any that are: their
+    // diamonds need not all be counted, nor a candidate made.
     const auto take = [&](int x, int y, int s) {
         if (s < 680)
             return;
