@@ -1538,11 +1538,11 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     const int scanned = (bins + block - 1) / block * block;
     // Each pick's rows are filled before it: those past the last, which a
     // scan reads, are set here. Where AVX2 runs, the polarities of two
-    // angles are picked side by side, the keys of each from a multiple of
-    // scanned on.
+    // angles (of the last three) are picked side by side, the keys of each
+    // from a multiple of scanned on.
     std::vector<int>& open = tables.open;
-    open.resize(4 * static_cast<std::size_t>(scanned));
-    for (int set = 0; set < 4; ++set)
+    open.resize(6 * static_cast<std::size_t>(scanned));
+    for (int set = 0; set < 6; ++set)
         std::fill(open.begin() + set * scanned + bins, open.begin() + (set + 1) * scanned, -1);
 #if KIT_AVX2_TARGET
     // The AVX2 picks read keys that carry their row where both fit an int:
@@ -1568,14 +1568,20 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     int k = 0;
 #if KIT_AVX2_TARGET
     if (avx2 && rowBits > 0) {
-        // Two angles at a time, the last alone.
+        // Two angles at a time, the last three together: the picks of a
+        // set wait on each other, and a set's are hidden behind another's.
         const auto pickAngles = [&](auto& slots, auto& filled) {
             pickAnglesAvx2(cell(0), cellRow, bins, k, open.data(), scanned, apart, rowBits, slots, filled);
             for (int set = 0; set < static_cast<int>(std::size(filled)); ++set)
                 fillSlots(k + set / 2, set % 2, slots[set], filled[set]);
+            k += static_cast<int>(std::size(filled)) / 2;
         };
-        for (; k < angles; k += 2) {
-            if (k + 1 < angles) {
+        while (k < angles) {
+            if (k + 3 == angles) {
+                std::array<int, 5> slots[6] = {};
+                int filled[6] = {};
+                pickAngles(slots, filled);
+            } else if (k + 1 < angles) {
                 std::array<int, 5> slots[4] = {};
                 int filled[4] = {};
                 pickAngles(slots, filled);
