@@ -1631,20 +1631,35 @@ int MXSampler::chooseTilt(const EdgeSlots& strengths, int m)
 {
     if (strengths.size() != static_cast<std::size_t>(2 * m + 1))
         return 0;
-    std::array<std::array<int, 5>, 2> best{};
+    // How many of a side's ten strengths exceed those in the same slots of
+    // another, four slots a compare where SSE2 runs.
+    using Slots = std::array<std::array<int, 5>, 2>;
+    const auto stronger = [](const Slots& s, const Slots& than) {
+        int count = 0;
+        for (std::size_t p = 0; p < 2; ++p) {
+            std::size_t j = 0;
+#if defined(__SSE2__)
+            const __m128i greater =
+                _mm_cmpgt_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s[p].data())),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(than[p].data())));
+            // The mask's bits counted from sixteen four-bit counts.
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(greater)));
+            count += static_cast<int>((0x4332322132212110ull >> (4 * mask)) & 15);
+            j = 4;
+#endif
+            for (; j < 5; ++j)
+                count += s[p][j] > than[p][j] ? 1 : 0;
+        }
+        return count;
+    };
+    const Slots none{};
+    const Slots* best = &none;
     int tilt = 0;
     for (int k = 0; k <= 2 * m; ++k) {
         const int i = (k + m) % (2 * m + 1);
         const auto& s = strengths[static_cast<std::size_t>(i)];
-        int stronger = 0;
-        for (int p = 0; p < 2; ++p)
-            for (int j = 0; j < 5; ++j)
-                stronger += s[static_cast<std::size_t>(p)][static_cast<std::size_t>(j)] >
-                                    best[static_cast<std::size_t>(p)][static_cast<std::size_t>(j)]
-                                ? 1
-                                : 0;
-        if (stronger > 5) {
-            best = s;
+        if (stronger(s, *best) > 5) {
+            best = &s;
             tilt = i - m;
         }
     }

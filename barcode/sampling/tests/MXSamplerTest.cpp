@@ -529,6 +529,33 @@ TEST(MXSampler, UprightSymbolsMeasureNoTilt)
     EXPECT_EQ(MXSampler::chooseTilt(blank, 5), 0);
 }
 
+TEST(MXSampler, TiltGoesToTheAngleStrongerInMostSlots)
+{
+    // The upright angle is weighed first, then the others; one takes over
+    // when more than five of its ten slots beat the best so far (a tie
+    // does not count).
+    struct Case {
+        std::vector<int> stronger;  // the slots of the tilted angle above the upright one's
+        bool takesOver;
+    };
+    const Case cases[] = {{{0, 1, 2, 3, 4, 5}, true},  {{4, 5, 6, 7, 8, 9}, true},
+                          {{0, 3, 4, 5, 8, 9}, true},  {{1, 2, 3, 6, 7, 8, 9}, true},
+                          {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, true}, {{0, 1, 2, 3, 4}, false},
+                          {{5, 6, 7, 8, 9}, false},     {{}, false}};
+    for (const Case& c : cases)
+        for (int tilted : {0, 2}) {
+            MXSampler::EdgeSlots strengths(3);
+            for (auto& polarity : strengths[1])
+                polarity = {40, 30, 20, 10, 5};
+            strengths[static_cast<std::size_t>(tilted)] = strengths[1];
+            for (int slot : c.stronger)
+                ++strengths[static_cast<std::size_t>(tilted)][static_cast<std::size_t>(slot / 5)]
+                           [static_cast<std::size_t>(slot % 5)];
+            EXPECT_EQ(MXSampler::chooseTilt(strengths, 1), c.takesOver ? tilted - 1 : 0)
+                << c.stronger.size() << " " << tilted;
+        }
+}
+
 TEST(MXSampler, TiltSearchesOfSizesInTurnEqualFreshOnes)
 {
     const Symbol s = MakeSymbol(kText, "--mode=4", 8);
