@@ -412,10 +412,15 @@ void groupSteps(const unsigned char* up, std::ptrdiff_t imageStep, int* from, in
     for (int r = 0; r < rows; ++r) {
         if (from[r] >= to[r])
             from[r] = to[r] = x0;
-        clearGap(falls(r) + x0, falls(r) + from[r]);
-        clearGap(rises(r) + x0, rises(r) + from[r]);
-        clearGap(falls(r) + to[r], falls(r) + x1);
-        clearGap(rises(r) + to[r], rises(r) + x1);
+        // Rows of the whole width, as in upright bands, have no gaps.
+        if (from[r] > x0) {
+            clearGap(falls(r) + x0, falls(r) + from[r]);
+            clearGap(rises(r) + x0, rises(r) + from[r]);
+        }
+        if (to[r] < x1) {
+            clearGap(falls(r) + to[r], falls(r) + x1);
+            clearGap(rises(r) + to[r], rises(r) + x1);
+        }
     }
 #if KIT_AVX2_TARGET
     if (avx2) {
@@ -1356,15 +1361,19 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
                MXSampler::EdgeSlots& rows, int m, int mode, DiffTables& tables)
 {
     const int angles = 2 * m + 1;
-    strengths.assign(static_cast<std::size_t>(angles), {});
-    rows.assign(static_cast<std::size_t>(angles), {});
     const int height = image.rows();
     const int width = image.cols();
     int start = 0;
     int count = 0;
     diffBand(mode, centreY, spacing, height, start, count);
-    if (count < 5 || layout.cuts.empty() || width <= 0)
+    if (count < 5 || layout.cuts.empty() || width <= 0) {
+        strengths.assign(static_cast<std::size_t>(angles), {});
+        rows.assign(static_cast<std::size_t>(angles), {});
         return;
+    }
+    // Every slot of every angle is filled below.
+    strengths.resize(static_cast<std::size_t>(angles));
+    rows.resize(static_cast<std::size_t>(angles));
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
 #if KIT_AVX2_TARGET
