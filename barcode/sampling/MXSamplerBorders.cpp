@@ -1358,8 +1358,10 @@ struct DiffTables {
 
 void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, float spacing,
                const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, MXSampler::EdgeSlots& strengths,
-               MXSampler::EdgeSlots& rows, int m, int mode, DiffTables& tables)
+               MXSampler::EdgeSlots* rows, int m, int mode, DiffTables& tables)
 {
+    // The rows of the picks go to rows where it is given: the tilt search
+    // weighs strengths alone.
     const int angles = 2 * m + 1;
     const int height = image.rows();
     const int width = image.cols();
@@ -1368,12 +1370,14 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
     diffBand(mode, centreY, spacing, height, start, count);
     if (count < 5 || layout.cuts.empty() || width <= 0) {
         strengths.assign(static_cast<std::size_t>(angles), {});
-        rows.assign(static_cast<std::size_t>(angles), {});
+        if (rows)
+            rows->assign(static_cast<std::size_t>(angles), {});
         return;
     }
     // Every slot of every angle is filled below.
     strengths.resize(static_cast<std::size_t>(angles));
-    rows.resize(static_cast<std::size_t>(angles));
+    if (rows)
+        rows->resize(static_cast<std::size_t>(angles));
     const bool spans = static_cast<int>(leftSpan.size()) == height && static_cast<int>(rightSpan.size()) == height;
     const int bins = count - 1;
 #if KIT_AVX2_TARGET
@@ -1570,9 +1574,12 @@ void diffLines(const DiffLayout& layout, const VTMatrix& image, int centreY, flo
             const int row = picked[static_cast<std::size_t>(s)];
             strengths[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
                 polarity == 0 ? cells[row].fall : cells[row].rise;
-            rows[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
-                row + start;
         }
+        if (!rows)
+            return;
+        for (int s = 0; s < 5; ++s)
+            (*rows)[static_cast<std::size_t>(k)][static_cast<std::size_t>(polarity)][static_cast<std::size_t>(s)] =
+                picked[static_cast<std::size_t>(s)] + start;
     };
     int k = 0;
 #if KIT_AVX2_TARGET
@@ -1633,7 +1640,7 @@ void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, c
 {
     DiffTables tables;
     diffLines(diffLayout(nodes, image.cols(), m, !Avx2Usable()), image, centreY, spacing, leftSpan, rightSpan,
-              strengths, rows, m, mode, tables);
+              strengths, &rows, m, mode, tables);
 }
 
 int MXSampler::chooseTilt(const EdgeSlots& strengths, int m)
@@ -1711,7 +1718,6 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
     DiffTables& tables = PerThread<DiffTables>();
     // Each side's search refills them.
     EdgeSlots strengths;
-    EdgeSlots rows;
     // The upright image is read in whole rows.
     const std::vector<int> whole;
     for (int pass = 0; pass < 3; ++pass) {
@@ -1762,7 +1768,7 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
         const float spacing = pass == 0 ? rowPitch : g;
         for (int side = 0; side < 2; ++side) {
             const int mode = pass == 0 ? (side == 0 ? 3 : 4) : (side == 0 ? 1 : 2);
-            diffLines(layout, *img, c.y, spacing, *leftSpan, *rightSpan, strengths, rows, m, mode, tables);
+            diffLines(layout, *img, c.y, spacing, *leftSpan, *rightSpan, strengths, nullptr, m, mode, tables);
             sides[pass][side] = chooseTilt(strengths, m);
         }
     }
