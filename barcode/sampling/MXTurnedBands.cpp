@@ -139,36 +139,86 @@ __attribute__((target("avx2"))) void insideRunAvx2(const unsigned char* base, st
     }
 }
 
-// Lane K of each of the rows' pairs: the pair at offset offsets[K] of that row.
-template <int K, int N>
-__attribute__((target("avx2"))) inline void insertPairsAt(const unsigned char* const (&rows)[N],
-                                                          const std::ptrdiff_t* offsets, __m128i (&pairs)[N])
+// Rows [r0, r0 + 32) of columns [c0, c0 + 16) of an image into its columns
+// as rows. Each 256-bit vector holds a row and the one sixteen below it:
+// four rounds of interleaves, of bytes, then pairs, fours and eights of
+// them, transpose both halves at once, and each column's 32 bytes are one
+// store. Each four rows are interleaved twice as they are read, and each four
+// columns finished from those sixteen, so that few vectors are live at once.
+__attribute__((target("avx2"))) inline void columnsOfBlock(const unsigned char* base, std::ptrdiff_t step, int c0,
+                                                          int r0, unsigned char* columns, std::ptrdiff_t columnStep)
 {
-    const std::ptrdiff_t offset = offsets[K];
-    for (int r = 0; r < N; ++r) {
-        std::uint16_t v;
-        std::memcpy(&v, rows[r] + offset, 2);
-        pairs[r] = _mm_insert_epi16(pairs[r], v, K);
+    const unsigned char* const from = base + r0 * step + c0;
+    // Rows 4q to 4q + 3 of columns 4k to 4k + 3 of each half, at fours[q][k].
+    __m256i fours[4][4];
+    for (int q = 0; q < 4; ++q) {
+        __m256i r[4];
+        for (int i = 0; i < 4; ++i) {
+            const unsigned char* const at = from + (4 * q + i) * step;
+            r[i] = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * step)), 1);
+        }
+        const __m256i low01 = _mm256_unpacklo_epi8(r[0], r[1]);
+        const __m256i high01 = _mm256_unpackhi_epi8(r[0], r[1]);
+        const __m256i low23 = _mm256_unpacklo_epi8(r[2], r[3]);
+        const __m256i high23 = _mm256_unpackhi_epi8(r[2], r[3]);
+        fours[q][0] = _mm256_unpacklo_epi16(low01, low23);
+        fours[q][1] = _mm256_unpackhi_epi16(low01, low23);
+        fours[q][2] = _mm256_unpacklo_epi16(high01, high23);
+        fours[q][3] = _mm256_unpackhi_epi16(high01, high23);
+    }
+    for (int k = 0; k < 4; ++k) {
+        // Rows 0-7 and 8-15 of columns 4k, 4k + 1, then of 4k + 2, 4k + 3.
+        const __m256i top01 = _mm256_unpacklo_epi32(fours[0][k], fours[1][k]);
+        const __m256i top23 = _mm256_unpackhi_epi32(fours[0][k], fours[1][k]);
+        const __m256i bottom01 = _mm256_unpacklo_epi32(fours[2][k], fours[3][k]);
+        const __m256i bottom23 = _mm256_unpackhi_epi32(fours[2][k], fours[3][k]);
+        unsigned char* const to = columns + (c0 + 4 * k) * columnStep + r0;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_unpacklo_epi64(top01, bottom01));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + columnStep), _mm256_unpackhi_epi64(top01, bottom01));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 2 * columnStep), _mm256_unpacklo_epi64(top23, bottom23));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 3 * columnStep), _mm256_unpackhi_epi64(top23, bottom23));
     }
 }
 
-// The pixel pairs at offsets [0, 8) of each of the rows, as eight 16-bit
-// lanes each in order.
-template <int N>
-__attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* const (&rows)[N],
-                                                       const std::ptrdiff_t* offsets, __m128i (&pairs)[N])
+// An image of at least 16 x 32 pixels into its columns as rows: column c
+// at columns + c * columnStep. The last blocks start width - 16 and
+// height - 32 and write some bytes twice, with the same values.
+__attribute__((target("avx2"))) void columnsOfAvx2(const unsigned char* base, std::ptrdiff_t step, int width,
+                                                  int height, unsigned char* columns, std::ptrdiff_t columnStep)
 {
-    // Lane 0 is inserted too, into zeros: one instruction, as the others.
-    for (int r = 0; r < N; ++r)
-        pairs[r] = _mm_setzero_si128();
-    insertPairsAt<0>(rows, offsets, pairs);
-    insertPairsAt<1>(rows, offsets, pairs);
-    insertPairsAt<2>(rows, offsets, pairs);
-    insertPairsAt<3>(rows, offsets, pairs);
-    insertPairsAt<4>(rows, offsets, pairs);
-    insertPairsAt<5>(rows, offsets, pairs);
-    insertPairsAt<6>(rows, offsets, pairs);
-    insertPairsAt<7>(rows, offsets, pairs);
+    for (int c0 = 0;; c0 = std::min(c0 + 16, width - 16)) {
+        for (int r0 = 0;; r0 = std::min(r0 + 32, height - 32)) {
+            columnsOfBlock(base, step, c0, r0, columns, columnStep);
+            if (r0 == height - 32)
+                break;
+        }
+        if (c0 == width - 16)
+            return;
+    }
+}
+
+inline std::int32_t fourAt(const unsigned char* from)
+{
+    std::int32_t v;
+    std::memcpy(&v, from, 4);
+    return v;
+}
+
+// The four bytes at offsets [0, 4) past from of each two of the pairs, as
+// 32-bit lanes in order.
+__attribute__((target("avx2"))) inline __m256i foursOfEight(const unsigned char* from, const std::ptrdiff_t* offsets)
+{
+    __m128i low = _mm_cvtsi32_si128(fourAt(from + offsets[0]));
+    __m128i high = _mm_cvtsi32_si128(fourAt(from + offsets[4]));
+    low = _mm_insert_epi32(low, fourAt(from + offsets[1]), 1);
+    high = _mm_insert_epi32(high, fourAt(from + offsets[5]), 1);
+    low = _mm_insert_epi32(low, fourAt(from + offsets[2]), 2);
+    high = _mm_insert_epi32(high, fourAt(from + offsets[6]), 2);
+    low = _mm_insert_epi32(low, fourAt(from + offsets[3]), 3);
+    high = _mm_insert_epi32(high, fourAt(from + offsets[7]), 3);
+    return _mm256_set_m128i(high, low);
 }
 
 // Pixels [s, end) of a row whose source squares lie inside the image and
@@ -177,64 +227,64 @@ __attribute__((target("avx2"))) inline void pairsAlong(const unsigned char* cons
 // start as s does; the pixels done returned, end or end - 1. Pixel s and
 // every second one after it share their column pair with the next one, at
 // fraction fx & 15 and 16 more (fx the row's x position in 1/32 pixel at
-// pixel 0). The first and the second of each two have their row positions
-// past the row's first source row in 1/32 pixel, kept in 16 bits, at
-// firstAt and secondAt, and at firstRows the first's source row's offset
-// from it plus its pair's place in its half of the table (pairsBefore at
-// s); their source rows are the same or one apart, the second below
-// (Rising) or above. So each two read three rows at the column pair: the
-// first's two and the next one below (Rising) or above, which lies inside
-// the image as well. base is the row's first source row.
+// pixel 0). Their row positions past the row's first source row in 1/32
+// pixel, kept in 16 bits, are at at, in pixel order; at firstRows, where
+// the first of each two's column pair lies in the source's columns past
+// the first pair's, from its source row on (pairsBefore at s). Their source
+// rows are the same or one apart, the second below (Rising) or above: in
+// the source's columns as rows, the four bytes from the first's row on
+// (Rising) or from the row above it hold the rows of both, and so do those
+// of the next column. The row's first source row is row0.
 template <bool Rising>
-__attribute__((target("avx2"), always_inline)) inline int halfStepRunAvx2(const unsigned char* base,
-                                                                          std::ptrdiff_t step,
-                                                                          const std::int16_t* firstAt,
-                                                                          const std::int16_t* secondAt,
+__attribute__((target("avx2"), always_inline)) inline int halfStepRunAvx2(const unsigned char* columns,
+                                                                          std::ptrdiff_t columnStep,
+                                                                          std::ptrdiff_t row0, const std::int16_t* at,
                                                                           const std::ptrdiff_t* firstRows,
                                                                           std::ptrdiff_t pairsBefore, int fx, int s,
                                                                           int end, unsigned char* row)
 {
+    // The fractions across the columns: fx & 15 for the first of each two,
+    // 16 more for the second.
     const int ax = fx & 15;
-    const __m256i wx = _mm256_set_m128i(_mm_set1_epi16(static_cast<short>((ax + 16) * 256 + 16 - ax)),
-                                        _mm_set1_epi16(static_cast<short>(ax * 256 + 32 - ax)));
+    const __m256i across = _mm256_set1_epi32(((ax + 16) << 16) | ax);
     const __m256i low5 = _mm256_set1_epi16(31);
-    // The first of the three rows is a row above the first's when the third
-    // is the one above. The offsets hold the pairs' columns: the rows' start
-    // stays put, and may lie left of the image.
-    const unsigned char* const first = reinterpret_cast<const unsigned char*>(
-        reinterpret_cast<std::uintptr_t>(base) +
-        static_cast<std::uintptr_t>(((fx + 16 * s) >> 5) - (Rising ? 0 : step) - pairsBefore));
-    const unsigned char* const rows[3] = {first, first + step, first + 2 * step};
+    const __m256i spread = _mm256_set1_epi16(0xFF);
+    const __m256i whole = _mm256_set1_epi16(32);
+    const __m256i secondBit = _mm256_set1_epi32(0x10000);
+    const __m256i bothBytes = _mm256_set1_epi16(0x0101);
+    // In each 32-bit lane of the fours, the first pixel's two bytes, and the
+    // second's when its row is the first's.
+    const __m256i firstBytes = Rising ? _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0, 1, 0, 1,
+                                                         4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13)
+                                      : _mm256_setr_epi8(1, 2, 1, 2, 5, 6, 5, 6, 9, 10, 9, 10, 13, 14, 13, 14, 1, 2, 1,
+                                                         2, 5, 6, 5, 6, 9, 10, 9, 10, 13, 14, 13, 14);
+    // The columns' start stays put, and may lie before them.
+    const unsigned char* const left = reinterpret_cast<const unsigned char*>(
+        reinterpret_cast<std::uintptr_t>(columns) +
+        static_cast<std::uintptr_t>((((fx + 16 * s) >> 5) - pairsBefore) * columnStep + row0 - (Rising ? 0 : 1)));
+    const unsigned char* const right = left + columnStep;
     const int last = end - 16 - ((end - s) & 1);
     // Each two pixels move one column on: the blocks go by pairs, eight a
     // block, the last from the pair last starts.
     const std::ptrdiff_t lastPair = (last - s) >> 1;
     unsigned char* const out = row + s;
     for (std::ptrdiff_t j = 0;; j = std::min(j + 8, lastPair)) {
-        // The positions as 16-bit lanes, the firsts' low. Kept in 16 bits,
-        // they keep their fractions, and two rows one apart stay apart.
-        const __m256i fy = _mm256_set_m128i(_mm_loadu_si128(reinterpret_cast<const __m128i*>(secondAt + j)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(firstAt + j)));
+        const __m256i fy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 2 * j));
+        // The second's row less the first's is odd when they differ, kept
+        // in 16 bits or not: one byte on (Rising) or back.
         const __m256i sy = _mm256_srai_epi16(fy, 5);
-        const __m128i sameRow = _mm_cmpeq_epi16(_mm256_castsi256_si128(sy), _mm256_extracti128_si256(sy, 1));
-        __m128i r[3];
-        pairsAlong(rows, firstRows + j, r);
-        __m128i upper[2], lower[2];
-        if (Rising) {
-            upper[0] = r[0], lower[0] = r[1];
-            upper[1] = _mm_blendv_epi8(r[1], r[0], sameRow);
-            lower[1] = _mm_blendv_epi8(r[2], r[1], sameRow);
-        } else {
-            upper[0] = r[1], lower[0] = r[2];
-            upper[1] = _mm_blendv_epi8(r[0], r[1], sameRow);
-            lower[1] = _mm_blendv_epi8(r[1], r[2], sameRow);
-        }
-        const __m256i v = blendOfSixteen(_mm256_set_m128i(upper[1], upper[0]), _mm256_set_m128i(lower[1], lower[0]),
-                                         wx, _mm256_and_si256(fy, low5));
-        // The first of each two as the low byte of a 16-bit lane, the second
-        // as the high.
+        const __m256i moved =
+            _mm256_mullo_epi16(_mm256_and_si256(_mm256_sub_epi16(sy, _mm256_slli_epi32(sy, 16)), secondBit), bothBytes);
+        const __m256i picks = Rising ? _mm256_add_epi8(firstBytes, moved) : _mm256_sub_epi8(firstBytes, moved);
+        const __m256i upper = _mm256_shuffle_epi8(foursOfEight(left, firstRows + j), picks);
+        const __m256i lower = _mm256_shuffle_epi8(foursOfEight(right, firstRows + j), picks);
+        // Bytes 32 - fy and fy: fy * 256 + 32 - fy. Read down the columns,
+        // the pairs are the pixels' upper and lower rows: the blend is the
+        // same sum of four products.
+        const __m256i wy = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(fy, low5), spread), whole);
+        const __m256i v = blendOfSixteen(upper, lower, wy, across);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j),
-                         _mm_or_si128(_mm256_castsi256_si128(v), _mm_slli_epi16(_mm256_extracti128_si256(v, 1), 8)));
+                         _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
         if (j == lastPair)
             return last + 16;
     }
@@ -259,42 +309,44 @@ struct TurnGeometry {
     // The row parts of the even pixels, then those of the odd ones.
     std::vector<int> evenOddDy;
     std::size_t evens = 0;
-    // What the half-step rows of one fraction of their first position read,
-    // laid out as evenOddDy: each pixel's row position past the row's first
-    // source row in 1/32 pixel, and its source row's offset from that row
-    // plus its place among the even or the odd pixels (its column pair's
-    // column past the first pair's).
+    // What the half-step rows of one fraction of their first position read:
+    // each pixel's row position past the row's first source row in 1/32
+    // pixel, in pixel order; and, laid out as evenOddDy, where each pixel's
+    // column pair lies in the source's columns as rows past the first
+    // pair's: its place among the even or the odd pixels in columns plus its
+    // source row's offset from the row's first.
     // A row's fraction is the low ten bits of its position in 1/1024 pixel:
     // rows a pixel apart in the turned image alternate between two or so,
     // so a few are kept.
     struct HalfStepRows {
         int fraction = -1;
-        std::ptrdiff_t step = 0;
+        std::ptrdiff_t columnStep = 0;
         std::vector<std::int16_t> at;
         std::vector<std::ptrdiff_t> rows;
     };
     HalfStepRows halfRows[4];
     int newestRows = 0;
 
-    const HalfStepRows& halfStepRows(int fraction, std::ptrdiff_t step)
+    const HalfStepRows& halfStepRows(int fraction, std::ptrdiff_t columnStep)
     {
         for (const HalfStepRows& kept : halfRows)
-            if (kept.fraction == fraction && kept.step == step)
+            if (kept.fraction == fraction && kept.columnStep == columnStep)
                 return kept;
         newestRows = (newestRows + 1) % 4;
         HalfStepRows& kept = halfRows[newestRows];
-        kept.at.resize(evenOddDy.size());
+        kept.at.resize(dy.size());
         kept.rows.resize(evenOddDy.size());
+        // Kept in 16 bits, a position keeps its fraction, and rows one apart
+        // stay one apart.
+        for (std::size_t x = 0; x < dy.size(); ++x)
+            kept.at[x] = static_cast<std::int16_t>(static_cast<std::uint16_t>((fraction + dy[x]) >> 5));
         for (std::size_t i = 0; i < evenOddDy.size(); ++i) {
-            const int position = fraction + evenOddDy[i];
-            // Kept in 16 bits, a position keeps its fraction, and rows one
-            // apart stay one apart.
-            kept.at[i] = static_cast<std::int16_t>(static_cast<std::uint16_t>(position >> 5));
             const std::size_t column = i < evens ? i : i - evens;
-            kept.rows[i] = static_cast<std::ptrdiff_t>(position >> 10) * step + static_cast<std::ptrdiff_t>(column);
+            kept.rows[i] = static_cast<std::ptrdiff_t>(column) * columnStep +
+                           static_cast<std::ptrdiff_t>((fraction + evenOddDy[i]) >> 10);
         }
         kept.fraction = fraction;
-        kept.step = step;
+        kept.columnStep = columnStep;
         return kept;
     }
 
@@ -379,6 +431,11 @@ struct TurnGeometry {
 struct KeptTurns {
     TurnGeometry turns[2];
     int newest = 0;
+    // The columns of the image a half-step turn reads, as rows: down a
+    // column, a pixel's two rows are next to each other, and so are those of
+    // the next pixel, whose row is its or the next. Three bytes of padding
+    // and more after each keep the last rows' four-byte reads inside.
+    std::vector<unsigned char> columns;
 
     TurnGeometry* find(int width, int height, double degrees)
     {
@@ -399,6 +456,9 @@ struct TurnSource {
     std::ptrdiff_t step;
     int width;
     int height;
+    // Its columns as rows, for half-step turns; else null.
+    const unsigned char* columns;
+    std::ptrdiff_t columnStep;
 };
 
 // One output pixel of a row whose origin lies at (x0, y0) in 1/1024 pixel
@@ -469,19 +529,15 @@ __attribute__((target("avx2"), always_inline)) inline void halfStepRowAvx2(const
     if (e - s >= 16) {
         if (s > x)
             turnedPixel(source, dx, dy, x0, y0, x, row);
-        const TurnGeometry::HalfStepRows& rows = turn.halfStepRows(y0 & 1023, source.step);
+        const TurnGeometry::HalfStepRows& rows = turn.halfStepRows(y0 & 1023, source.columnStep);
         const std::size_t even = (static_cast<std::size_t>(s) + 1) >> 1;
         const std::size_t odd = turn.evens + (static_cast<std::size_t>(s) >> 1);
         const std::size_t firsts = (s & 1) == 0 ? even : odd;
-        const std::size_t seconds = (s & 1) == 0 ? odd : even;
+        const std::size_t pairsBefore = (s & 1) == 0 ? even : odd - turn.evens;
         // The row's first source row may lie outside the image; the rows
         // read from it lie inside.
-        const unsigned char* const rowBase = reinterpret_cast<const unsigned char*>(
-            reinterpret_cast<std::uintptr_t>(source.base) +
-            static_cast<std::uintptr_t>(static_cast<std::ptrdiff_t>(y0 >> 10) * source.step));
-        const std::int16_t* const at = rows.at.data();
-        const std::size_t pairsBefore = (s & 1) == 0 ? even : odd - turn.evens;
-        x = halfStepRunAvx2<Rising>(rowBase, source.step, at + firsts, at + seconds, rows.rows.data() + firsts,
+        x = halfStepRunAvx2<Rising>(source.columns, source.columnStep, static_cast<std::ptrdiff_t>(y0 >> 10),
+                                    rows.at.data() + s, rows.rows.data() + firsts,
                                     static_cast<std::ptrdiff_t>(pairsBefore), x0 >> 5, s, e, row);
     }
     if (runEnd - x >= 16) {
@@ -557,7 +613,8 @@ const TurnGeometry* turnBands(const VTMatrix& grey, double degrees, const std::v
     const cv::Mat& src = grey.GetMat();
     if (src.cols < 1 || src.rows < 1 || src.type() != CV_8UC1)
         return nullptr;
-    TurnGeometry* turn = PerThread<KeptTurns>().find(src.cols, src.rows, degrees);
+    KeptTurns& kept = PerThread<KeptTurns>();
+    TurnGeometry* turn = kept.find(src.cols, src.rows, degrees);
     if (!turn)
         return nullptr;
     const int w = turn->w;
@@ -573,14 +630,30 @@ const TurnGeometry* turnBands(const VTMatrix& grey, double degrees, const std::v
     const int sh = src.rows;
     const unsigned char* base = src.data;
     const std::ptrdiff_t step = static_cast<std::ptrdiff_t>(src.step[0]);
-    const TurnSource source{base, step, sw, sh};
+    TurnSource source{base, step, sw, sh, nullptr, 0};
 #if KIT_AVX2_TARGET
     const bool avx2 = Avx2Usable();
-    const int halfSteps = turn->halfSteps;
+    int halfSteps = turn->halfSteps;
 #endif
     const bool spans = static_cast<int>(leftSpan.size()) == h && static_cast<int>(rightSpan.size()) == h;
 #if defined(__SSE2__)
     const bool vectors = sw < 32768 && sh < 32768 && step < 32768;
+#endif
+#if KIT_AVX2_TARGET
+    if (halfSteps != 0 && !bands.empty()) {
+        if (sw >= 16 && sh >= 32) {
+            const std::ptrdiff_t columnStep = (sh + 16) & ~15;
+            std::vector<unsigned char>& columns = kept.columns;
+            const std::size_t size = static_cast<std::size_t>(sw) * static_cast<std::size_t>(columnStep);
+            if (columns.size() < size)
+                columns.resize(size);
+            columnsOfAvx2(base, step, sw, sh, columns.data(), columnStep);
+            source.columns = columns.data();
+            source.columnStep = columnStep;
+        } else {
+            halfSteps = 0;
+        }
+    }
 #endif
     // Only the bands are written: the rest of the image is left unset.
     cv::Mat out(h, w, CV_8UC1);
