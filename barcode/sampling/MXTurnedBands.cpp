@@ -206,19 +206,41 @@ inline std::int32_t fourAt(const unsigned char* from)
     return v;
 }
 
-// The four bytes at offsets [0, 4) past from of each two of the pairs, as
-// 32-bit lanes in order.
-__attribute__((target("avx2"))) inline __m256i foursOfEight(const unsigned char* from, const std::ptrdiff_t* offsets)
+// Lane K of the fours of each of the columns: the four bytes at offset
+// offsets[K] past it. Each offset is read once for both, so that few are
+// live at once.
+template <int K>
+__attribute__((target("avx2"))) inline void insertFours(const unsigned char* left, const unsigned char* right,
+                                                        const std::ptrdiff_t* offsets, __m128i& upper,
+                                                        __m128i& lower)
 {
-    __m128i low = _mm_cvtsi32_si128(fourAt(from + offsets[0]));
-    __m128i high = _mm_cvtsi32_si128(fourAt(from + offsets[4]));
-    low = _mm_insert_epi32(low, fourAt(from + offsets[1]), 1);
-    high = _mm_insert_epi32(high, fourAt(from + offsets[5]), 1);
-    low = _mm_insert_epi32(low, fourAt(from + offsets[2]), 2);
-    high = _mm_insert_epi32(high, fourAt(from + offsets[6]), 2);
-    low = _mm_insert_epi32(low, fourAt(from + offsets[3]), 3);
-    high = _mm_insert_epi32(high, fourAt(from + offsets[7]), 3);
-    return _mm256_set_m128i(high, low);
+    const std::ptrdiff_t offset = offsets[K];
+    if (K == 0) {
+        upper = _mm_cvtsi32_si128(fourAt(left + offset));
+        lower = _mm_cvtsi32_si128(fourAt(right + offset));
+    } else {
+        upper = _mm_insert_epi32(upper, fourAt(left + offset), K);
+        lower = _mm_insert_epi32(lower, fourAt(right + offset), K);
+    }
+}
+
+// The four bytes at offsets [0, 8) past left and right, as 32-bit lanes in
+// order.
+__attribute__((target("avx2"))) inline void foursOfEight(const unsigned char* left, const unsigned char* right,
+                                                         const std::ptrdiff_t* offsets, __m256i& upper,
+                                                         __m256i& lower)
+{
+    __m128i upper0, lower0, upper1, lower1;
+    insertFours<0>(left, right, offsets, upper0, lower0);
+    insertFours<0>(left, right, offsets + 4, upper1, lower1);
+    insertFours<1>(left, right, offsets, upper0, lower0);
+    insertFours<1>(left, right, offsets + 4, upper1, lower1);
+    insertFours<2>(left, right, offsets, upper0, lower0);
+    insertFours<2>(left, right, offsets + 4, upper1, lower1);
+    insertFours<3>(left, right, offsets, upper0, lower0);
+    insertFours<3>(left, right, offsets + 4, upper1, lower1);
+    upper = _mm256_set_m128i(upper1, upper0);
+    lower = _mm256_set_m128i(lower1, lower0);
 }
 
 // Pixels [s, end) of a row whose source squares lie inside the image and
@@ -276,8 +298,10 @@ __attribute__((target("avx2"), always_inline)) inline int halfStepRunAvx2(const 
         const __m256i moved =
             _mm256_mullo_epi16(_mm256_and_si256(_mm256_sub_epi16(sy, _mm256_slli_epi32(sy, 16)), secondBit), bothBytes);
         const __m256i picks = Rising ? _mm256_add_epi8(firstBytes, moved) : _mm256_sub_epi8(firstBytes, moved);
-        const __m256i upper = _mm256_shuffle_epi8(foursOfEight(left, firstRows + j), picks);
-        const __m256i lower = _mm256_shuffle_epi8(foursOfEight(right, firstRows + j), picks);
+        __m256i upperFours, lowerFours;
+        foursOfEight(left, right, firstRows + j, upperFours, lowerFours);
+        const __m256i upper = _mm256_shuffle_epi8(upperFours, picks);
+        const __m256i lower = _mm256_shuffle_epi8(lowerFours, picks);
         // Bytes 32 - fy and fy: fy * 256 + 32 - fy. Read down the columns,
         // the pairs are the pixels' upper and lower rows: the blend is the
         // same sum of four products.
