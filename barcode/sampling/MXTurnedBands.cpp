@@ -457,8 +457,9 @@ struct KeptTurns {
     int newest = 0;
     // The columns of the image a half-step turn reads, as rows: down a
     // column, a pixel's two rows are next to each other, and so are those of
-    // the next pixel, whose row is its or the next. Three bytes of padding
-    // and more after each keep the last rows' four-byte reads inside.
+    // the next pixel, whose row is its or the next. The padding before and
+    // after each column keeps the four-byte reads of its first and last rows
+    // inside.
     std::vector<unsigned char> columns;
 
     TurnGeometry* find(int width, int height, double degrees)
@@ -543,13 +544,12 @@ __attribute__((target("avx2"), always_inline)) inline void halfStepRowAvx2(const
     int runEnd = to;
     while (runEnd > x && !inside(runEnd - 1))
         --runEnd;
-    // From the first pixel whose column pair the next one shares, up to the
-    // last whose third row lies inside.
+    // From the first pixel whose column pair the next one shares to the end
+    // of the run, and the pixel after it to make whole pairs while the row
+    // has it: the columns' padding keeps its reads inside, and it is written
+    // again, one by one or white.
     const int s = x + (((x0 >> 5) + 16 * x) & 16 ? 1 : 0);
-    int e = runEnd;
-    const auto rowAt = [&](int at) { return (y0 + dy[at]) >> 10; };
-    while (e > s && (Rising ? rowAt(e - 1) > sh - 3 : rowAt(e - 1) < 1))
-        --e;
+    const int e = runEnd + ((runEnd - s) & 1 && runEnd < turn.w ? 1 : 0);
     if (e - s >= 16) {
         if (s > x)
             turnedPixel(source, dx, dy, x0, y0, x, row);
@@ -563,6 +563,7 @@ __attribute__((target("avx2"), always_inline)) inline void halfStepRowAvx2(const
         x = halfStepRunAvx2<Rising>(source.columns, source.columnStep, static_cast<std::ptrdiff_t>(y0 >> 10),
                                     rows.at.data() + s, rows.rows.data() + firsts,
                                     static_cast<std::ptrdiff_t>(pairsBefore), x0 >> 5, s, e, row);
+        x = std::min(x, runEnd);
     }
     if (runEnd - x >= 16) {
         insideRunAvx2(source.base, source.step, dx, dy, x0, y0, x, runEnd, row);
@@ -606,9 +607,10 @@ __attribute__((target("avx2"))) void halfStepBandAvx2(const TurnSource& source, 
         int nextTo = w;
         if (y + 1 < last)
             span(y + 1, nextFrom, nextTo);
+        halfStepRowAvx2<Rising>(source, turn, x0, y0, from, to, row);
+        // After the row: its last pair may have written the pixel after it.
         const int whiteFrom = std::max(0, to);
         std::fill(row + whiteFrom, row + w + std::min(w, nextFrom), static_cast<unsigned char>(255));
-        halfStepRowAvx2<Rising>(source, turn, x0, y0, from, to, row);
         from = nextFrom;
         to = nextTo;
         row += w;
@@ -666,13 +668,15 @@ const TurnGeometry* turnBands(const VTMatrix& grey, double degrees, const std::v
 #if KIT_AVX2_TARGET
     if (halfSteps != 0 && !bands.empty()) {
         if (sw >= 16 && sh >= 32) {
-            const std::ptrdiff_t columnStep = (sh + 16) & ~15;
+            // At least two bytes after each column and sixteen before the
+            // first.
+            const std::ptrdiff_t columnStep = (sh + 17) & ~15;
             std::vector<unsigned char>& columns = kept.columns;
-            const std::size_t size = static_cast<std::size_t>(sw) * static_cast<std::size_t>(columnStep);
+            const std::size_t size = static_cast<std::size_t>(sw) * static_cast<std::size_t>(columnStep) + 32;
             if (columns.size() < size)
                 columns.resize(size);
-            columnsOfAvx2(base, step, sw, sh, columns.data(), columnStep);
-            source.columns = columns.data();
+            columnsOfAvx2(base, step, sw, sh, columns.data() + 16, columnStep);
+            source.columns = columns.data() + 16;
             source.columnStep = columnStep;
         } else {
             halfSteps = 0;
