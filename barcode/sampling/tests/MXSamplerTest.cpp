@@ -14,9 +14,11 @@
 #include "SamplingImages.h"
 #include "api/KJQ_BarcodeFormatSpecification.h"
 #include "api/KJQModuleLoader.h"
+#include "falvex/Avx2Usable.h"
 #include "falvex/VTBlur.h"
 #include "falvex/VTFitLine.h"
 #include "falvex/VTTransform.h"
+#include "sampling/MXImageColumns.h"
 #include "sampling/MXNearPoints.h"
 #include "sampling/MXPerspectiveMap.h"
 #include "sampling/MXRowLattice.h"
@@ -1185,6 +1187,32 @@ TEST(MXSampler, TwoPointFitEqualsTheLibraryFit)
     EXPECT_FALSE(TwoPointFit(VTPoint_<int>(0, 0), VTPoint_<int>(0, -4096), line));
     EXPECT_TRUE(TwoPointFit(VTPoint_<int>(4095, -4095), VTPoint_<int>(-4095, 4095), line));
 }
+
+#if KIT_AVX2_TARGET
+// The columns are those of the transposed image, from an image inside a
+// wider one, at the smallest size, at sizes that are no multiple of the
+// blocks, and at a bench zone's; the bytes past each column stay as they were.
+TEST(MXSampler, ImageColumnsAreTheTransposedImage)
+{
+    if (!Avx2Usable())
+        GTEST_SKIP() << "no AVX2";
+    cv::RNG rng(11);
+    for (const cv::Size size : {cv::Size(16, 32), cv::Size(37, 45), cv::Size(240, 239), cv::Size(50, 97)}) {
+        cv::Mat wider(size.height, size.width + 9, CV_8UC1);
+        rng.fill(wider, cv::RNG::UNIFORM, 0, 256);
+        const cv::Mat image = wider(cv::Rect(3, 0, size.width, size.height));
+        const std::ptrdiff_t columnStep = size.height + 5;
+        std::vector<unsigned char> columns(static_cast<std::size_t>(size.width * columnStep), 0xA5);
+        ImageColumnsAvx2(image.data, static_cast<std::ptrdiff_t>(image.step[0]), size.width, size.height,
+                         columns.data(), columnStep);
+        cv::Mat transposed;
+        cv::transpose(image, transposed);
+        const cv::Mat laid(size.width, static_cast<int>(columnStep), CV_8UC1, columns.data());
+        EXPECT_EQ(cv::countNonZero(laid(cv::Rect(0, 0, size.height, size.width)) != transposed), 0) << size;
+        EXPECT_EQ(cv::countNonZero(laid(cv::Rect(size.height, 0, 5, size.width)) != 0xA5), 0) << size;
+    }
+}
+#endif
 
 TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
 {
