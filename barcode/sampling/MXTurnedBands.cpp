@@ -147,41 +147,41 @@ inline std::int32_t fourAt(const unsigned char* from)
     return v;
 }
 
-// Lane K of the fours of each of the columns: the four bytes at offset
-// offsets[K] past it. Each offset is read once for both, so that few are
-// live at once.
+// Lane K of the fours of the left and the right column: the four bytes at
+// offset offsets[K] past each. Each offset is read once for both, so that
+// few are live at once.
 template <int K>
 __attribute__((target("avx2"))) inline void insertFours(const unsigned char* left, const unsigned char* right,
-                                                        const std::ptrdiff_t* offsets, __m128i& upper,
-                                                        __m128i& lower)
+                                                        const std::ptrdiff_t* offsets, __m128i& leftFours,
+                                                        __m128i& rightFours)
 {
     const std::ptrdiff_t offset = offsets[K];
     if (K == 0) {
-        upper = _mm_cvtsi32_si128(fourAt(left + offset));
-        lower = _mm_cvtsi32_si128(fourAt(right + offset));
+        leftFours = _mm_cvtsi32_si128(fourAt(left + offset));
+        rightFours = _mm_cvtsi32_si128(fourAt(right + offset));
     } else {
-        upper = _mm_insert_epi32(upper, fourAt(left + offset), K);
-        lower = _mm_insert_epi32(lower, fourAt(right + offset), K);
+        leftFours = _mm_insert_epi32(leftFours, fourAt(left + offset), K);
+        rightFours = _mm_insert_epi32(rightFours, fourAt(right + offset), K);
     }
 }
 
 // The four bytes at offsets [0, 8) past left and right, as 32-bit lanes in
 // order.
 __attribute__((target("avx2"))) inline void foursOfEight(const unsigned char* left, const unsigned char* right,
-                                                         const std::ptrdiff_t* offsets, __m256i& upper,
-                                                         __m256i& lower)
+                                                         const std::ptrdiff_t* offsets, __m256i& leftFours,
+                                                         __m256i& rightFours)
 {
-    __m128i upper0, lower0, upper1, lower1;
-    insertFours<0>(left, right, offsets, upper0, lower0);
-    insertFours<0>(left, right, offsets + 4, upper1, lower1);
-    insertFours<1>(left, right, offsets, upper0, lower0);
-    insertFours<1>(left, right, offsets + 4, upper1, lower1);
-    insertFours<2>(left, right, offsets, upper0, lower0);
-    insertFours<2>(left, right, offsets + 4, upper1, lower1);
-    insertFours<3>(left, right, offsets, upper0, lower0);
-    insertFours<3>(left, right, offsets + 4, upper1, lower1);
-    upper = _mm256_set_m128i(upper1, upper0);
-    lower = _mm256_set_m128i(lower1, lower0);
+    __m128i left0, right0, left1, right1;
+    insertFours<0>(left, right, offsets, left0, right0);
+    insertFours<0>(left, right, offsets + 4, left1, right1);
+    insertFours<1>(left, right, offsets, left0, right0);
+    insertFours<1>(left, right, offsets + 4, left1, right1);
+    insertFours<2>(left, right, offsets, left0, right0);
+    insertFours<2>(left, right, offsets + 4, left1, right1);
+    insertFours<3>(left, right, offsets, left0, right0);
+    insertFours<3>(left, right, offsets + 4, left1, right1);
+    leftFours = _mm256_set_m128i(left1, left0);
+    rightFours = _mm256_set_m128i(right1, right0);
 }
 
 // Pixels [s, end) of a row whose source squares lie inside the image and
@@ -239,15 +239,17 @@ __attribute__((target("avx2"), always_inline)) inline int halfStepRunAvx2(const 
         const __m256i moved =
             _mm256_mullo_epi16(_mm256_and_si256(_mm256_sub_epi16(sy, _mm256_slli_epi32(sy, 16)), secondBit), bothBytes);
         const __m256i picks = Rising ? _mm256_add_epi8(firstBytes, moved) : _mm256_sub_epi8(firstBytes, moved);
-        __m256i upperFours, lowerFours;
-        foursOfEight(left, right, firstRows + j, upperFours, lowerFours);
-        const __m256i upper = _mm256_shuffle_epi8(upperFours, picks);
-        const __m256i lower = _mm256_shuffle_epi8(lowerFours, picks);
-        // Bytes 32 - fy and fy: fy * 256 + 32 - fy. Read down the columns,
-        // the pairs are the pixels' upper and lower rows: the blend is the
-        // same sum of four products.
+        __m256i leftFours, rightFours;
+        foursOfEight(left, right, firstRows + j, leftFours, rightFours);
+        // Each pixel's upper and lower row in its left column, then in its
+        // right one.
+        const __m256i leftPairs = _mm256_shuffle_epi8(leftFours, picks);
+        const __m256i rightPairs = _mm256_shuffle_epi8(rightFours, picks);
+        // Bytes 32 - fy and fy: fy * 256 + 32 - fy. Blended down each column,
+        // then across, the pixel is the same sum of four products as blended
+        // across each row, then down.
         const __m256i wy = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(fy, low5), spread), whole);
-        const __m256i v = blendOfSixteen(upper, lower, wy, across);
+        const __m256i v = blendOfSixteen(leftPairs, rightPairs, wy, across);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * j),
                          _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
         if (j == lastPair)
