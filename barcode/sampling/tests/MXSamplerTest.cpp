@@ -1247,6 +1247,15 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
                 wholeTurn(VTMatrix(noise), round == 0 ? degrees : -degrees, whole);
             }
         }
+    // Noise narrower or lower than the blocks its columns are laid out in.
+    for (const cv::Size size : {cv::Size(12, 40), cv::Size(40, 24)}) {
+        cv::Mat noise(size, CV_8UC1);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+        for (double degrees : {60.0, -60.0}) {
+            VTMatrix whole;
+            wholeTurn(VTMatrix(noise), degrees, whole);
+        }
+    }
     for (double degrees : {60.0, -60.0, 37.0, -8.0}) {
         VTMatrix whole;
         wholeTurn(*s.image.grey, degrees, whole);
