@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -17,10 +16,12 @@
 #include "ostrune/PerThread.h"
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "falvex/Avx2Usable.h"
+#include "sampling/MXCandidateKeys.h"
 #include "sampling/MXCrossTables.h"
 #include "sampling/MXDiamondCounts.h"
 #include "sampling/MXNearPoints.h"
 #include "sampling/MXPerspectiveMap.h"
+#include "sampling/MXPositionScores.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXWindowExtremes.h"
 #include "sampling/MaxiCodeReferencePoints.h"
@@ -246,228 +247,6 @@ VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
     return VTPoint_<float>(static_cast<float>((m(0, 0) * x + m(0, 1) * y + m(0, 2)) / w),
                            static_cast<float>((m(1, 0) * x + m(1, 1) * y + m(1, 2)) / w));
 }
-
-// A candidate's score and place in its list as one number, larger first:
-// the score with its sign bit flipped above the place counted down, so one
-// compare orders by score and equal scores by place. No candidate's number
-// is 0.
-std::uint64_t rankKey(const MXSampler::LocationModule& m, std::size_t place)
-{
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m.score) ^ 0x80000000u) << 32 |
-           (0xFFFFFFFFu - static_cast<std::uint32_t>(place));
-}
-
-// The place in its list of the candidate of a rankKey.
-std::size_t placeOf(std::uint64_t key) { return 0xFFFFFFFFu - static_cast<std::uint32_t>(key); }
-
-// The places of the candidates of the rankKeys, best first, equal scores in
-// list order. The candidates are read through them where they stand:
-// moving them costs more than the sort.
-void byScoreDescending(std::vector<std::uint64_t>& keys, std::size_t n, std::vector<int>& places)
-{
-    const auto end = keys.begin() + static_cast<std::ptrdiff_t>(n);
-    std::sort(keys.begin(), end, std::greater<std::uint64_t>());
-    places.resize(n);
-    for (std::size_t i = 0; i < n; ++i)
-        places[i] = static_cast<int>(placeOf(keys[i]));
-}
-
-#if KIT_AVX2_TARGET
-// A pass of distinctModules over keys and their candidates' first points
-// (xs, ys), four a vector, n a multiple of four (keys past the list 0): the
-// keys of the candidates within rx columns and ry rows of p become 0, and
-// the largest key left is returned.
-__attribute__((target("avx2"))) std::uint64_t dropNearAvx2(std::uint64_t* keys, const int* xs, const int* ys,
-                                                            std::size_t n, const VTPoint_<int>& p, int rx, int ry)
-{
-    const __m128i px = _mm_set1_epi32(p.x);
-    const __m128i py = _mm_set1_epi32(p.y);
-    const __m128i lx = _mm_set1_epi32(rx);
-    const __m128i ly = _mm_set1_epi32(ry);
-    // The keys compare as signed numbers with their top bits flipped.
-    const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
-    __m256i most = flip;
-    for (std::size_t i = 0; i < n; i += 4) {
-        const __m128i ox = _mm_abs_epi32(_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i)), px));
-        const __m128i oy = _mm_abs_epi32(_mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i)), py));
-        const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(ox, lx), _mm_cmpgt_epi32(oy, ly));
-        __m256i* const at = reinterpret_cast<__m256i*>(keys + i);
-        const __m256i key = _mm256_and_si256(_mm256_loadu_si256(at), _mm256_cvtepi32_epi64(far));
-        _mm256_storeu_si256(at, key);
-        const __m256i flipped = _mm256_xor_si256(key, flip);
-        most = _mm256_blendv_epi8(most, flipped, _mm256_cmpgt_epi64(flipped, most));
-    }
-    alignas(32) std::uint64_t lanes[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_xor_si256(most, flip));
-    return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-}
-#endif
-#if KIT_AVX2_TARGET
-// The first four candidates' first points and scores, one vector each.
-struct FourCandidates {
-    __m128i x, y, score;
-};
-
-__attribute__((target("avx2"))) inline FourCandidates fourCandidates(const MXSampler::LocationModule* m)
-{
-    return {_mm_setr_epi32(m[0].points[0].x, m[1].points[0].x, m[2].points[0].x, m[3].points[0].x),
-            _mm_setr_epi32(m[0].points[0].y, m[1].points[0].y, m[2].points[0].y, m[3].points[0].y),
-            _mm_setr_epi32(m[0].score, m[1].score, m[2].score, m[3].score)};
-}
-
-// candidateKeys for the whole fours of candidates: the number done, their
-// largest key in most.
-__attribute__((target("avx2"))) std::size_t candidateKeysAvx2(const MXSampler::LocationModule* m, std::size_t n,
-                                                               std::uint64_t* keys, int* xs, int* ys,
-                                                               std::uint64_t& most)
-{
-    const __m128i signBit = _mm_set1_epi32(INT_MIN);
-    const __m128i four = _mm_set1_epi32(4);
-    // The places counted down from 0xFFFFFFFF.
-    __m128i places = _mm_setr_epi32(-1, -2, -3, -4);
-    const __m256i flip = _mm256_set1_epi64x(static_cast<long long>(0x8000000000000000ull));
-    __m256i largest = flip;
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const FourCandidates c = fourCandidates(m + i);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(xs + i), c.x);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(ys + i), c.y);
-        const __m128i high = _mm_xor_si128(c.score, signBit);
-        const __m256i key = _mm256_set_m128i(_mm_unpackhi_epi32(places, high), _mm_unpacklo_epi32(places, high));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(keys + i), key);
-        const __m256i flipped = _mm256_xor_si256(key, flip);
-        largest = _mm256_blendv_epi8(largest, flipped, _mm256_cmpgt_epi64(flipped, largest));
-        places = _mm_sub_epi32(places, four);
-    }
-    alignas(32) std::uint64_t lanes[4];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), _mm256_xor_si256(largest, flip));
-    most = std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
-    return i;
-}
-#endif
-
-// The rankKeys of a list's candidates and their first points, a list of
-// columns and one of rows, each padded to a multiple of four (keys 0); the
-// largest key, 0 for an empty list.
-std::uint64_t candidateKeys(const MXSampler::ModuleList& list, std::vector<std::uint64_t>& keys, std::vector<int>& xs,
-                            std::vector<int>& ys)
-{
-    const std::size_t n = list.size();
-    const std::size_t padded = (n + 3) / 4 * 4;
-    keys.resize(padded);
-    xs.resize(padded);
-    ys.resize(padded);
-    std::uint64_t most = 0;
-    std::size_t i = 0;
-#if KIT_AVX2_TARGET
-    if (Avx2Usable())
-        i = candidateKeysAvx2(list.data(), n, keys.data(), xs.data(), ys.data(), most);
-#endif
-    for (; i < n; ++i) {
-        keys[i] = rankKey(list[i], i);
-        xs[i] = list[i].points[0].x;
-        ys[i] = list[i].points[0].y;
-        most = std::max(most, keys[i]);
-    }
-    for (; i < padded; ++i)
-        keys[i] = 0;
-    return most;
-}
-
-// The candidates of a list of n, best first (their places in it), that lie
-// on modules of their own: more than half a module (a / 20, b / 20) from
-// every better one. The pixels around a module match its pattern nearly as
-// well; left in, they fill the few combinations tried with one module.
-// keys, xs and ys are as candidateKeys makes them, best the largest key;
-// the keys are used up.
-void distinctModules(std::vector<std::uint64_t>& keys, std::size_t n, const std::vector<int>& xs,
-                     const std::vector<int>& ys, std::uint64_t best, int a, int b, std::vector<int>& kept)
-{
-    const int rx = a / 20;
-    const int ry = b / 20;
-    // A pixel or two is most of a small module: there every candidate is
-    // a position of its own.
-    if (rx < 3 || ry < 3) {
-        byScoreDescending(keys, n, kept);
-        return;
-    }
-    // The best left is kept and those near it (itself too) are dropped, till
-    // none is left: a few modules take up a list, and the list needs no
-    // order of its own.
-    kept.clear();
-#if KIT_AVX2_TARGET
-    if (Avx2Usable()) {
-        while (best != 0) {
-            const std::size_t v = placeOf(best);
-            kept.push_back(static_cast<int>(v));
-            best = dropNearAvx2(keys.data(), xs.data(), ys.data(), keys.size(), VTPoint_<int>(xs[v], ys[v]), rx, ry);
-        }
-        return;
-    }
-#endif
-    while (best != 0) {
-        const std::size_t v = placeOf(best);
-        kept.push_back(static_cast<int>(v));
-        const int px = xs[v];
-        const int py = ys[v];
-        best = 0;
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            const bool near = (std::abs(px - xs[i]) <= rx) & (std::abs(py - ys[i]) <= ry);
-            const std::uint64_t key = near ? 0 : keys[i];
-            keys[i] = key;
-            best = std::max(best, key);
-        }
-    }
-}
-
-// Whole quotients of many dividends by one positive divisor, without a
-// division each: the product with the divisor's reciprocal, (2^64 - 1) / d
-// rounded down, lies less than 1 under n / d, so it is the quotient or one
-// less, and the remainder tells which.
-class WholeQuotients {
-public:
-    explicit WholeQuotients(std::uint64_t divisor) : m_divisor(divisor), m_reciprocal(~std::uint64_t(0) / divisor) {}
-
-    std::uint64_t of(std::uint64_t n) const
-    {
-        std::uint64_t q = static_cast<std::uint64_t>((static_cast<unsigned __int128>(n) * m_reciprocal) >> 64);
-        if (n - q * m_divisor >= m_divisor)
-            ++q;
-        return q;
-    }
-
-private:
-    std::uint64_t m_divisor;
-    std::uint64_t m_reciprocal;
-};
-
-// The scores of calPositionScore for one tolerance: 1000 less the squared
-// offset in thousandths of the squared tolerance, its one divisor taken
-// through WholeQuotients.
-class PositionScores {
-public:
-    PositionScores(int s, int t)
-        : m_denominator(static_cast<long long>(s) * s + static_cast<long long>(t) * t),
-          m_quotients(m_denominator > 0 ? static_cast<std::uint64_t>(m_denominator) : 1)
-    {
-    }
-
-    int of(const VTPoint_<int>& expected, const VTPoint_<int>& found) const
-    {
-        // Bull's eyes too small to give a tolerance match nothing.
-        if (m_denominator == 0)
-            return 0;
-        const long long dx = found.x - expected.x;
-        const long long dy = found.y - expected.y;
-        const long long quotient =
-            static_cast<long long>(m_quotients.of(static_cast<std::uint64_t>(1000 * (dx * dx + dy * dy))));
-        return static_cast<int>(1000 - quotient);
-    }
-
-private:
-    long long m_denominator;
-    WholeQuotients m_quotients;
-};
 
 // The room the choice among candidate lists works in, kept by each thread:
 // a location chooses among six lists for each of its turns.
@@ -916,79 +695,6 @@ void MXSampler::getPossibleLocModule(const VTMatrix& filtered, int cluster, int 
         pending[pendingCount++] = top[k];
     addPending();
 }
-
-namespace {
-
-#if KIT_AVX2_TARGET
-// Whole quotients of dividends under 2^53 by a positive whole divisor are
-// exact in doubles: the quotient rounded lies under the next whole number,
-// as the true one lies at least 1 / divisor below it. Four a vector.
-
-// addPositionScore's new scores of the candidates from the first, four at a
-// time, while their offsets from expected are under 2^15 and their quotients
-// under 2^30; the number of candidates done.
-__attribute__((target("avx2"))) std::size_t positionScoresAvx2(MXSampler::LocationModule* m, std::size_t n,
-                                                                const VTPoint_<int>& expected, long long denominator)
-{
-    const __m128i ex = _mm_set1_epi32(expected.x);
-    const __m128i ey = _mm_set1_epi32(expected.y);
-    const __m128i reach = _mm_set1_epi32(32767);
-    const __m128i thousand = _mm_set1_epi32(1000);
-    const __m256d divisor = _mm256_set1_pd(static_cast<double>(denominator));
-    const __m256d limit = _mm256_set1_pd(1073741824.0 * static_cast<double>(denominator));
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const FourCandidates c = fourCandidates(m + i);
-        const __m128i dx = _mm_sub_epi32(c.x, ex);
-        const __m128i dy = _mm_sub_epi32(c.y, ey);
-        const __m128i far = _mm_or_si128(_mm_cmpgt_epi32(_mm_abs_epi32(dx), reach),
-                                         _mm_cmpgt_epi32(_mm_abs_epi32(dy), reach));
-        if (!_mm_testz_si128(far, far))
-            break;
-        // Under 2^31, and 1000 times that under 2^41.
-        const __m128i squares = _mm_add_epi32(_mm_mullo_epi32(dx, dx), _mm_mullo_epi32(dy, dy));
-        const __m256d dividend = _mm256_mul_pd(_mm256_cvtepi32_pd(squares), _mm256_set1_pd(1000.0));
-        if (_mm256_movemask_pd(_mm256_cmp_pd(dividend, limit, _CMP_GE_OQ)) != 0)
-            break;
-        const __m128i quotient = _mm256_cvttpd_epi32(_mm256_div_pd(dividend, divisor));
-        const __m128i sum = _mm_add_epi32(_mm_sub_epi32(thousand, quotient), c.score);
-        // Halved toward zero, as int division does.
-        const __m128i half = _mm_srai_epi32(_mm_add_epi32(sum, _mm_srli_epi32(sum, 31)), 1);
-        m[i].score = _mm_cvtsi128_si32(half);
-        m[i + 1].score = _mm_extract_epi32(half, 1);
-        m[i + 2].score = _mm_extract_epi32(half, 2);
-        m[i + 3].score = _mm_extract_epi32(half, 3);
-    }
-    return i;
-}
-
-// adjModuleScore's shares of the candidates from the first, four at a time,
-// while their scores lie within 2^21 of 0, for a total under 2^53; the
-// number of candidates done.
-__attribute__((target("avx2"))) std::size_t sharesAvx2(MXSampler::LocationModule* m, std::size_t n, long long total)
-{
-    const __m128i reach = _mm_set1_epi32(1 << 21);
-    const __m256d divisor = _mm256_set1_pd(static_cast<double>(total));
-    std::size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128i score = _mm_setr_epi32(m[i].score, m[i + 1].score, m[i + 2].score, m[i + 3].score);
-        const __m128i far = _mm_cmpgt_epi32(_mm_abs_epi32(score), reach);
-        if (!_mm_testz_si128(far, far))
-            break;
-        // Squares under 2^42, and 1000 times those under 2^52.
-        const __m256d s = _mm256_cvtepi32_pd(score);
-        const __m256d dividend = _mm256_mul_pd(_mm256_mul_pd(s, s), _mm256_set1_pd(1000.0));
-        const __m128i share = _mm256_cvttpd_epi32(_mm256_div_pd(dividend, divisor));
-        m[i].share = static_cast<unsigned>(_mm_cvtsi128_si32(share));
-        m[i + 1].share = static_cast<unsigned>(_mm_extract_epi32(share, 1));
-        m[i + 2].share = static_cast<unsigned>(_mm_extract_epi32(share, 2));
-        m[i + 3].share = static_cast<unsigned>(_mm_extract_epi32(share, 3));
-    }
-    return i;
-}
-#endif
-
-}  // namespace
 
 int MXSampler::calPositionScore(const VTPoint_<int>& expected, const VTPoint_<int>& found, int s, int t)
 {
