@@ -177,40 +177,7 @@ __attribute__((target("avx2"))) inline __m256i darkCounts16(const unsigned char*
     return _mm256_permute2x128_si256(highs, highs, 0x11);
 }
 
-// darkCounts16 for thirty-two pixels, the counts kept modulo 256 in bytes.
-__attribute__((target("avx2"))) inline __m256i darkCounts32(const unsigned char* row, __m256i carry,
-                                                            unsigned char* out)
-{
-    const __m256i full = _mm256_set1_epi8(static_cast<char>(255));
-    const __m256i last = _mm256_set1_epi8(15);
-    __m256i v = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row)), full),
-                                 _mm256_set1_epi8(1));
-    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 1));
-    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 2));
-    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 4));
-    v = _mm256_add_epi8(v, _mm256_slli_si256(v, 8));
-    const __m256i lows = _mm256_shuffle_epi8(v, last);
-    v = _mm256_add_epi8(_mm256_add_epi8(v, _mm256_permute2x128_si256(lows, lows, 0x08)), carry);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
-    const __m256i highs = _mm256_shuffle_epi8(v, last);
-    return _mm256_permute2x128_si256(highs, highs, 0x11);
-}
-
 }  // namespace
-
-// darkCountsOf16 for byte counts, thirty-two at a time.
-__attribute__((target("avx2"))) int darkCountsOf32(const unsigned char* row, int n, unsigned char* prefix)
-{
-    __m256i carry = _mm256_setzero_si256();
-    int x = 0;
-    for (; x + 32 <= n; x += 32)
-        carry = darkCounts32(row + x, carry, prefix + x + 1);
-    if (x < n && n >= 32) {
-        darkCounts32(row + n - 32, _mm256_set1_epi8(static_cast<char>(prefix[n - 32])), prefix + n - 31);
-        x = n;
-    }
-    return x;
-}
 
 // darkCountsOf32 for rows pixel rows from row on, step bytes apart, each
 // with the rest of its n pixels one at a time: the running counts of each
