@@ -1,8 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <iterator>
 #include <numeric>
 
 #if defined(__SSE2__)
@@ -320,53 +317,6 @@ void MXSampler::calSegmentInfo(std::vector<SegNode>& nodes, int half[6], int ste
         }
     }
 }
-
-namespace {
-// What a tilt search works out from sizes alone, before it reads a pixel:
-// the layout of a width, and the spans of the image turned either way. A
-// sampler measures the tilt of one zone's images again and again, of a size
-// or two: each thread keeps its last two layouts and its last spans of each
-// turn.
-struct TiltGeometry {
-    struct KeptLayout {
-        int width = -1;
-        int m = -1;
-        DiffLayout layout;
-    };
-    struct KeptSpans {
-        int width = -1;  // of the image before the turn
-        int height = -1;
-        std::vector<int> left;
-        std::vector<int> right;
-    };
-    KeptLayout layouts[2];
-    int newest = 0;
-    KeptSpans spans[2];  // turned by 60 and by -60 degrees
-
-    // The layout of rows of this width, as calSegmentInfo and diffLayout
-    // make it.
-    const DiffLayout& layout(int width, int m)
-    {
-        for (int k = 0; k < 2; ++k)
-            if (layouts[k].width == width && layouts[k].m == m) {
-                newest = k;
-                return layouts[k].layout;
-            }
-        // The layout used longer ago gives way.
-        newest = 1 - newest;
-        KeptLayout& kept = layouts[newest];
-        kept.width = -1;
-        std::vector<MXSampler::SegNode> nodes;
-        int half[6];
-        int steps[6];
-        MXSampler::calSegmentInfo(nodes, half, steps, width, m);
-        kept.layout = diffLayout(nodes, width, m, !Avx2Usable());
-        kept.width = width;
-        kept.m = m;
-        return kept.layout;
-    }
-};
-}  // namespace
 
 void MXSampler::getDiffLine(const VTMatrix& image, int centreY, float spacing, const std::vector<SegNode>& nodes,
                             const std::vector<int>& leftSpan, const std::vector<int>& rightSpan,

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "falvex/Avx2Usable.h"
+
 namespace veltrosan {
 namespace kjq {
 
@@ -78,6 +80,27 @@ DiffLayout diffLayout(const std::vector<MXSampler::SegNode>& nodes, int width, i
         }
     }
     return layout;
+}
+
+const DiffLayout& TiltGeometry::layout(int width, int m)
+{
+    for (int k = 0; k < 2; ++k)
+        if (layouts[k].width == width && layouts[k].m == m) {
+            newest = k;
+            return layouts[k].layout;
+        }
+    // The layout used longer ago gives way.
+    newest = 1 - newest;
+    KeptLayout& kept = layouts[newest];
+    kept.width = -1;
+    std::vector<MXSampler::SegNode> nodes;
+    int half[6];
+    int steps[6];
+    MXSampler::calSegmentInfo(nodes, half, steps, width, m);
+    kept.layout = diffLayout(nodes, width, m, !Avx2Usable());
+    kept.width = width;
+    kept.m = m;
+    return kept.layout;
 }
 
 }  // namespace kjq
