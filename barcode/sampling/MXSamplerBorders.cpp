@@ -16,6 +16,7 @@
 #include "ostrune/VTLineSegmentEnhanced.h"
 #include "ostrune/VTLineSteps.h"
 #include "falvex/Avx2Usable.h"
+#include "sampling/MXLinePixels.h"
 #include "sampling/MXSampler.h"
 #include "sampling/MXTiltLayout.h"
 #include "sampling/MXTiltLines.h"
@@ -31,36 +32,6 @@ const double kPi = 3.1415926;
 
 // Thousandths of the tangent of 0..5 degrees.
 const int kTangents[6] = {0, 17, 35, 52, 70, 87};
-
-// The pixels of a fitted line, clipped to the image.
-void fittedPixels(const VTMatrix& binary, const VT_LineSegmentEnhanced& fitted, std::vector<VTPoint_<int>>& pixels)
-{
-    pixels.clear();
-    // A line that misses the image has no pixels.
-    if (!binary.isValidPoint(fitted.startPoint.x, fitted.startPoint.y) ||
-        !binary.isValidPoint(fitted.endPoint.x, fitted.endPoint.y))
-        return;
-    // The pixels of a line stay within the box of its ends, which lie in
-    // the image.
-    fitted.Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
-}
-
-// The pixels of the line through the two ends, clipped to the image.
-void linePixels(const VTMatrix& binary, const VTPoint_<int> line[2], std::vector<VTPoint_<int>>& pixels)
-{
-    VT_LineSegmentEnhanced fitted;
-    VTLineSegmentAlgorithm::FitLine(fitted, {line[0], line[1]}, binary.cols() - 1, binary.rows() - 1);
-    fittedPixels(binary, fitted, pixels);
-}
-
-std::vector<VTPoint_<int>> linePixels(const VTMatrix& binary, const VTPoint_<int> line[2])
-{
-    std::vector<VTPoint_<int>> pixels;
-    linePixels(binary, line, pixels);
-    return pixels;
-}
-
-unsigned char at(const VTMatrix& m, const VTPoint_<int>& p) { return m.GetMat().ptr<unsigned char>(p.y)[p.x]; }
 
 const int kDirection[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
 
@@ -218,51 +189,6 @@ private:
 struct ProbeValues {
     std::vector<std::pair<int, int>> values;
 };
-
-int pixelValue(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
-{
-    if (pixels.size() < 2)
-        return 0;
-    int sum = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        const int v = at(binary, p);
-        sum += v > 100 ? v : 0;
-    }
-    return sum;
-}
-
-float whiteLength(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels)
-{
-    if (pixels.size() < 2)
-        return 0.0f;
-    int longest = 0;
-    int run = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        run = at(binary, p) == 0 ? run + 1 : 0;
-        longest = std::max(longest, run);
-    }
-    return static_cast<float>(longest) / static_cast<float>(pixels.size());
-}
-
-int blackSegments(const VTMatrix& binary, const std::vector<VTPoint_<int>>& pixels, float pitch)
-{
-    if (pixels.size() < 2)
-        return 0;
-    const int shortest = static_cast<int>(0.5f * pitch);
-    const int longest = static_cast<int>(1.5f * pitch + 1.0f);
-    int segments = 0;
-    int run = 0;
-    for (const VTPoint_<int>& p : pixels) {
-        if (at(binary, p) == 255) {
-            ++run;
-            continue;
-        }
-        if (run > shortest && run < longest)
-            ++segments;
-        run = 0;
-    }
-    return segments;
-}
 
 // x of the edge from a to b at row y.
 float edgeX(const VTPoint_<float>& a, const VTPoint_<float>& b, int y)
@@ -555,7 +481,7 @@ bool MXSampler::isLineInCodeArea(const VTMatrix& binary, const VTPoint_<int>& p,
     const VTPoint_<int> line[2] = {p, q};
     const std::vector<VTPoint_<int>> pixels = linePixels(binary, line);
     return pixels.size() >= 2 &&
-           std::any_of(pixels.begin(), pixels.end(), [&](const VTPoint_<int>& r) { return at(binary, r) == 255; });
+           std::any_of(pixels.begin(), pixels.end(), [&](const VTPoint_<int>& r) { return pixelAt(binary, r) == 255; });
 }
 
 bool MXSampler::canCorrectImage(const VTMatrix& grey, const VTMatrix& binary, VTRef<VTMatrix>& transform,
