@@ -19,8 +19,6 @@ namespace kjq {
 
 namespace {
 
-const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
-
 VTPoint_<float> apply(const cv::Matx33d& m, float x, float y)
 {
     const double w = m(2, 0) * x + m(2, 1) * y + m(2, 2);

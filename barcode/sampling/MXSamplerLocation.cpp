@@ -72,8 +72,6 @@ __attribute__((target("avx2"))) void widenRowsAvx2(int* lo, int* hi, int y0, int
 }
 #endif
 
-const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
-
 // The candidate lists of one location, kept by each thread: a location
 // fills its six lists once for every turn, and lists made afresh for each
 // location grow again from nothing.

@@ -12,5 +12,8 @@ extern const VTPoint_<int> InnerLocPts[6];  // the six orientation clusters, clo
 // Each cluster's inner point followed by its three outer modules.
 extern const VTPoint_<int> locationpoints[24];
 
+// Point k of a cluster: 0 its inner point, 1 to 3 its outer modules.
+inline const VTPoint_<int>& gridPoint(int cluster, int k) { return locationpoints[cluster * 4 + k]; }
+
 }  // namespace kjq
 }  // namespace veltrosan
