@@ -174,6 +174,7 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
     EdgeSlots strengths;
     // The upright image is read in whole rows.
     const std::vector<int> whole;
+    bool turnedBefore = false;
     for (int pass = 0; pass < 3; ++pass) {
         const VTMatrix* img = &grey;
         VTMatrix turned;
@@ -213,7 +214,10 @@ void MXSampler::checkAngle(const VTMatrix& grey, const VTPoint_<int>& centre, fl
             }
             leftSpan = &spans.left;
             rightSpan = &spans.right;
-            if (!TurnedBands(grey, degrees, bands, *leftSpan, *rightSpan, turned) || turned.empty())
+            // The second turn reads the same grey image as the first.
+            const bool sameSource = turnedBefore;
+            turnedBefore = true;
+            if (!TurnedBands(grey, degrees, bands, *leftSpan, *rightSpan, turned, sameSource) || turned.empty())
                 continue;
             img = &turned;
         }

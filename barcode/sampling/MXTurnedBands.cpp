@@ -404,6 +404,9 @@ struct KeptTurns {
     // after each column keeps the four-byte reads of its first and last rows
     // inside.
     std::vector<unsigned char> columns;
+    // The image the columns hold, set by the turn that laid them out and
+    // cleared by every turn that is not told its source is that one's.
+    const unsigned char* columnsOf = nullptr;
 
     TurnGeometry* find(int width, int height, double degrees)
     {
@@ -577,12 +580,15 @@ namespace {
 
 // TurnedBands; the turn it made them from, or null when it made none.
 const TurnGeometry* turnBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
-                              const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned)
+                              const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
+                              bool sameSource)
 {
+    KeptTurns& kept = PerThread<KeptTurns>();
+    if (!sameSource)
+        kept.columnsOf = nullptr;
     const cv::Mat& src = grey.GetMat();
     if (src.cols < 1 || src.rows < 1 || src.type() != CV_8UC1)
         return nullptr;
-    KeptTurns& kept = PerThread<KeptTurns>();
     TurnGeometry* turn = kept.find(src.cols, src.rows, degrees);
     if (!turn)
         return nullptr;
@@ -618,7 +624,12 @@ const TurnGeometry* turnBands(const VTMatrix& grey, double degrees, const std::v
             const std::size_t size = static_cast<std::size_t>(sw) * static_cast<std::size_t>(columnStep) + 32;
             if (columns.size() < size)
                 columns.resize(size);
-            ImageColumnsAvx2(base, step, sw, sh, columns.data() + 16, columnStep);
+            // The turn before, of the same unchanged image, laid out the
+            // same columns.
+            if (kept.columnsOf != base) {
+                ImageColumnsAvx2(base, step, sw, sh, columns.data() + 16, columnStep);
+                kept.columnsOf = base;
+            }
             source.columns = columns.data() + 16;
             source.columnStep = columnStep;
         } else {
@@ -779,7 +790,7 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                  const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
                  VTMatrix& rotation)
 {
-    const TurnGeometry* turn = turnBands(grey, degrees, bands, leftSpan, rightSpan, turned);
+    const TurnGeometry* turn = turnBands(grey, degrees, bands, leftSpan, rightSpan, turned, false);
     if (!turn)
         return false;
     rotation.SetMat(turn->forward.clone());
@@ -787,9 +798,10 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
 }
 
 bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
-                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned)
+                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
+                 bool sameSource)
 {
-    return turnBands(grey, degrees, bands, leftSpan, rightSpan, turned) != nullptr;
+    return turnBands(grey, degrees, bands, leftSpan, rightSpan, turned, sameSource) != nullptr;
 }
 
 }  // namespace kjq

@@ -22,9 +22,11 @@ bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pa
                  VTMatrix& rotation);
 
 // TurnedBands without a copy of the map, for callers that take it from
-// TurnedMap.
+// TurnedMap. sameSource: grey is the image of this thread's last call, its
+// pixels unchanged since, so what that call read of it may serve again.
 bool TurnedBands(const VTMatrix& grey, double degrees, const std::vector<std::pair<int, int>>& bands,
-                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned);
+                 const std::vector<int>& leftSpan, const std::vector<int>& rightSpan, VTMatrix& turned,
+                 bool sameSource);
 
 // The forward 2x3 map of an image of width x height turned by degrees and
 // the turned size, as VTTransform::CalRotateTransformMat gives them, from

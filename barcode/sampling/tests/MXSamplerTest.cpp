@@ -1290,6 +1290,38 @@ TEST(MXSampler, TurnedBandsEqualTheWholeTurn)
     EXPECT_FALSE(TurnedBands(colour, 30.0, {{0, 8}}, {}, {}, turned, rotation));
 }
 
+TEST(MXSampler, SecondTurnOfTheSameImageEqualsAFreshOne)
+{
+    // The tilt search turns one image by +60 and then -60 degrees; the second
+    // turn, told its source is the first's, reads what that one laid out.
+    cv::RNG rng(11);
+    cv::Mat noise(173, 201, CV_8UC1);
+    rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+    const VTMatrix grey(noise);
+    for (double first : {60.0, -60.0, 8.0}) {
+        VTMatrix fresh;
+        VTMatrix rotation;
+        ASSERT_TRUE(TurnedBands(grey, -60.0, {{0, 400}}, {}, {}, fresh, rotation));
+        VTMatrix turned;
+        ASSERT_TRUE(TurnedBands(grey, first, {{0, 400}}, {}, {}, turned, false));
+        ASSERT_TRUE(TurnedBands(grey, -60.0, {{0, 400}}, {}, {}, turned, true));
+        EXPECT_EQ(cv::countNonZero(turned.GetMat() != fresh.GetMat()), 0) << first;
+    }
+    // Other pixels in the same buffer, turned without the promise, are read
+    // again.
+    const VTMatrix otherGrey(noise);
+    VTMatrix before;
+    ASSERT_TRUE(TurnedBands(otherGrey, 60.0, {{0, 400}}, {}, {}, before, false));
+    cv::Mat pixels = otherGrey.GetMat();  // the image's own buffer
+    rng.fill(pixels, cv::RNG::UNIFORM, 0, 256);
+    VTMatrix after;
+    VTMatrix rotation;
+    VTMatrix fresh;
+    ASSERT_TRUE(TurnedBands(otherGrey, -60.0, {{0, 400}}, {}, {}, after, false));
+    ASSERT_TRUE(TurnedBands(VTMatrix(pixels), -60.0, {{0, 400}}, {}, {}, fresh, rotation));
+    EXPECT_EQ(cv::countNonZero(after.GetMat() != fresh.GetMat()), 0);
+}
+
 TEST(MXSampler, PerspectiveMapsEqualTheLibrarysToTheLastBit)
 {
     // Cluster grid points onto pixels, as the location maps them both ways;
