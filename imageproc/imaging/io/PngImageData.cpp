@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+#include <emmintrin.h>
 #include <opencv2/core/utility.hpp>
 #include <png.h>
 #include <zlib.h>
@@ -27,6 +28,14 @@ const unsigned char kEnd[4] = {'I', 'E', 'N', 'D'};
 uint32_t BigEndian(const unsigned char* p)
 {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// A chunk type of four letters, the first in lower case.
+bool IsAncillary(const unsigned char* type)
+{
+    return IsLetter(type[0]) && IsLetter(type[1]) && IsLetter(type[2]) && IsLetter(type[3]) && type[0] >= 'a';
 }
 
 // The data chunks as one run of compressed bytes, each chunk's checksum
@@ -77,12 +86,28 @@ public:
         return true;
     }
 
-    // Whether the data read so far ends its chunk and the end chunk follows.
+    // Whether the data read so far ends its chunk and the end chunk follows,
+    // after none but whole ancillary chunks with their checksums, which
+    // libpng reads past without touching the rows.
     bool EndFollows()
     {
-        unsigned char b[16];
-        return m_left == 0 && Read(b, 16) && BigEndian(b) == m_checksum && BigEndian(b + 4) == 0 &&
-               std::memcmp(b + 8, kEnd, 4) == 0 && BigEndian(b + 12) == kEndChecksum;
+        unsigned char b[12];
+        if (m_left != 0 || !Read(b, 4) || BigEndian(b) != m_checksum)
+            return false;
+        for (;;) {
+            if (!Read(b, 8))
+                return false;
+            const uint32_t length = BigEndian(b);
+            if (std::memcmp(b + 4, kEnd, 4) == 0)
+                return length == 0 && Read(b, 4) && BigEndian(b) == kEndChecksum;
+            if (!IsAncillary(b + 4) || length > kReadBytes)
+                return false;
+            if (length > m_bytes.size())
+                m_bytes.allocate(length);
+            if ((length > 0 && !Read(m_bytes.data(), length)) || !Read(b + 8, 4) ||
+                BigEndian(b + 8) != crc32(crc32(0, b + 4, 4), m_bytes.data(), length))
+                return false;
+        }
     }
 
 private:
@@ -128,9 +153,28 @@ __attribute__((target("avx2"))) uint32_t SwapWide(const unsigned char* raw, int 
 }
 #endif
 
-// An undone row as the matrix keeps it.
-void StoreRow(const unsigned char* raw, int channels, uint32_t width, unsigned char* out)
+// The high byte of each big-endian 16-bit sample, sixteen at a time.
+void StoreHighBytes(const unsigned char* raw, uint32_t width, unsigned char* out)
 {
+    uint32_t x = 0;
+    const __m128i low = _mm_set1_epi16(0xFF);
+    for (; x + 16 <= width; x += 16) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + 2 * x));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + 2 * x + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_packus_epi16(_mm_and_si128(first, low), _mm_and_si128(second, low)));
+    }
+    for (; x < width; ++x)
+        out[x] = raw[2 * x];
+}
+
+// An undone row as the matrix keeps it.
+void StoreRow(const unsigned char* raw, int channels, int sampleBytes, uint32_t width, unsigned char* out)
+{
+    if (sampleBytes == 2) {
+        StoreHighBytes(raw, width, out);
+        return;
+    }
     if (channels == 1) {
         std::memcpy(out, raw, width);
         return;
@@ -152,9 +196,10 @@ void StoreRow(const unsigned char* raw, int channels, uint32_t width, unsigned c
 }  // namespace
 
 bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t height, int channels,
-                      unsigned char* top, std::ptrdiff_t step)
+                      int sampleBytes, unsigned char* top, std::ptrdiff_t step)
 {
-    const size_t rowBytes = static_cast<size_t>(width) * channels, stride = rowBytes + 1;
+    const int pixelBytes = channels * sampleBytes;
+    const size_t rowBytes = static_cast<size_t>(width) * pixelBytes, stride = rowBytes + 1;
     const size_t batch = std::max<size_t>(1, std::min<size_t>(height, kBatchBytes / stride));
     // Filtered rows as inflated, left unset as inflate fills them, and the
     // row undone last beside the ones undone now, zeros above the first;
@@ -192,12 +237,12 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
         check = Adler32(check, filteredRows.data(), n * stride);
         // Rows by four or two where they go faster so.
         for (size_t k = 0; k < n;) {
-            const int done = UnfilterPngRows(channels, prior, filteredRows.data() + k * stride, rows,
+            const int done = UnfilterPngRows(pixelBytes, prior, filteredRows.data() + k * stride, rows,
                                              static_cast<int>(std::min<size_t>(4, n - k)), rowBytes);
             if (done == 0)
                 return false;
             for (int r = 0; r < done; ++r)
-                StoreRow(rows[r], channels, width, top + static_cast<std::ptrdiff_t>(y + r) * step);
+                StoreRow(rows[r], channels, sampleBytes, width, top + static_cast<std::ptrdiff_t>(y + r) * step);
             std::swap(prior, rows[done - 1]);
             k += static_cast<size_t>(done);
             y += static_cast<uint32_t>(done);

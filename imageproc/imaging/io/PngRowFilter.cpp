@@ -79,7 +79,7 @@ struct AverageStep {
 };
 
 // Pixel by pixel, all bytes of a pixel at once, each stored by 4 bytes:
-// at 3 bytes a pixel the last store spills one byte past the row.
+// at 3 or 2 bytes a pixel the last store spills one or two bytes past the row.
 template <int bpp, typename Step>
 __attribute__((target("avx2"))) void EachPixel(const unsigned char* prior, const unsigned char* x, unsigned char* row,
                                                size_t pixels)
@@ -293,6 +293,10 @@ bool UnfilterPngRow(int filter, int pixelBytes, const unsigned char* prior, cons
     }
 #if KIT_AVX2_TARGET
     const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
+    if (wide && pixelBytes == 2) {
+        UnfilterPixels<2>(filter, prior, filtered, row, bytes / 2);
+        return true;
+    }
     if (wide && pixelBytes == 3) {
         UnfilterPixels<3>(filter, prior, filtered, row, bytes / 3);
         return true;
@@ -314,12 +318,14 @@ int UnfilterPngRows(int pixelBytes, const unsigned char* prior, const unsigned c
     int paeth = 0;
     while (paeth < most && paeth < 4 && filtered[static_cast<size_t>(paeth) * (bytes + 1)] == 4)
         ++paeth;
-    if (paeth >= 2 && (pixelBytes == 3 || pixelBytes == 4) && cv::checkHardwareSupport(CV_CPU_AVX2)) {
+    if (paeth >= 2 && pixelBytes >= 2 && pixelBytes <= 4 && cv::checkHardwareSupport(CV_CPU_AVX2)) {
         const int count = paeth == 4 ? 4 : 2;
         const unsigned char* x[4] = {};
         for (int r = 0; r < count; ++r)
             x[r] = filtered + static_cast<size_t>(r) * (bytes + 1) + 1;
-        if (pixelBytes == 3)
+        if (pixelBytes == 2)
+            PaethRows<2>(count, prior, x, rows, bytes / 2);
+        else if (pixelBytes == 3)
             PaethRows<3>(count, prior, x, rows, bytes / 3);
         else
             PaethRows<4>(count, prior, x, rows, bytes / 4);

@@ -8,7 +8,7 @@ namespace veltrosan {
 // pixels of `pixelBytes` bytes (1 to 4) each, whole pixels. `prior` is the
 // row above as undone, zeros above the first row; none of the three
 // overlap. Up to 8 bytes after the end of `filtered` and of `prior` may be
-// read, and one after the end of `row` written: they must be there.
+// read, and two after the end of `row` written: they must be there.
 bool UnfilterPngRow(int filter, int pixelBytes, const unsigned char* prior, const unsigned char* filtered,
                     unsigned char* row, size_t bytes);
 

@@ -67,7 +67,19 @@ struct FileLayout {
     int colour = 0;
     int depth = 0;
     bool gamma = false;  // corrected for the screen
+    bool gammaNearOne = false;  // a correction libpng leaves undone
 };
+
+// libpng skips a gamma correction whose exponent, screen gamma times file
+// gamma, lies within 5 % of one; a file within 1 % keeps its samples for sure.
+bool GammaNearOne(png_structp png, png_infop info)
+{
+    png_fixed_point gamma = 0;
+    if (!png_get_gAMA_fixed(png, info, &gamma))
+        return false;
+    const long long exponent = 22LL * gamma;  // screen gamma 2.2, in 100000ths times 10
+    return exponent >= 990000 && exponent <= 1010000;
+}
 
 // Requests the transforms for the file's layout; 0 refuses the file.
 // Without alpha, 8-bit colour comes out as blue-green-red with any alpha
@@ -143,6 +155,7 @@ int Configure(png_structp png, png_infop info, bool withoutAlpha, FileLayout& fi
         return 0;
     double gamma = 0;
     file.gamma = png_get_gAMA(png, info, &gamma) != 0;
+    file.gammaNearOne = file.gamma && GammaNearOne(png, info);
     if (file.gamma)
         png_set_gamma(png, 2.2, gamma);
     png_read_update_info(png, info);
@@ -162,11 +175,15 @@ int ReadHeader(png_structp png, png_infop info, VTImageIO* s, bool withoutAlpha,
 }
 
 // Channels of a file whose image data ReadPngImageData decodes to the rows
-// libpng gives for it, else 0: 8-bit grey, colour or colour with alpha, not
-// interlaced, with no gamma to correct.
+// libpng gives for it, else 0: 8-bit grey, colour or colour with alpha, or
+// 16-bit grey, not interlaced, with no gamma that changes samples.
 int PlainChannels(png_structp png, png_infop info, const FileLayout& file)
 {
-    if (file.depth != 8 || file.gamma || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+    if ((file.gamma && !file.gammaNearOne) || png_get_interlace_type(png, info) != PNG_INTERLACE_NONE)
+        return 0;
+    if (file.depth == 16)
+        return file.colour == PNG_COLOR_TYPE_GRAY ? 1 : 0;
+    if (file.depth != 8)
         return 0;
     switch (file.colour) {
     case PNG_COLOR_TYPE_GRAY:
@@ -209,7 +226,7 @@ int ReadPlainData(VTImageIO* s, png_structp png, png_infop info, const FileLayou
     bool done = false;
     try {
         done = ReadPngImageData(*s, length, png_get_image_width(png, info), png_get_image_height(png, info),
-                                channels, top, step);
+                                channels, file.depth / 8, top, step);
     } catch (const std::bad_alloc&) {
     }
     if (done)
@@ -253,7 +270,11 @@ int VT_PNGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* conte
     const int layout = png_get_color_type(png, info);
     const int bpp = png_get_channels(png, info) * png_get_bit_depth(png, info);
     const bool asColour = colour && type == 1 && layout == PNG_COLOR_TYPE_RGB && bpp == 24;
-    const bool asGrey = grey && type == 1 && layout == PNG_COLOR_TYPE_GRAY && bpp == 8;
+    // 16-bit grey becomes its high bytes on the picture path; only plain
+    // data is read so here.
+    const bool wideGrey = grey && type == 2 && layout == PNG_COLOR_TYPE_GRAY && bpp == 16 &&
+                          PlainChannels(png, info, file) == 1;
+    const bool asGrey = wideGrey || (grey && type == 1 && layout == PNG_COLOR_TYPE_GRAY && bpp == 8);
     // Sizes near the picture's own limits take the picture path, so both
     // paths refuse exactly the same files.
     if ((!asColour && !asGrey) || 4 * w * h + 4096 > 0x7FFFFFFF) {
@@ -273,8 +294,10 @@ int VT_PNGNode::LoadRows(bool colour, bool grey, VTRowTarget target, void* conte
         return -1;
     }
     const int plain = ReadPlainData(s, png, info, file, top, step);
-    if (plain != 0) {
+    if (plain != 0 || wideGrey) {
         png_destroy_read_struct(&png, &info, nullptr);
+        if (plain == 0)
+            return s->SeekStream(start, SEEK_SET) < 0 ? -1 : 0;
         return plain;
     }
     for (long long y = 0; y < h; ++y)

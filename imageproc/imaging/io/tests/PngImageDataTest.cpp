@@ -121,12 +121,12 @@ struct Png {
     }
 };
 
-Chunk Header(uint32_t width, uint32_t height, int colourType)
+Chunk Header(uint32_t width, uint32_t height, int colourType, int depth = 8)
 {
     Chunk c{"IHDR", {}};
     PutBigEndian(c.body, width);
     PutBigEndian(c.body, height);
-    c.body.insert(c.body.end(), {8, static_cast<unsigned char>(colourType), 0, 0, 0});
+    c.body.insert(c.body.end(), {static_cast<unsigned char>(depth), static_cast<unsigned char>(colourType), 0, 0, 0});
     return c;
 }
 
@@ -134,14 +134,14 @@ int Channels(int colourType) { return colourType == 0 ? 1 : colourType == 2 ? 3 
 
 // Random rows of each filter in turn, their bytes from a few values so the
 // Paeth predictor meets its ties and the sums wrap.
-Png Noise(uint32_t width, uint32_t height, int colourType, uint32_t seed)
+Png Noise(uint32_t width, uint32_t height, int colourType, uint32_t seed, int depth = 8)
 {
     static const unsigned char values[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
     uint32_t state = seed;
     auto next = [&state]() { return (state = state * 1664525u + 1013904223u) >> 16; };
     Png png;
-    png.before = {Header(width, height, colourType)};
-    const size_t rowBytes = static_cast<size_t>(width) * Channels(colourType);
+    png.before = {Header(width, height, colourType, depth)};
+    const size_t rowBytes = static_cast<size_t>(width) * Channels(colourType) * depth / 8;
     for (uint32_t y = 0; y < height; ++y) {
         png.filtered.push_back(static_cast<unsigned char>((y + seed) % 5));
         for (size_t i = 0; i < rowBytes; ++i)
@@ -179,12 +179,12 @@ cv::Mat Plain(const Bytes& file)
     }
     const Bytes& ihdr = chunks.front().body;
     const uint32_t width = BigEndian(&ihdr[0]), height = BigEndian(&ihdr[4]);
-    const int channels = Channels(ihdr[9]);
+    const int channels = Channels(ihdr[9]), sampleBytes = ihdr[8] / 8;
     VTImage_MemIO io(file.data(), static_cast<unsigned>(file.size()));
     io.SeekStream(static_cast<long>(at + 8), SEEK_SET);
     cv::Mat rows(static_cast<int>(height), static_cast<int>(width), channels == 1 ? CV_8UC1 : CV_8UC3);
-    const bool done =
-        ReadPngImageData(io, BigEndian(&file[at]), width, height, channels, rows.data, static_cast<long>(rows.step[0]));
+    const bool done = ReadPngImageData(io, BigEndian(&file[at]), width, height, channels, sampleBytes, rows.data,
+                                       static_cast<long>(rows.step[0]));
     return done ? rows : cv::Mat();
 }
 
@@ -253,26 +253,29 @@ void ExpectAsLibpng(const Bytes& file, bool plain, const std::string& dir)
 
 }  // namespace
 
-// Every filter on grey, colour and colour with alpha, at widths around the
-// 4-byte pixel loads and the 5- and 4-pixel stores, in data chunks from one
-// byte long (header and checksum split across chunks) to one chunk.
+// Every filter on grey, colour and colour with alpha, and on 16-bit grey,
+// at widths around the 4-byte pixel loads, the 5- and 4-pixel stores and
+// the 16 high bytes stored at once, in data chunks from one byte long
+// (header and checksum split across chunks) to one chunk.
 TEST(PngImageData, EveryFilterAndLayoutDecodesAsLibpng)
 {
     const iotest::TempDir temp;
     const struct {
         uint32_t width, height;
-    } sizes[] = {{1, 1}, {1, 6}, {2, 5}, {3, 5}, {5, 4}, {6, 7}, {7, 5}, {11, 3}, {37, 23}, {301, 9}};
+    } sizes[] = {{1, 1}, {1, 6}, {2, 5}, {3, 5}, {5, 4}, {6, 7}, {7, 5}, {11, 3}, {16, 4}, {17, 3}, {37, 23}, {301, 9}};
     // Without OpenCV's optimisations the byte-by-byte paths serve.
     for (bool wide : {true, false}) {
         cv::setUseOptimized(wide);
         uint32_t seed = 1;
-        for (int colourType : {0, 2, 6})
+        for (int layout : {0, 2, 6, 16})
             for (const auto& s : sizes)
                 for (size_t piece : {size_t(1), size_t(7), size_t(1) << 20}) {
-                    SCOPED_TRACE("type " + std::to_string(colourType) + " " + std::to_string(s.width) + " x " +
-                                 std::to_string(s.height) + " in pieces of " + std::to_string(piece) +
-                                 (wide ? "" : " byte by byte"));
-                    ExpectAsLibpng(Noise(s.width, s.height, colourType, seed++).File(piece), true, temp.Prefix());
+                    const int colourType = layout % 16, depth = layout == 16 ? 16 : 8;
+                    SCOPED_TRACE("type " + std::to_string(colourType) + " depth " + std::to_string(depth) + " " +
+                                 std::to_string(s.width) + " x " + std::to_string(s.height) + " in pieces of " +
+                                 std::to_string(piece) + (wide ? "" : " byte by byte"));
+                    ExpectAsLibpng(Noise(s.width, s.height, colourType, seed++, depth).File(piece), true,
+                                   temp.Prefix());
                 }
     }
     cv::setUseOptimized(true);
@@ -314,8 +317,14 @@ TEST(PngImageData, DataNotPlainIsLeftToLibpng)
         b[at] ^= 0x10;
         return b;
     };
+    Png critical = png;
+    critical.after.insert(critical.after.begin(), {"cHRM", {}});
+    critical.after.insert(critical.after.begin(), {"QqQq", {1}});
+    Png notLetters = png;
+    notLetters.after.insert(notLetters.after.begin(), {"t3Xt", {'a', 0, 'b'}});
     Png text = png;
     text.after.insert(text.after.begin(), {"tEXt", {'a', 0, 'b'}});
+    const Bytes textFile = text.File();
     Png empty = png;
     empty.after.insert(empty.after.begin(), {"IDAT", {}});
     Png longEnd = png;
@@ -337,7 +346,10 @@ TEST(PngImageData, DataNotPlainIsLeftToLibpng)
         Bytes bytes;
     } files[] = {
         {"small window", withStream(Deflate(png.filtered, 14))},
-        {"text after the data", text.File()},
+        {"critical chunk after the data", critical.File()},
+        {"chunk type not of letters after the data", notLetters.File()},
+        {"text checksum after the data", flipped(textFile, textFile.size() - 12 - 1)},
+        {"text cut short after the data", Bytes(textFile.begin(), textFile.end() - 14)},
         {"empty data chunk after the stream", empty.File()},
         {"end chunk with a body", longEnd.File()},
         {"unknown filter", badFilter.File()},
@@ -360,20 +372,35 @@ TEST(PngImageData, DataNotPlainIsLeftToLibpng)
         SCOPED_TRACE(f.name);
         ExpectAsLibpng(f.bytes, false, temp.Prefix());
     }
-    // Chunks before the data change nothing, save a gamma, which the caller
-    // leaves to libpng.
-    for (int colourType : {0, 2}) {
-        Png before = Noise(9, 4, colourType, 8);
-        before.before.push_back({"tRNS", Bytes(colourType == 0 ? 2 : 6, 0)});
-        before.before.push_back({"pHYs", {0, 0, 11, 19, 0, 0, 11, 19, 1}});
-        ExpectAsLibpng(before.File(), true, temp.Prefix());
-        for (uint32_t gamma : {45455u, 100000u}) {
-            Png withGamma = Noise(9, 4, colourType, 9);
+    // Chunks before the data change nothing, save a gamma that libpng
+    // corrects, which the caller leaves to it; the screen's own gamma
+    // changes no sample.
+    for (int layout : {0, 2, 16}) {
+        const int colourType = layout % 16, depth = layout == 16 ? 16 : 8;
+        SCOPED_TRACE("type " + std::to_string(colourType) + " depth " + std::to_string(depth));
+        if (depth == 8) {
+            Png before = Noise(9, 4, colourType, 8);
+            before.before.push_back({"tRNS", Bytes(colourType == 0 ? 2 : 6, 0)});
+            before.before.push_back({"pHYs", {0, 0, 11, 19, 0, 0, 11, 19, 1}});
+            ExpectAsLibpng(before.File(), true, temp.Prefix());
+        }
+        for (uint32_t gamma : {45455u, 45000u, 43479u, 100000u}) {
+            SCOPED_TRACE("gamma " + std::to_string(gamma));
+            Png withGamma = Noise(19, 4, colourType, 9, depth);
             withGamma.before.push_back({"gAMA", {}});
             PutBigEndian(withGamma.before.back().body, gamma);
-            ExpectReadAsLibpng(withGamma.File(), temp.Prefix());
+            if (gamma == 45455u)
+                ExpectAsLibpng(withGamma.File(), true, temp.Prefix());
+            else
+                ExpectReadAsLibpng(withGamma.File(), temp.Prefix());
         }
     }
+    // Whole ancillary chunks between the data and the end are read past, as
+    // libpng reads past them.
+    Png texts = png;
+    texts.after.insert(texts.after.begin(), {{"tEXt", {'a', 0, 'b'}}, {"tIME", {7, 235, 1, 4, 16, 43, 18}},
+                                             {"zzZz", {}}});
+    ExpectAsLibpng(texts.File(), true, temp.Prefix());
     // Empty data chunks between others are skipped as libpng skips them.
     Bytes split = Write({png.before.front(), {"IDAT", Bytes(stream.begin(), stream.begin() + 9)}, {"IDAT", {}},
                          {"IDAT", Bytes(stream.begin() + 9, stream.end())}, {"IEND", {}}});
