@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
 #include <vector>
 
 #include "falvex/VTColor.h"
@@ -371,36 +370,22 @@ private:
 
     // A component belongs to the band of its lowest row. A band reads the
     // binary image only outside the candidates, where no band writes, so the
-    // bands run at once and their fills are applied after all have finished.
+    // fills are applied after all bands. The bands run one after another on
+    // this thread: each takes a small share of the binarisation, less than
+    // starting and joining a thread for it would.
     void FillBands(int maxThreads)
     {
         const int rows = m_gray.rows;
         int bands = rows < 256 ? 1 : rows < 512 ? 2 : rows < 1024 ? 3 : 4;
         bands = std::min(bands, std::max(maxThreads, 1));
         const int h = rows / bands;
-        std::vector<std::vector<RowRun>> fills(static_cast<size_t>(bands));
-        auto runBand = [&](int b) {
+        std::vector<RowRun> fills;
+        for (int b = 0; b < bands; ++b) {
             const int first = b * h;
-            FillBand(first, b == bands - 1 ? rows - 1 : first + h - 1, fills[static_cast<size_t>(b)]);
-        };
-        {
-            std::vector<std::thread> workers;
-            struct Joiner {
-                std::vector<std::thread>& threads;
-                ~Joiner()
-                {
-                    for (std::thread& t : threads)
-                        t.join();
-                }
-            } joiner{workers};
-            workers.reserve(static_cast<size_t>(bands - 1));
-            for (int b = 1; b < bands; ++b)
-                workers.emplace_back(runBand, b);
-            runBand(0);
+            FillBand(first, b == bands - 1 ? rows - 1 : first + h - 1, fills);
         }
-        for (const std::vector<RowRun>& fill : fills)
-            for (const RowRun& r : fill)
-                std::fill_n(m_binary.ptr<unsigned char>(r.y) + r.x0, r.x1 - r.x0 + 1, 255);
+        for (const RowRun& r : fills)
+            std::fill_n(m_binary.ptr<unsigned char>(r.y) + r.x0, r.x1 - r.x0 + 1, 255);
     }
 
     void FillBand(int first, int last, std::vector<RowRun>& fill) const
