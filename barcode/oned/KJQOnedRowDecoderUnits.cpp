@@ -454,14 +454,17 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
     const PatternFormatInfo& rowInfo = row.info;
     const float averModule = row.averModule;
     int widths[OnedPattern::kMaxElements];
+    int sum = 0;
     for (int k = 0; k < count; ++k) {
-        widths[k] = KJQIFragmentDecoder::MatchedWidth(segments[static_cast<size_t>(unit.startIdx + k)], rowInfo,
-                                                      averModule);
-        if (widths[k] <= 0)
+        const int w = KJQIFragmentDecoder::MatchedWidth(segments[static_cast<size_t>(unit.startIdx + k)], rowInfo,
+                                                        averModule);
+        if (w <= 0)
             return 0;
+        widths[k] = w;
+        sum += w;
     }
     // Most characters other rows read fail these widths on some element.
-    if (DigitMissesPattern(rowInfo, *table, widths, patternIndex))
+    if (DigitMissesPattern(rowInfo, *table, widths, patternIndex, sum))
         return 0;
     PatternFormatInfo formatInfo = rowInfo;
     if (format == BF_CODE_128)

@@ -43,9 +43,11 @@ inline int OnePixel(const PatternFormatInfo* f)
 
 // True where KJQIFragmentDecoder::GetPatternMatchScore of an EAN/UPC digit's
 // widths surely scores 0: it measures them at their sum over seven modules,
-// and one is beyond its tolerance there. False where they may score.
+// and one is beyond its tolerance there. False where they may score. The
+// caller gives the sum of the table's element count of widths, added as it
+// wrote them: read back as one vector, the widths wait for their stores.
 inline bool DigitMissesPattern(const PatternFormatInfo& f, const PatternTable& table, const int* widths,
-                               int patternIndex)
+                               int patternIndex, int sum)
 {
     // The path the score takes for a digit whose module is given: it judges
     // every element before scoring any.
@@ -57,12 +59,14 @@ inline bool DigitMissesPattern(const PatternFormatInfo& f, const PatternTable& t
     const int n = table.elementCount;
     if (n <= 0 || n > 2 * OnedPattern::kMaxElements)
         return false;
-    int sum = 0;
-    for (int i = 0; i < n; ++i)
-        sum += widths[i];
-    const int m = sum / 7;
+    // Sums under seven make no module. Above, the quotient by seven as a
+    // multiply and shift (ceil(2^35 / 7), exact for every positive int): the
+    // compiler left a division on this path, and the screen waited for it.
+    if (sum < 7)
+        return true;
+    const int m = static_cast<int>((static_cast<std::uint64_t>(sum) * 0x124924925ULL) >> 35);
     const int pixel = f.allowOneOutlier ? OnePixel(&f) : -1;
-    return m <= 0 || !WithinTolerancesAtModule(widths, n, table.patterns + patternIndex * n, m, pixel);
+    return !WithinTolerancesAtModule(widths, n, table.patterns + patternIndex * n, m, pixel);
 }
 
 // KJQIFragmentDecoder::ScoreAtOwnModule of one reference row (count in
