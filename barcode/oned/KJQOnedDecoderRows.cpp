@@ -435,6 +435,24 @@ __attribute__((target("avx2"))) inline __m256i RoundEight(__m256 values)
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+// The sum of count widths, eight a step in 64-bit lanes: summed one at a
+// time, a row's total took a third of its runs' writing.
+__attribute__((target("avx2"))) long long WidthsTotalAvx2(const int* widths, size_t count)
+{
+    __m256i sums = _mm256_setzero_si256();
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(widths + i));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(widths + i + 4));
+        sums = _mm256_add_epi64(sums, _mm256_add_epi64(_mm256_cvtepi32_epi64(low), _mm256_cvtepi32_epi64(high)));
+    }
+    const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    long long total = _mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
+    for (; i < count; ++i)
+        total += widths[i];
+    return total;
+}
+
 // WriteFourRuns eight at a time, from the first run, with AVX2.
 __attribute__((target("avx2"))) size_t WriteEightRuns(const int* widths, size_t count, float scale,
                                                       SegmentInfo* out, size_t first, int& at)
@@ -473,8 +491,13 @@ __attribute__((target("avx2"))) size_t WriteEightRuns(const int* widths, size_t 
 void WriteRuns(const std::vector<int>& widths, SegmentInfo* out, size_t first, int& position)
 {
     long long total = 0;
-    for (int w : widths)
-        total += w;
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        total = WidthsTotalAvx2(widths.data(), widths.size());
+    else
+#endif
+        for (int w : widths)
+            total += w;
     const float scale = total > 0 ? 10000.0f / static_cast<float>(total) : 0.0f;
     // The running position kept in a local: written through the reference
     // it would be reloaded after every store to the segments.
