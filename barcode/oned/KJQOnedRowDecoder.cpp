@@ -47,28 +47,47 @@ void LocalNoiseLimits(const std::vector<SegmentInfo>& runs, int minSpace, int mi
 {
     const int n = static_cast<int>(runs.size());
     limits.resize(runs.size());
-    int near[kNoiseNeighbours];
+    // Through pointers: a limit stored through the list could alias either
+    // list's own fields, read again at every run otherwise.
+    const SegmentInfo* const run = runs.data();
+    int* const out = limits.data();
     for (int k = 0; k < n; ++k) {
-        const int rowLimit = runs[static_cast<size_t>(k)].color == 255 ? minBar : minSpace;
+        const int rowLimit = run[k].color == 255 ? minBar : minSpace;
         // A run as wide as the row's limit is never merged, whatever its
         // own: runs only grow as the noise next to them is merged into them.
-        if (runs[static_cast<size_t>(k)].length >= rowLimit) {
-            limits[static_cast<size_t>(k)] = rowLimit;
+        if (run[k].length >= rowLimit) {
+            out[k] = rowLimit;
             continue;
         }
+        // Only the third narrowest neighbour is read: the three narrowest
+        // are kept as they come, in increasing order.
+        int narrowest[3] = {INT_MAX, INT_MAX, INT_MAX};
+        const auto keep = [&narrowest](int v) {
+            if (v >= narrowest[2])
+                return;
+            if (v >= narrowest[1]) {
+                narrowest[2] = v;
+                return;
+            }
+            narrowest[2] = narrowest[1];
+            narrowest[1] = std::max(v, narrowest[0]);
+            narrowest[0] = std::min(v, narrowest[0]);
+        };
         int count = 0;
         for (int d = 2; count < kNoiseNeighbours && (k - d >= 0 || k + d < n); d += 2) {
-            if (k - d >= 0)
-                near[count++] = runs[static_cast<size_t>(k - d)].length;
-            if (count < kNoiseNeighbours && k + d < n)
-                near[count++] = runs[static_cast<size_t>(k + d)].length;
+            if (k - d >= 0) {
+                keep(run[k - d].length);
+                ++count;
+            }
+            if (count < kNoiseNeighbours && k + d < n) {
+                keep(run[k + d].length);
+                ++count;
+            }
         }
         int limit = rowLimit;
-        if (count >= kNoiseNeighbours / 2) {
-            std::nth_element(near, near + 2, near + count);
-            limit = std::min(rowLimit, NoiseLimitShownBy(near[2]));
-        }
-        limits[static_cast<size_t>(k)] = limit;
+        if (count >= kNoiseNeighbours / 2)
+            limit = std::min(rowLimit, NoiseLimitShownBy(narrowest[2]));
+        out[k] = limit;
     }
 }
 
