@@ -131,12 +131,17 @@ constexpr int kMaxPairs = 2 * OnedPattern::kMaxElements;  // no pattern comes ne
 constexpr int kMaxScoredElements = 2 * OnedPattern::kMaxElements;
 
 // The scoring of ScoreAtModule, its elements judged: each deviation is
-// measured again, as keeping them costs more than the few operations.
-int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count, const int* reference, int m)
+// measured again, as keeping them costs more than the few operations. A
+// Count known when compiled (the three elements of the EAN/UPC guards, the
+// four of their digits) unrolls the elements; runtimeCount serves otherwise.
+template <int Count = 0>
+int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int runtimeCount, const int* reference, int m)
 {
+    const int count = Count > 0 ? Count : runtimeCount;
     const PatternFormatInfo* f = info.formatInfo;
     ElementTally tally;
     int coefficient = 8;
+#pragma GCC unroll 4
     for (int i = 0; i < count; ++i) {
         if (f->estimateModule) {
             int unused = 0;
@@ -166,7 +171,8 @@ int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int count
         return 0;
     if (checkSum && SumOf(reference, count) <= 0)
         return 0;
-    return ScoreDeviations(info, widths, count, reference, m);
+    return count == 4 ? ScoreDeviations<4>(info, widths, count, reference, m)
+                      : ScoreDeviations(info, widths, count, reference, m);
 }
 
 // ScoreFittingTwoWidths, inline where patternMatchVariance scores a digit or
@@ -193,7 +199,8 @@ int KJQIFragmentDecoder::ScoreFittingWidths(const DecodeFragmentInfo& info, cons
 {
     if (info.formatInfo == nullptr || count <= 0 || count > kMaxScoredElements || m <= 0)
         return 0;
-    return ScoreDeviations(info, widths, count, reference, m);
+    return count == 3 ? ScoreDeviations<3>(info, widths, count, reference, m)
+                      : ScoreDeviations(info, widths, count, reference, m);
 }
 
 int CalcPatternVarScore(unsigned v)
