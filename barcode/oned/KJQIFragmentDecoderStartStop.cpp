@@ -41,10 +41,12 @@ bool IsAddOn(std::uint64_t format)
 }
 
 // a / b rounded half away from zero, for a >= 0 and b > 0 (as lround of the
-// quotient, without the library call).
+// quotient, without the library call). The callers' a is a count of runs or
+// the normalised row length, far below where 2a + b would overflow: the
+// division stays in 32 bits.
 int RoundDiv(int a, int b)
 {
-    return static_cast<int>((2LL * a + b) / (2LL * b));
+    return (2 * a + b) / (2 * b);
 }
 
 // Score of the first (or last) count widths of a row against a guard row.
@@ -147,15 +149,20 @@ bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, i
     // The size tables are only read.
     int* sizes = const_cast<int*>(isStart ? allStartPatternSize : allEndPatternSize);
     int* rows = const_cast<int*>(isStart ? &START_PATTERNS[0][0] : &END_PATTERNS[0][0]);
-    OnedPattern guard = pattern;
+    // The guard as set, for the second search below: only two-width formats
+    // make one, and the first search moves the pattern onto its row.
+    const bool twoWidth = (info.decoder->mBarcodeFormat & kTwoWidthFormats) != 0;
+    OnedPattern guard;
+    if (twoWidth)
+        guard = pattern;
     bool hit = fragment.FindStartOrEndInner(info, widths, barWidths, count, pattern, found,
                                             isStart ? 1 : -1, isStart, sizes, rows);
     // A row seen at a slant has a module that changes along it: at its narrow
     // end the row's two widths miss the guard (or find a false one further
     // in), so the runs next to the end judge it as well.
     int narrow = 0, wide = 0;
-    if ((info.decoder->mBarcodeFormat & kTwoWidthFormats) != 0 && !f->deblurred &&
-        LocalTwoWidths(widths, count, isStart, narrow, wide) && 4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
+    if (twoWidth && !f->deblurred && LocalTwoWidths(widths, count, isStart, narrow, wide) &&
+        4 * std::abs(narrow - f->narrowWidth) > f->narrowWidth) {
         const int rowNarrow = f->narrowWidth;
         const int rowWide = f->wideWidth;
         const size_t rowMatches = found.size();

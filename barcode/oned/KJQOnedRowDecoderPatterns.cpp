@@ -859,9 +859,8 @@ bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*,
     pf.estimateModule = pf.moduleSize <= 0;
     const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
     const int mean = (amend[0] + amend[1]) / 2;
-    int windows = 0;
-    while (2 * windows < (to - from) - 3 && from + 2 * windows + 4 <= to)
-        ++windows;
+    // The windows of five runs stepping by two from from, all ending by to.
+    const int windows = to - from > 3 ? (to - from - 2) / 2 : 0;
     const size_t count = 5 * static_cast<size_t>(windows);
     // The searches made try a window or two, mostly found kept: their widths
     // stay on the stack, and the thread's lists are taken only where needed.
