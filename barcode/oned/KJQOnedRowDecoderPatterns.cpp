@@ -1,17 +1,18 @@
-// Start, stop and middle-guard search of a row.
+// Start and stop search of a row.
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <optional>
 #include <vector>
 
 #include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "oned/DeblurResultBar.h"
+#include "oned/GuardQuietZone.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
+#include "oned/KJQOnedRowDecoderPatterns.h"
 #include "oned/PatternFormatInfo.h"
 #include "oned/ShortStableSort.h"
 #include "ostrune/PerThread.h"
@@ -40,121 +41,6 @@ constexpr int kGuardSearchReach = 50;
 // How far past a width vector's line an ITF guard at its end looks for the
 // code's next bar, in the guard's narrow runs: a wide space and a bar.
 constexpr int kPastVectorLineNarrows = 6;
-// How far past the zone's end a guard may reach, in mean modules, when its
-// row cannot show its quiet zone.
-constexpr float kGuardPastZoneModules = 2.0f;
-constexpr int kMiddleGuardCharIdx = 1000;
-
-struct StartEndInfo {
-    int startUnit = -1;
-    int endUnit = -1;
-    int score = 0;
-};
-
-bool compareStartEndScore(const StartEndInfo& a, const StartEndInfo& b)
-{
-    return a.score > b.score;
-}
-
-// The guards an EAN/UPC line search finds and the pairs of them a symbol's
-// width apart, kept per thread: the search runs on every deblurred line.
-struct GuardPairLists {
-    std::vector<OnedPattern> starts;
-    std::vector<OnedPattern> stops;
-    std::vector<int> startRecords;  // -1 where none is made yet
-    std::vector<int> stopRecords;
-    std::vector<StartEndInfo> found;
-};
-
-// Whether p lies strictly between the two edges of the zone a row from
-// `from` to `to` crosses, however far it is above or below the zone. A probe
-// row may run past the zone's top or bottom edge; for ITF, whose guards recur
-// inside its data and whose length is free, bars there beside a guard still
-// make it no end of the code.
-bool BetweenZoneEnds(const KJQ_CodeArea& area, const VTPoint_<int>& p, const VTPoint_<int>& from,
-                     const VTPoint_<int>& to)
-{
-    const VTPoint_<int>* v = area.GetVertices();
-    const double dx = to.x - from.x, dy = to.y - from.y;
-    const auto along = [dx, dy](const VTPoint_<int>& a, const VTPoint_<int>& b) {
-        const double ex = b.x - a.x, ey = b.y - a.y;
-        const double length = std::hypot(ex, ey);
-        return length > 0 ? std::abs(ex * dx + ey * dy) / length : 0.0;
-    };
-    // The ends are the two opposite edges that lie across the row, each
-    // taken from its first vertex on the same side.
-    const bool endsAreLeftAndRight = along(v[0], v[1]) + along(v[3], v[2]) >= along(v[0], v[3]) + along(v[1], v[2]);
-    const VTPoint_<int>& a1 = endsAreLeftAndRight ? v[3] : v[1];
-    const VTPoint_<int>& b0 = endsAreLeftAndRight ? v[1] : v[3];
-    const auto side = [&p](const VTPoint_<int>& a, const VTPoint_<int>& b) {
-        return static_cast<long long>(b.x - a.x) * (p.y - a.y) - static_cast<long long>(b.y - a.y) * (p.x - a.x);
-    };
-    const long long sa = side(v[0], a1), sb = side(b0, v[2]);
-    return (sa > 0 && sb < 0) || (sa < 0 && sb > 0);
-}
-
-// The summed lengths of one range of runs after another, each moved from
-// the last by the runs between their ends: a search's candidates lie near
-// each other, and sums of integers come out the same however they are taken.
-class RangeLengths {
-public:
-    explicit RangeLengths(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs) : runs_(runs) {}
-
-    long long Sum(int from, int to)
-    {
-        if (from > to)
-            return 0;
-        if (from_ > to_ || from > to_ || to < from_) {
-            sum_ = 0;
-            for (int i = from; i <= to; ++i)
-                sum_ += Length(i);
-        } else {
-            for (; from_ < from; ++from_)
-                sum_ -= Length(from_);
-            while (from_ > from)
-                sum_ += Length(--from_);
-            for (; to_ > to; --to_)
-                sum_ -= Length(to_);
-            while (to_ < to)
-                sum_ += Length(++to_);
-        }
-        from_ = from;
-        to_ = to;
-        return sum_;
-    }
-
-private:
-    long long Length(int i) const { return runs_[static_cast<size_t>(i)].length; }
-
-    const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs_;
-    int from_ = 0;
-    int to_ = -1;  // none summed yet
-    long long sum_ = 0;
-};
-
-// Whether a guard reaches past the zone's end by more than kGuardPastZoneModules
-// while its row ends before showing reach of light beyond it. The crop keeps
-// only a margin around the zone; a stop found out there, with no room left
-// to see its quiet zone, is more often a pattern of data the zone cut off
-// than the code's end.
-bool GuardPastZoneUnseenQuiet(const KJQ_CodeArea& area, const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs,
-                              int guardStart, int guardEnd, bool isStart, const VTPoint_<int>& from,
-                              const VTPoint_<int>& to, float reach, float module, int& zoneTests,
-                              RangeLengths& lengths)
-{
-    const int first = isStart ? 0 : guardEnd + 1;
-    const int last = isStart ? guardStart - 1 : static_cast<int>(runs.size()) - 1;
-    const long long beyond = lengths.Sum(first, last);
-    if (static_cast<float>(beyond) > reach)
-        return false;
-    VTPoint_<int> outer = isStart ? runs[static_cast<size_t>(guardStart)].startPixel
-                                  : runs[static_cast<size_t>(guardEnd)].endPixel;
-    // Back towards the code by the allowance.
-    const int sense = (to.x >= from.x ? 1 : -1) * (isStart ? 1 : -1);
-    outer.x += sense * static_cast<int>(kGuardPastZoneModules * module);
-    ++zoneTests;
-    return !BetweenZoneEnds(area, outer, from, to);
-}
 
 // Per-thread candidate lists of the start and stop search (it never
 // nests): a warm search allocates nothing.
@@ -169,12 +55,6 @@ struct CandidateLists {
     PatternFormatInfo startEntry;     // the start search's format record as it began
     // Found once with these lists, not at every search.
     StartStopLists* const startStopLists = &ThreadStartStopLists();
-};
-
-// The middle guard's matches, tried on every row at every half's end.
-struct MiddleGuardMatches {
-    std::vector<OnedPattern> found;
-    std::vector<int> widths;  // of all windows, five each
 };
 
 // The units of list, best first candidate score first and list order among
@@ -212,70 +92,10 @@ const std::vector<int>* ByScore(const std::vector<OnedPattern>& matches, std::ve
     return &out;
 }
 
-// Whether runs from..to are together wider than r. Summed from the row's
-// end inwards (fromLast: from to down), whose outer margin is mostly wide
-// enough alone; run lengths are not negative, so a part wider than r decides.
-bool RunsWiderThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to, bool fromLast,
-                   float r)
-{
-    long long t = 0;
-    for (int i = 0; i <= to - from; ++i) {
-        t += runs[static_cast<size_t>(fromLast ? to - i : from + i)].length;
-        if (static_cast<float>(t) > r)
-            return true;
-    }
-    return false;
-}
-
-// Whether a dark run of at least least pixels lies in [from, to].
-bool HoldsBar(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to, int least = 1)
-{
-    for (int i = from; i <= to; ++i)
-        if (runs[static_cast<size_t>(i)].color == 255 && runs[static_cast<size_t>(i)].length >= least)
-            return true;
-    return false;
-}
-
-// The shortest of runs from..to.
-int ShortestRun(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to)
-{
-    int shortest = runs[static_cast<size_t>(from)].length;
-    for (int i = from + 1; i <= to; ++i)
-        shortest = std::min(shortest, runs[static_cast<size_t>(i)].length);
-    return shortest;
-}
-
-// Whether, going outward from the light run at gap (step -1 or 1), a dark
-// run, a light run no longer than r and another dark run follow, none of
-// them shorter than element: bars of a code, not grain or a speck beside
-// its end.
-bool BarsGoOnPast(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int gap, int step, float r,
-                  int element)
-{
-    const int bar = gap + 3 * step;
-    if (bar < 0 || bar >= static_cast<int>(runs.size()))
-        return false;
-    const int lo = std::min(gap + step, bar), hi = std::max(gap + step, bar);
-    return static_cast<float>(runs[static_cast<size_t>(gap + 2 * step)].length) <= r &&
-           ShortestRun(runs, lo, hi) >= element;
-}
-
-// Whether a run in [from, to] is longer than r.
-bool RunsLongerThan(const std::vector<VT_BinaryImageProbeLine::SegmentInfo>& runs, int from, int to, float r)
-{
-    for (int i = from; i <= to; ++i) {
-        if (static_cast<float>(runs[static_cast<size_t>(i)].length) > r)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
-// Start range [lo, hi] and stop range of a row, false when the fragment
-// decoder gives none.
-static bool GuardRanges(KJQIFragmentDecoder* fragment, const KJQOnedRowDecoder& row, std::uint64_t f, int* start,
-                        int* stop)
+// Not static, as the EAN/UPC guard pairs read it too.
+bool GuardRanges(KJQIFragmentDecoder* fragment, const KJQOnedRowDecoder& row, std::uint64_t f, int* start, int* stop)
 {
     const long long a = fragment->GetStartOrEndPatternRange(row.segments, row.firstSeg, row.lastSeg, true, f, 4);
     const long long b = fragment->GetStartOrEndPatternRange(row.segments, row.firstSeg, row.lastSeg, false, f, 4);
@@ -728,232 +548,6 @@ void KJQOnedRowDecoder::SeekBarcodeStartEndPattern(bool seekStart, bool seekEnd,
         out[0] = pair[0];
         out[1] = pair[1];
     }
-}
-
-void KJQOnedRowDecoder::DropStrayMiddleGuards()
-{
-    for (size_t p = 0; p < unitSet.size(); ++p) {
-        const int idx = unitSet[p];
-        if (idx == middleGuardUnitIdx || Unit(idx).status != OUS_MIDDLE)
-            continue;
-        const size_t lo = p > 0 ? p - 1 : p;
-        const size_t hi = std::min(p + 1, unitSet.size() - 1);
-        const int from = Unit(unitSet[lo]).startIdx;
-        const int to = Unit(unitSet[hi]).endIdx;
-        int gapIdx = -1;
-        OnedUnit* gap = decoder->GetFirstFreeOnedUnit(gapIdx);
-        gap->status = OUS_UNDECODED;
-        gap->startIdx = from;
-        gap->endIdx = to;
-        unitSet.erase(unitSet.begin() + static_cast<long>(lo), unitSet.begin() + static_cast<long>(hi) + 1);
-        unitSet.insert(unitSet.begin() + static_cast<long>(lo), gapIdx);
-        p = lo;
-    }
-}
-
-void KJQOnedRowDecoder::SeekEanUpcStartEndPosition(KJQIFragmentDecoder* fragment,
-                                                   std::vector<std::pair<int, int>>& pairs)
-{
-    if (fragment == nullptr || segments.empty())
-        return;
-    const int d = format == BF_EAN_13 ? 58 : 32;
-    int startRange[2], stopRange[2];
-    if (!GuardRanges(fragment, *this, BF_EAN_13, startRange, stopRange))
-        return;
-    PerThreadLoan<GuardPairLists> loan;
-    std::vector<OnedPattern>& starts = loan.value.starts;
-    std::vector<OnedPattern>& stops = loan.value.stops;
-    std::vector<StartEndInfo>& found = loan.value.found;
-    starts.clear();
-    stops.clear();
-    found.clear();
-    fragment->FindAllStartOrEndMatches(segments, *decoder, startRange[0], startRange[1], starts, true);
-    fragment->FindAllStartOrEndMatches(segments, *decoder, stopRange[0], stopRange[1], stops, false);
-    // Only the guards of a pair are made records, each once; a record's
-    // score is its match score.
-    std::vector<int>& startRecords = loan.value.startRecords;
-    std::vector<int>& stopRecords = loan.value.stopRecords;
-    startRecords.assign(starts.size(), -1);
-    stopRecords.assign(stops.size(), -1);
-    const auto record = [this](const std::vector<OnedPattern>& matches, std::vector<int>& records, size_t k,
-                               bool isStart) {
-        if (records[k] < 0)
-            records[k] = KJQIFragmentDecoder::AddGuardUnit(*decoder, matches[k], isStart);
-        return records[k];
-    };
-    for (size_t s = 0; s < starts.size(); ++s)
-        for (size_t e = 0; e < stops.size(); ++e) {
-            const OnedPattern& a = starts[s];
-            const OnedPattern& b = stops[e];
-            if (b.endIdx - a.startIdx != d)
-                continue;
-            const int score = a.matchScore + b.matchScore;
-            if (decoder->mFromVectorData && a.startIdx != 0 && score < 100)
-                continue;
-            found.push_back({record(starts, startRecords, s, true), record(stops, stopRecords, e, false), score});
-        }
-    ShortStableSort(found, 0, compareStartEndScore);
-    for (const StartEndInfo& p : found)
-        pairs.emplace_back(p.startUnit, p.endUnit);
-}
-
-bool KJQOnedRowDecoder::FindMiddleGuardPattern(const std::vector<OneDTextInfo>*, int from, int to)
-{
-    int tolerance = 0;
-    if (format == BF_EAN_8)
-        tolerance = 280;
-    else if (format == BF_EAN_13 || format == BF_UPC_A)
-        tolerance = 150;
-    KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
-    if (tolerance == 0 || fragment == nullptr || segments.empty())
-        return false;
-    if (from == -1 || to == -1) {
-        int centre = -1;
-        if (startUnitIdx >= 0 && endUnitIdx >= 0 && Unit(startUnitIdx).score >= 61 && Unit(endUnitIdx).score >= 61) {
-            centre = (Unit(endUnitIdx).startIdx + Unit(startUnitIdx).endIdx) / 2;
-        } else {
-            int best = -1;
-            // Runs starting a tolerance or more before the middle neither
-            // come near it nor end the walk: passed over four at a test,
-            // then one at a time up to the first that counts.
-            const int skipUpTo = 5000 - tolerance;
-            const int fourEnd = std::min(lastSeg, static_cast<int>(segments.size()) - 1) - 3;
-            int k = firstSeg;
-            while (k <= fourEnd) {
-                const SegmentInfo* s = &segments[static_cast<size_t>(k)];
-                const int latest = std::max(std::max(s[0].normalizedStart, s[1].normalizedStart),
-                                            std::max(s[2].normalizedStart, s[3].normalizedStart));
-                if (latest > skipUpTo)
-                    break;
-                k += 4;
-            }
-            while (k <= lastSeg && segments[static_cast<size_t>(k)].normalizedStart <= skipUpTo)
-                ++k;
-            for (; k <= lastSeg; ++k) {
-                const int start = segments[static_cast<size_t>(k)].normalizedStart;
-                const int distance = std::abs(start - 5000);
-                const bool improves = distance < tolerance && (centre < 0 || distance < best);
-                if (improves) {
-                    centre = k;
-                    best = distance;
-                } else if (start > 5000) {
-                    break;
-                }
-            }
-        }
-        if (centre < 0)
-            return false;
-        from = std::max(firstSeg, centre - 3);
-        to = std::min(lastSeg, centre + 3);
-    }
-    from = std::max(from, 0);
-    to = std::min(to, static_cast<int>(segments.size()) - 1);
-    // The guard begins with a space and the tries step by two: a window
-    // centred on the guard's middle would otherwise start one off.
-    if (from <= to && segments[static_cast<size_t>(from)].color == 255)
-        ++from;
-
-    PatternFormatInfo pf;
-    FillPatternFormatInfo(pf, format);
-    // Without a measured module (3 pixels or less) the guard's own widths give it.
-    pf.estimateModule = pf.moduleSize <= 0;
-    const int* amend = static_cast<const int*>(decoder->GetBlackWhiteAmendedVal(true));
-    const int mean = (amend[0] + amend[1]) / 2;
-    // The windows of five runs stepping by two from from, all ending by to.
-    const int windows = to - from > 3 ? (to - from - 2) / 2 : 0;
-    const size_t count = 5 * static_cast<size_t>(windows);
-    // The searches made try a window or two, mostly found kept: their widths
-    // stay on the stack, and the thread's lists are taken only where needed.
-    int fewWidths[GuardMatchesMemo::RowMiddleSearch::kMaxWidths];
-    std::optional<PerThreadLoan<MiddleGuardMatches>> loan;
-    int* widths = fewWidths;
-    if (count > GuardMatchesMemo::RowMiddleSearch::kMaxWidths) {
-        loan.emplace();
-        loan->value.widths.resize(count);
-        widths = loan->value.widths.data();
-    }
-    for (int w = 0; w < windows; ++w)
-        for (int e = 0; e < 5; ++e) {
-            const auto& s = segments[static_cast<size_t>(from + 2 * w + e)];
-            widths[static_cast<size_t>(5 * w + e)] = s.color == 255 ? s.normalizedLength + mean
-                                                                    : s.normalizedLength - mean;
-        }
-    // The search reads nothing but its widths and the state kept with them.
-    GuardMatchesMemo::MiddleSearch& kept = decoder->mGuardMatches.middle;
-    const bool keepable = !pf.deblurred;
-    const bool reusable = decoder->mGuardMatches.rowsRepeat && keepable;
-    GuardMatchesMemo::State state;
-    if (keepable) {
-        state.fragment = fragment;
-        state.decoderFormat = decoder->mBarcodeFormat;
-        state.fromVectorData = decoder->mFromVectorData;
-        state.areaModule = decoder->mCodeArea != nullptr ? decoder->mCodeArea->moduleSize : -1.0f;
-        state.format = pf;
-    }
-    // The window of the one match, when exactly one window holds one.
-    int window = -1;
-    const OnedPattern* match = nullptr;
-    if (keepable && middleSearch.Holds(state, widths, count)) {
-        window = middleSearch.window;
-        match = &middleSearch.match;
-    } else if (reusable && kept.valid && kept.widths.size() == count &&
-               std::equal(widths, widths + count, kept.widths.begin()) && GuardMatchesMemo::Same(kept.state, state)) {
-        window = kept.window;
-        match = &kept.match;
-        if (middleSearch.Begin(state, widths, count))
-            middleSearch.Finish(window, match);
-    } else {
-        // Kept as they are before the search, which may rework them.
-        if (reusable) {
-            kept.state = state;
-            kept.widths.assign(widths, widths + count);
-        }
-        const bool ownKept = keepable && middleSearch.Begin(state, widths, count);
-        DecodeFragmentInfo info;
-        info.decoder = decoder;
-        info.segments = &segments;
-        info.formatInfo = &pf;
-        info.table = &decoder->mPatternTable;
-        OnedPattern guard;
-        guard.refPattern = KJQIFragmentDecoder::getMIDDLE_PATTERN();
-        guard.elementCount = 5;
-        if (!loan)
-            loan.emplace();
-        std::vector<OnedPattern>& found = loan->value.found;
-        found.clear();
-        for (size_t w = 0; w + 5 <= count; w += 5)
-            if (fragment->PatternMatch(info, widths + w, 5, 0, &guard, found, 2) && found.size() == 1)
-                window = static_cast<int>(w / 5);
-        if (found.size() != 1)
-            window = -1;
-        match = window >= 0 ? &found.front() : nullptr;
-        kept.valid = reusable;
-        if (reusable) {
-            kept.window = window;
-            if (match != nullptr)
-                kept.match = *match;
-        }
-        if (ownKept)
-            middleSearch.Finish(window, match);
-    }
-    if (window < 0)
-        return false;
-    const int matchAt = from + 2 * window;
-    int index = -1;
-    OnedUnit* unit = decoder->GetFirstFreeOnedUnit(index);
-    unit->status = OUS_MIDDLE;
-    unit->candidates[0] = *match;
-    unit->candidates[0].charIdx = kMiddleGuardCharIdx;
-    unit->candidates[0].startIdx = matchAt;
-    unit->candidates[0].endIdx = matchAt + 4;
-    unit->score = match->score;
-    unit->startIdx = matchAt;
-    unit->endIdx = matchAt + 4;
-    unit->rowNumber = rowNo;
-    if (!InsertOnedUnitToCurDecodeUnitSet(decoder, index, 0))
-        return false;
-    middleGuardUnitIdx = index;
-    return true;
 }
 
 void KJQOnedRowDecoder::SeekFindPattern(int* pair, PatternFormatInfo& pf)
