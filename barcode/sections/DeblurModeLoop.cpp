@@ -3,24 +3,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <utility>
 
-#include "decode/BarcodeImageProcess.h"
 #include "decode/ThresholdBinarizationInfo.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTTransform.h"
-#include "oned/RowsAcrossBarsCorners.h"
-#include "ostrune/MathUtils.h"
 #include "ostrune/VTLog.h"
 #include "sections/DW_DeblurModes.h"
 #include "sections/DecodeChainDriver.h"
 #include "sections/EanUpcRivalReadings.h"
-#include "sections/LocBinDecodeFlag.h"
 #include "sections/PN_ScaleUpBarcodeImage.h"
 #include "sections/ThreadRoomList.h"
+#include "sections/TransformCopy.h"
 #include "sections/ZoneFormatChecks.h"
-#include "twod/common/DecoderResult.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -30,14 +25,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kConfidentResult = 30;
-// The fast-scan rows agree too little below this share: the fast scan is
-// told so through the zone's status word.
-constexpr double kFastScanAgreement = 0.3;
 constexpr std::uint64_t kAddOns = BF_TWO_DIGIT_ADD_ON | BF_FIVE_DIGIT_ADD_ON;
 constexpr std::size_t kAddOnMaxLength = 5;
-// SUM_AUTO scales a localization-binary crop only past both of these.
-constexpr float kAutoScaleModuleSize = 10.0f;
-constexpr int kAutoScaleSide = 1000;
 // The driver raises its stop flag after a result only below this word.
 constexpr int kStopWord = 100;
 
@@ -82,11 +71,6 @@ const char* locationModeName(int mode)
     default:
         return "unkown";
     }
-}
-
-VTRef<VTMatrix> copyOf(const VTRef<VTMatrix>& m)
-{
-    return m ? m->CloneRef() : VTTransform::GetIdentityMatrix();
 }
 
 double at(const VTMatrix& m, int row, int col)
@@ -154,60 +138,6 @@ bool laterModeRuns(const std::vector<DeblurModeStruct>& modes, std::size_t i)
                        [](const DeblurModeStruct& m) { return m.GetMode() != DM_SKIP; });
 }
 
-// The default list of a zone of located class zoneClass at a deblur level.
-void addDefaultModes(int zoneClass, int level, std::vector<DeblurModeStruct>& modes)
-{
-    const auto add = [&modes](DeblurMode mode) { modes.emplace_back(mode); };
-    add(DM_BASED_ON_LOC_BIN);
-    add(DM_THRESHOLD_BINARIZATION);
-    if (zoneClass == LBF_PDF417) {
-        if (level > 0)
-            add(DM_DIRECT_BINARIZATION);
-        if (level > 3)
-            add(DM_SMOOTHING);
-        if (level > 6)
-            add(DM_GRAY_EQUALIZATION);
-        if (level > 8) {
-            add(DM_MORPHING);
-            add(DM_DEEP_ANALYSIS);
-        }
-        return;
-    }
-    if (zoneClass & LBF_ONED)
-        add(DM_THRESHOLD_BINARIZATION);
-    if (level > 0)
-        add(DM_DIRECT_BINARIZATION);
-    if (level > 8)
-        add(DM_DEEP_ANALYSIS);
-    if (level > 3)
-        add(DM_SMOOTHING);
-    if (level > 6)
-        add(DM_GRAY_EQUALIZATION);
-    if (level > 8)
-        add(DM_MORPHING);
-}
-
-// The default lists differ only by three kinds of zone and the five bands
-// of levels the builder tells apart: each is made once, when a zone first
-// needs it, not for every zone.
-const std::vector<DeblurModeStruct>& defaultModes(int zoneClass, int level)
-{
-    constexpr int kKinds = 3;
-    constexpr int kBands = 5;
-    constexpr int kKindClasses[kKinds] = {LBF_PDF417, LBF_ONED, 0};
-    // The lowest level of each band.
-    constexpr int kBandLevels[kBands] = {0, 1, 4, 7, 9};
-    static std::once_flag made[kKinds][kBands];
-    static std::vector<DeblurModeStruct> lists[kKinds][kBands];
-    const int kind = zoneClass == LBF_PDF417 ? 0 : (zoneClass & LBF_ONED) ? 1 : 2;
-    int band = 0;
-    while (band + 1 < kBands && level >= kBandLevels[band + 1])
-        ++band;
-    std::vector<DeblurModeStruct>& list = lists[kind][band];
-    std::call_once(made[kind][band], [&] { addDefaultModes(kKindClasses[kind], kBandLevels[band], list); });
-    return list;
-}
-
 }  // namespace
 
 KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(std::uint64_t formats) const
@@ -219,49 +149,6 @@ KJQ_BarcodeFormatSpecification* DW_DeblurModes::GetBarcodeFormatSpecification(st
             return specification;
     }
     return nullptr;
-}
-
-void DW_DeblurModes::InitDecodePrecess(int zoneClass, std::vector<DeblurModeStruct>& modes) const
-{
-    if (m_modes && !m_modes->empty())
-        modes = *m_modes;
-    else
-        modes = defaultModes(zoneClass, m_deblurLevel);
-}
-
-void DW_DeblurModes::ModeList(std::vector<DeblurModeStruct>& modes) const
-{
-    modes = zoneModes();
-}
-
-const std::vector<DeblurModeStruct>& DW_DeblurModes::zoneModes() const
-{
-    const int flag = m_zone ? m_zone->GetBasedOnLocBinAndDeepAnalysisFlag() : LBDF_NONE;
-    if (flag == LBDF_LOC_BIN_ONLY) {
-        static const std::vector<DeblurModeStruct> kLocBinOnly{DeblurModeStruct(DM_BASED_ON_LOC_BIN)};
-        return kLocBinOnly;
-    }
-    if (flag == LBDF_LOC_BIN_WITH_DEEP_ANALYSIS) {
-        static const std::vector<DeblurModeStruct> kLocBinAndDeepAnalysis{DeblurModeStruct(DM_BASED_ON_LOC_BIN),
-                                                                          DeblurModeStruct(DM_DEEP_ANALYSIS)};
-        return kLocBinAndDeepAnalysis;
-    }
-    // The node's list is read, not copied: nodes are not changed while
-    // zones decode.
-    if (m_modes && !m_modes->empty())
-        return *m_modes;
-    return defaultModes(m_zone ? m_zone->formatContainer.locatedType : 0, m_deblurLevel);
-}
-
-bool DW_DeblurModes::ModeRunsOn(DeblurMode mode, int located, bool pendingThreshold, std::uint64_t formats)
-{
-    if (located == LBF_MAXICODE && mode != DM_DIRECT_BINARIZATION && mode != DM_THRESHOLD_BINARIZATION &&
-        mode != DM_SMOOTHING)
-        return false;
-    if ((located & LBF_POSTALCODE) && mode == DM_DEEP_ANALYSIS)
-        return false;
-    return !(mode == DM_THRESHOLD_BINARIZATION && !pendingThreshold && (located & LBF_ONED) &&
-             (formats & BF_PHARMACODE_ONE_TRACK));
 }
 
 void DW_DeblurModes::keep(DP_DeblurModes& process, const VTRef<VTMatrix>& image, const VTRef<zxing::Result>& result,
@@ -301,182 +188,6 @@ void DW_DeblurModes::CalcEntityData(DP_DeblurModes& process)
         runModes(process);
     m_locBinArea.reset();
     VTLog::m_instance.WriteFuncEndLog(1, name, timing ? elapsedMs(start) : 0);
-}
-
-bool DW_DeblurModes::decodeShortcuts(DP_DeblurModes& process)
-{
-    LocalizedBarcodeObject& zone = *m_zone;
-    DecodeChainDriver* driver = DecodeChainDriver::Get();
-    // Contour images of zones are not built yet: the readers go without.
-    VTContourImg* contour = nullptr;
-    VTRef<VTMatrix> toSource = zone.GetTransMatFromSrcImage();
-    if (VTRef<VTMatrix> dpm = zone.GetDPMBinImg()) {
-        VTRef<KJQ_CodeArea> local = zone.GetLocalCodeArea();
-        VTRef<zxing::Result> result =
-            driver && local ? driver->TryDecodeDPM(dpm, zone.GetDPMGrayImg(), contour, *local) : VTRef<zxing::Result>();
-        if (result) {
-            zone.formatContainer.locatedType |= LBF_DATAMATRIX;
-            keep(process, dpm, result, toSource);
-        }
-        return true;
-    }
-    const std::vector<std::vector<int>>& rows = zone.oneDInfo.decodedRows;
-    const VTRef<KJQ_CodeArea>& locBinArea = m_locBinArea;
-    if (!rows.empty()) {
-        VTRef<zxing::Result> result;
-        if (zone.locationMode == LM_ONED_FAST_SCAN) {
-            std::vector<std::uint64_t> lists[2];
-            if (driver)
-                driver->JudgeOnedBarcodeFormatByVecData(rows, m_specifications, 0x33FFFF, lists);
-            int largest = 0;
-            for (int pass = 0; pass < 2 && driver && !result; ++pass) {
-                for (std::uint64_t& entry : lists[pass])
-                    entry = (entry & 1) ? (m_formats & 0x401) : (entry & m_formats);
-                int count = 0;
-                result = driver->Decode1DByVecDataForSure(rows, zone.oneDInfo.values, lists[pass], pass,
-                                                          m_specifications, count);
-                largest = std::max(largest, count);
-            }
-            if (result && result->getBarcodeFormat() == BF_EAN_13 && (m_formats & BF_UPC_A) &&
-                !result->getText().empty() && result->getText()[0] == '0') {
-                const std::string upcA = result->getText().substr(1);
-                result->setText(upcA);
-                result->setBarcodeFormat(BF_UPC_A);
-                result->setRawBytes(zxing::textBytes(upcA));
-            }
-            if (!rows.front().empty() && static_cast<double>(largest) / rows.front().size() < kFastScanAgreement)
-                zone.oneDInfo.level = 2;
-            if (result) {
-                static const int kForward[4] = {0, 1, 2, 3};
-                static const int kReversed[4] = {2, 3, 0, 1};
-                const int* order = result->getOndDReverse() ? kReversed : kForward;
-                // The zone is the scanned strip's upright box; the bars'
-                // corners grow from its rows when the locator kept them.
-                VTPoint_<int> bars[4];
-                const VTRef<VTMatrix> binary = zone.GetLocalBinImage();
-                const bool grown = binary && RowsAcrossBarsCorners(*binary, zone.oneDInfo.pointPairs,
-                                                                     MathUtils::round(3.0f * zone.GetModuleSize()), bars);
-                VTPoint_<int> corners[4];
-                for (int k = 0; k < 4; ++k)
-                    corners[k] = grown ? bars[order[k]] : zone.GetVertex(order[k]);
-                result->setResultPoints(corners);
-                result->setModuleSize(zone.GetModuleSize());
-                result->setAngle(VT_Quad(corners).GetOrientationAngle());
-            }
-        } else if (driver && locBinArea) {
-            result = driver->DecodeOneDForFastLocation(zone.GetLocalBinImage(), zone.GetLocalGrayImage(), *locBinArea,
-                                                       m_formats, m_specifications);
-        }
-        if (result)
-            keep(process, zone.GetLocalBinImage(), result, toSource);
-        return true;
-    }
-    if (!zone.postalBarPoints.empty()) {
-        DecodeUnitSettings settings;
-        settings.formats = m_formats;
-        VTRef<zxing::Result> result =
-            driver && locBinArea ? driver->DecodePostBarcodeByFastLocation(zone.GetLocalBinImage(), *locBinArea, settings)
-                                 : VTRef<zxing::Result>();
-        if (result)
-            keep(process, zone.GetLocalBinImage(), result, toSource);
-        return true;
-    }
-    return false;
-}
-
-void DW_DeblurModes::CalBasedOnLocBinImg(const VTLX_ScaleUpModeStruct& scaleUp, VTRef<VTMatrix>& prepared,
-                                         GreyLevels& levels, KJQ_CodeArea& area, VTRef<VTMatrix>& auxiliary,
-                                         float& scale)
-{
-    if (!m_locBinRecord || !m_locBinRecord->image)
-        return;
-    VTRef<VTMatrix> crop = MakeRef<VTMatrix>();
-    VTRef<VTMatrix> cropTransform = VTTransform::GetIdentityMatrix();
-    const int angle = area.angle;
-    // The readers only read the localization binary image: an upright crop
-    // shares its pixels instead of copying them for every zone.
-    const bool cropped = BarcodeImageProcess::CropBarcodeRegion(m_locBinRecord->image.get(), area, 1, crop.get(), -1,
-                                                                0, cropTransform.get(), nullptr, 1, false, true);
-    area.angle = angle;
-    if (!cropped || crop->rows() < 1 || crop->cols() < 1)
-        return;
-    VTPoint_<int> corners[4];
-    area.GetVertices(corners, 4);
-    VTTransform::CalOperatePts(corners, corners, 4, cropTransform.get());
-    area.SetVertices(corners);
-    const bool large = area.moduleSize > kAutoScaleModuleSize && std::max(crop->rows(), crop->cols()) > kAutoScaleSide;
-    DecodeChainDriver* driver = DecodeChainDriver::Get();
-    if (driver && (scaleUp.mode != SUM_AUTO || large)) {
-        VTRef<VTMatrix> scaled;
-        VTRef<KJQ_CodeArea> held(&area);
-        driver->ScaleUpImage(scaleUp, crop, scaled, cropTransform, DM_BASED_ON_LOC_BIN, held, scale);
-        if (scaled)
-            crop = std::move(scaled);
-    }
-    prepared = std::move(crop);
-    // The grey image stays whole: the few points read there are mapped back
-    // through the crop.
-    const VTRef<VTMatrix>& gray = m_locBinRecord->grayImage;
-    const VTMatrix& binary = *m_locBinRecord->image;
-    if (gray && gray->cols() == binary.cols() && gray->rows() == binary.rows()) {
-        levels.image = gray;
-        levels.toImage = cropTransform->CloneRef();
-        levels.toImage->Invert();
-    }
-    // After an identity zone transform the steps are the crop's own, to the
-    // bit, when its values are plain: they are handed over instead of a copy.
-    const VTMatrix* zoneTransform = m_locBinTransform.get();
-    if ((!zoneTransform || VTTransform::IsIdentityMatrix(zoneTransform)) &&
-        VTTransform::IsKeptByIdentity(cropTransform.get())) {
-        auxiliary = std::move(cropTransform);
-    } else {
-        auxiliary = copyOf(m_locBinTransform);
-        VTTransform::AddPrespectiveMatToOperateMat(auxiliary.get(), cropTransform.get());
-    }
-}
-
-void DW_DeblurModes::PreProcessImg(DeblurMode mode, KJQ_CodeArea& area, const VTLX_ScaleUpModeStruct& scaleUp,
-                                   bool& binarize, const VTRef<VTMatrix>& image, VTRef<VTMatrix>& prepared,
-                                   GreyLevels& levels, VTRef<VTMatrix>& auxiliary, float& scale)
-{
-    binarize = true;
-    switch (mode) {
-    case DM_DIRECT_BINARIZATION:
-    case DM_THRESHOLD_BINARIZATION:
-        prepared = image;
-        return;
-    case DM_BASED_ON_LOC_BIN:
-        CalBasedOnLocBinImg(scaleUp, prepared, levels, area, auxiliary, scale);
-        return;
-    case DM_DEEP_ANALYSIS:
-        binarize = false;
-        [[fallthrough]];
-    case DM_GRAY_EQUALIZATION:
-    case DM_SMOOTHING:
-    case DM_MORPHING:
-    case DM_SHARPENING:
-    case DM_SHARPENING_SMOOTHING: {
-        const float before = scale;
-        if (DecodeChainDriver* driver = DecodeChainDriver::Get()) {
-            const KJQ_CodeArea* zoneArea = m_locBinArea.get();
-            driver->PrepareModeImage(mode, area, zoneArea, image, prepared, scale, auxiliary.get());
-        }
-        // Equalizing spreads levels by how many pixels hold them, so a dark
-        // page around a small symbol may come out light: the levels are the
-        // image's as it was, before the equalized one was scaled up from it.
-        if (mode == DM_GRAY_EQUALIZATION && prepared && image && !image->IsBinaryImage() && before > 0 &&
-            scale > 0) {
-            levels.image = image;
-            if (scale != before) {
-                levels.toImage = VTTransform::GetIdentityMatrix();
-                VTTransform::AddScaleTimeToOperateMat(levels.toImage.get(), before / scale, before / scale);
-            }
-        }
-        return;
-    }
-    default:
-        return;
-    }
 }
 
 void DW_DeblurModes::runModes(DP_DeblurModes& process)
