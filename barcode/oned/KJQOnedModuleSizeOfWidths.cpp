@@ -47,9 +47,13 @@ void KJQOnedDecoderBase::StatisticModuleSizeForSingleSegmentSet(const WidthHisto
     const std::vector<int>& histogram = widths.counts.empty() ? kNoWidths : widths.counts;
     const int maxWidth = widths.Widest();
     ShareLists& lists = PerThread<ShareLists>();
-    // Every cumulative share and taken mark read below is written first.
-    lists.cumulative.resize(histogram.size());
-    lists.taken.resize(histogram.size());
+    // Every cumulative share and taken mark read below is written first, and
+    // none past the histogram is read: the lists only grow, as a resize up
+    // from a shorter histogram's size would clear the grown part first.
+    if (lists.cumulative.size() < histogram.size()) {
+        lists.cumulative.resize(histogram.size());
+        lists.taken.resize(histogram.size());
+    }
     int* const cumulative = lists.cumulative.data();
     char* const taken = lists.taken.data();
     // Most bins between the narrow and the wide widths are empty and keep
