@@ -150,12 +150,19 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
     const int stopScore = stop.score;
     int minimum = std::min(startScore, stopScore);
 
-    widthsOut.reserve(static_cast<size_t>(8 * n + 8));
+    // Written through a pointer into room for the most each part can add (a
+    // pair's bar digit its spaces too, a spaced format a gap after each), the
+    // list cut to what was written at the end: a push_back for each width
+    // loads the list's end again after every store of a width.
     const int startWidths = GuardWidthCount(format, true);
+    constexpr size_t kMostPerUnit = 2 * OnedPattern::kMaxElements + 1;
+    widthsOut.resize(static_cast<size_t>(n) * kMostPerUnit);
+    int* const out = widthsOut.data();
+    size_t written = 0;
     for (int e = 0; e < startWidths && e < OnedPattern::kMaxElements; ++e)
-        widthsOut.push_back(start.widths[e]);
+        out[written++] = start.widths[e];
     if (spaced)
-        widthsOut.push_back(1);
+        out[written++] = 1;
 
     size_t choice = 0;
     size_t pairStart = 0;
@@ -185,23 +192,23 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
         }
         openPair = barDigit;
         if (barDigit) {
-            pairStart = widthsOut.size();
+            pairStart = written;
             for (int e = 0; e < count; ++e) {
-                widthsOut.push_back(chosen.widths[e]);
-                widthsOut.push_back(0);
+                out[written++] = chosen.widths[e];
+                out[written++] = 0;
             }
         } else if (spaceDigit) {
             for (int e = 0; e < count; ++e) {
                 const size_t at = pairStart + 2 * static_cast<size_t>(e) + 1;
-                if (at < widthsOut.size())
-                    widthsOut[at] = chosen.widths[e];
+                if (at < written)
+                    out[at] = chosen.widths[e];
             }
         } else {
             for (int e = 0; e < count; ++e)
-                widthsOut.push_back(chosen.widths[e]);
+                out[written++] = chosen.widths[e];
         }
         if (spaced)
-            widthsOut.push_back(1);
+            out[written++] = 1;
         if (chosen.ch != '\n') {
             text.push_back(chosen.ch);
             prev = chosen.ch;
@@ -210,6 +217,7 @@ bool KJQIFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::string& t
         if (chosen.score < 50)
             ++low;
     }
+    widthsOut.resize(written);
 
     if (openPair || !ResultCheckSuccess(decoder, text, 0)) {
         widthsOut.clear();
