@@ -80,6 +80,7 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         }
     }
 
+    // The digits' sets, read only by the add-on check.
     std::string parityText;
     int parity = 0;
     size_t cursor = 0;
@@ -100,10 +101,8 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         // The centre guard keeps its '\n' and adds no digit.
         if (unit.status != OUS_MIDDLE)
             PatternToChar(p, 0, false, '\0');
-        if (p.charIdx >= 0 && p.charIdx <= 9)
-            parityText.push_back('A');
-        else if (p.charIdx >= 10 && p.charIdx <= 19)
-            parityText.push_back('B');
+        if (addOn && p.charIdx >= 0 && p.charIdx <= 19)
+            parityText.push_back(p.charIdx <= 9 ? 'A' : 'B');
         if (i == considered - 2)
             lastScore = p.score;
         minimum = std::min(minimum, p.score);
