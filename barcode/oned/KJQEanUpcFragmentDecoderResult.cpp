@@ -65,9 +65,16 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
     int minimum = std::min(start.score, last.score);
     if (format != BF_UPC_E || decoder->mScoreFactor < 1.2f)
         decoder->mScoreFactor = 1.7f;
-    widthsOut.reserve(static_cast<size_t>(6 * considered + 6));
+    // Written through a pointer into room for the most a unit adds (an
+    // add-on's digit a gap after it), the list cut to what was written after
+    // the digits: a push_back for each width loads the list's end again
+    // after every store of a width.
+    constexpr size_t kMostPerUnit = OnedPattern::kMaxElements + 2;
+    widthsOut.resize(3 + static_cast<size_t>(considered) * kMostPerUnit);
+    int* const out = widthsOut.data();
+    size_t written = 0;
     for (int e = 0; e < 3; ++e)
-        widthsOut.push_back(start.widths[e]);
+        out[written++] = start.widths[e];
     if (format & BF_EAN_13) {
         if (n < 11) {
             widthsOut.clear();
@@ -110,10 +117,10 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         low += p.score <= kLowScore;
         veryLow += p.score <= kVeryLowScore;
         for (int e = 0; e < p.elementCount && e < OnedPattern::kMaxElements; ++e)
-            widthsOut.push_back(p.widths[e]);
+            out[written++] = p.widths[e];
         if (addOn && i < considered - 2) {
-            widthsOut.push_back(1);
-            widthsOut.push_back(1);
+            out[written++] = 1;
+            out[written++] = 1;
         }
         if (p.ch == '\n')
             continue;
@@ -150,6 +157,7 @@ bool KJQEanUpcFragmentDecoder::TryGetDecodeResultStr(void* decoderPtr, std::stri
         }
         text.push_back(p.ch);
     }
+    widthsOut.resize(written);
 
     const bool checked = addOn ? AddOnResultCheckSuccess(text, parityText) : ResultCheckSuccess(decoder, text, 0);
     if (!checked) {
