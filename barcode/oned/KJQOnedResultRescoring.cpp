@@ -129,6 +129,7 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         }
         rowVoters.push_back({from, votersMade, from, byStart});
     }
+    UnitMatchWidths read;
     bool rightTable = false;
     for (int index : mDecodeResultUnitIndexes) {
         OnedUnit& target = mUnitPool[static_cast<size_t>(index)];
@@ -189,14 +190,20 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         if (crossMatch) {
             for (const auto& vote : votes) {
                 const OnedUnit& unit = mUnitPool[static_cast<size_t>(vote.second)];
+                KJQOnedRowDecoder& row = *mDecodeRows[vote.first];
+                UnitMatchFormat& rowFormat = rowFormats[vote.first];
+                // The unit's widths are measured at its first match and
+                // serve the others: a vote matches about two characters.
+                int readable = -1;
                 for (Gathered& g : gathered) {
                     bool carried = false;
                     for (int k = 0; k < 3 && unit.candidates[k].score > 0 && !carried; ++k)
                         carried = unit.candidates[k].charIdx == g.pattern.charIdx;
                     if (carried)
                         continue;
-                    const int score = mDecodeRows[vote.first]->MatchUnitAgainstPattern(
-                        unit, g.pattern.charIdx, rightTable, &rowFormats[vote.first]);
+                    if (readable < 0)
+                        readable = row.ReadUnitMatchWidths(unit, rightTable, rowFormat, read) ? 1 : 0;
+                    const int score = readable != 0 ? row.MatchReadWidths(unit, read, g.pattern.charIdx, rowFormat) : 0;
                     if (score > 0) {
                         g.score += score;
                         g.second += score;

@@ -27,6 +27,7 @@ struct DeblurResultBar;
 struct OneDTextInfo;
 struct PatternFormatInfo;
 struct UnitMatchFormat;
+struct UnitMatchWidths;
 struct PatternTable;
 struct KeptRunsAnchoring;
 
@@ -134,6 +135,12 @@ public:
     // kept, when given, carries the row's widths from one match to the next.
     int MatchUnitAgainstPattern(const OnedUnit& unit, int patternIndex, bool rightTable,
                                 UnitMatchFormat* kept = nullptr);
+    // The widths MatchUnitAgainstPattern measures of the unit, for matching
+    // it against several rows of the table; false where it matches none.
+    bool ReadUnitMatchWidths(const OnedUnit& unit, bool rightTable, UnitMatchFormat& kept, UnitMatchWidths& read);
+    // MatchUnitAgainstPattern of the unit whose widths are read.
+    int MatchReadWidths(const OnedUnit& unit, const UnitMatchWidths& read, int patternIndex,
+                        const UnitMatchFormat& kept);
 
     static bool sortByPatternScore1(const OnedPattern& a, const OnedPattern& b) { return a.score > b.score; }
 

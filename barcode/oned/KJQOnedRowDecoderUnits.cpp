@@ -437,34 +437,49 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
         UnitMatchFormat fresh;
         return MatchUnitAgainstPattern(unit, patternIndex, rightTable, &fresh);
     }
-    KJQIFragmentDecoder* fragment = decoder->mFragmentDecoder;
+    UnitMatchWidths read;
+    return ReadUnitMatchWidths(unit, rightTable, *kept, read) ? MatchReadWidths(unit, read, patternIndex, *kept) : 0;
+}
+
+bool KJQOnedRowDecoder::ReadUnitMatchWidths(const OnedUnit& unit, bool rightTable, UnitMatchFormat& kept,
+                                            UnitMatchWidths& read)
+{
     PatternTable* table = decoder->GetCurrentPatternTable(rightTable, 0, -1);
     const int count = unit.endIdx - unit.startIdx + 1;
-    if (fragment == nullptr || table == nullptr || unit.startIdx < 0 ||
+    if (decoder->mFragmentDecoder == nullptr || table == nullptr || unit.startIdx < 0 ||
         unit.endIdx >= static_cast<int>(segments.size()) || count != table->elementCount ||
         count > OnedPattern::kMaxElements)
-        return 0;
-    UnitMatchFormat& row = *kept;
-    if (!row.filled) {
-        FillFormatInfo(*this, row.info, format, &row.averModule);
-        row.filled = true;
+        return false;
+    if (!kept.filled) {
+        FillFormatInfo(*this, kept.info, format, &kept.averModule);
+        kept.filled = true;
     }
     // The widths as the character search measures them: they read the
     // row's amendments alone, which the edits of the record below leave.
-    const PatternFormatInfo& rowInfo = row.info;
-    const float averModule = row.averModule;
-    int widths[OnedPattern::kMaxElements];
+    const PatternFormatInfo& rowInfo = kept.info;
+    const float averModule = kept.averModule;
     int sum = 0;
     for (int k = 0; k < count; ++k) {
         const int w = KJQIFragmentDecoder::MatchedWidth(segments[static_cast<size_t>(unit.startIdx + k)], rowInfo,
                                                         averModule);
         if (w <= 0)
-            return 0;
-        widths[k] = w;
+            return false;
+        read.widths[k] = w;
         sum += w;
     }
+    read.table = table;
+    read.count = count;
+    read.sum = sum;
+    return true;
+}
+
+int KJQOnedRowDecoder::MatchReadWidths(const OnedUnit& unit, const UnitMatchWidths& read, int patternIndex,
+                                       const UnitMatchFormat& kept)
+{
+    const PatternFormatInfo& rowInfo = kept.info;
+    const PatternTable& table = *read.table;
     // Most characters other rows read fail these widths on some element.
-    if (DigitMissesPattern(rowInfo, *table, widths, patternIndex, sum))
+    if (DigitMissesPattern(rowInfo, table, read.widths, patternIndex, read.sum))
         return 0;
     PatternFormatInfo formatInfo = rowInfo;
     if (format == BF_CODE_128)
@@ -477,10 +492,14 @@ int KJQOnedRowDecoder::MatchUnitAgainstPattern(const OnedUnit& unit, int pattern
     info.decoder = decoder;
     info.segments = &segments;
     info.formatInfo = &formatInfo;
-    info.table = table;
+    info.table = read.table;
+    // The score may work on the widths it is given: the read ones serve the
+    // unit's other matches.
+    int widths[OnedPattern::kMaxElements];
+    std::copy(read.widths, read.widths + read.count, widths);
     // The score reads the decoder, the format info and the table alone: the
     // non-standard guard patterns, which only guard searches read, are left out.
-    return fragment->GetPatternMatchScore(info, widths, patternIndex);
+    return decoder->mFragmentDecoder->GetPatternMatchScore(info, widths, patternIndex);
 }
 
 void KJQOnedRowDecoder::PlaceAll(const ContinousOnedUnit& run)

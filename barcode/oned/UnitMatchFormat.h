@@ -1,5 +1,6 @@
 #pragma once
 
+#include "oned/OnedPattern.h"
 #include "oned/PatternFormatInfo.h"
 
 namespace veltrosan {
@@ -12,6 +13,17 @@ struct UnitMatchFormat {
     PatternFormatInfo info;
     float averModule = 0.0f;
     bool filled = false;
+};
+
+struct PatternTable;
+
+// A unit's widths as a unit match measures them, read once for the unit's
+// matches against several characters of the table.
+struct UnitMatchWidths {
+    PatternTable* table = nullptr;
+    int widths[OnedPattern::kMaxElements];
+    int count = 0;
+    int sum = 0;
 };
 
 }  // namespace kjq
