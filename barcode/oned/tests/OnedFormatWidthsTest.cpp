@@ -151,9 +151,11 @@ TEST(OnedFormatWidths, SearchesFollowEveryChangeOfTheStatistics)
     }
 }
 
-// The rescoring reads a row's widths once for all its cross matches: each
+// The rescoring reads a row's widths once for all its cross matches, and a
+// unit's widths once for all the characters it is matched against: each
 // character unit scored against every row of its table, with the widths kept
-// from the row's first match, scores as with the widths read afresh.
+// from the row's first match or the unit's widths read before, scores as
+// with the widths read afresh.
 TEST(OnedFormatWidths, WidthsKeptForARowsUnitMatchesScoreAsFreshOnes)
 {
     const struct {
@@ -182,9 +184,13 @@ TEST(OnedFormatWidths, WidthsKeptForARowsUnitMatchesScoreAsFreshOnes)
                     continue;
                 const PatternTable* table = decoder.GetCurrentPatternTable(right, 0, -1);
                 ASSERT_NE(table, nullptr) << code.data;
+                UnitMatchWidths read;
+                const bool readable = row->ReadUnitMatchWidths(unit, right, kept, read);
                 for (int p = 0; p < table->patternCount; ++p) {
                     const int fresh = row->MatchUnitAgainstPattern(unit, p, right);
                     EXPECT_EQ(row->MatchUnitAgainstPattern(unit, p, right, &kept), fresh) << code.data << " row " << p;
+                    EXPECT_EQ(readable ? row->MatchReadWidths(unit, read, p, kept) : 0, fresh)
+                        << code.data << " row " << p << " from the widths read once";
                     matched += fresh > 0 ? 1 : 0;
                 }
             }
