@@ -190,8 +190,6 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
         if (crossMatch) {
             for (const auto& vote : votes) {
                 const OnedUnit& unit = mUnitPool[static_cast<size_t>(vote.second)];
-                KJQOnedRowDecoder& row = *mDecodeRows[vote.first];
-                UnitMatchFormat& rowFormat = rowFormats[vote.first];
                 // The unit's widths are measured at its first match and
                 // serve the others: a vote matches about two characters.
                 int readable = -1;
@@ -201,6 +199,8 @@ void KJQOnedDecoder::ReCalculateDecodeResultScore()
                         carried = unit.candidates[k].charIdx == g.pattern.charIdx;
                     if (carried)
                         continue;
+                    KJQOnedRowDecoder& row = *mDecodeRows[vote.first];
+                    UnitMatchFormat& rowFormat = rowFormats[vote.first];
                     if (readable < 0)
                         readable = row.ReadUnitMatchWidths(unit, rightTable, rowFormat, read) ? 1 : 0;
                     const int score = readable != 0 ? row.MatchReadWidths(unit, read, g.pattern.charIdx, rowFormat) : 0;
