@@ -235,10 +235,11 @@ bool KJQDirectScanLocatorBase::ColumnHasFewerRuns(const VT_LineSegmentEnhanced& 
 void KJQDirectScanLocatorBase::RunSequence(const int* runs, int s, const std::vector<int>& extraRuns,
                                            std::vector<int>& seq)
 {
-    seq.clear();
+    // Sized once: the list is rebuilt for every window of equal runs.
+    seq.resize(8 + extraRuns.size());
     for (int k = 0; k < 8; ++k)
-        seq.push_back(runs[(s + k) % 8]);
-    seq.insert(seq.end(), extraRuns.begin(), extraRuns.end());
+        seq[static_cast<size_t>(k)] = runs[(s + k) % 8];
+    std::copy(extraRuns.begin(), extraRuns.end(), seq.begin() + 8);
 }
 
 bool KJQDirectScanLocatorBase::ShiftOverRuns(VT_LineSegmentEnhanced& line, const std::vector<int>& seq, int t,
@@ -307,6 +308,10 @@ int KJQDirectScanLocatorBase::ExtendToFindEqualRatio(const VTMatrix* bin, std::v
                                                      int& endX, int refWidth, int tolerance, float& meanDeviation)
 {
     extraRuns.clear();
+    // Room for a usual stretch of equal runs at once, not a regrowth at
+    // every doubling.
+    if (extraRuns.capacity() < 64)
+        extraRuns.reserve(64);
     meanDeviation = 0.0f;
     if (row < 0 || row >= bin->rows())
         return 0;
