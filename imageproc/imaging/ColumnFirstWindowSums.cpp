@@ -6,6 +6,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "falvex/Avx2Usable.h"
+
 namespace veltrosan {
 
 namespace {
@@ -17,11 +19,93 @@ void AddRow(T* sums, const unsigned char* row, int width)
         sums[x] = static_cast<T>(sums[x] + row[x]);
 }
 
+#if KIT_AVX2_TARGET
+// MoveDownVectors on 32-bit sums sixteen pixels a step.
+__attribute__((target("avx2"))) int MoveDownAvx2(int* sums, const unsigned char* entering, const unsigned char* leaving,
+                                                 int width)
+{
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i d =
+            _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x))),
+                             _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x))));
+        __m256i* low = reinterpret_cast<__m256i*>(sums + x);
+        __m256i* high = reinterpret_cast<__m256i*>(sums + x + 8);
+        _mm256_storeu_si256(low, _mm256_add_epi32(_mm256_loadu_si256(low),
+                                                  _mm256_cvtepi16_epi32(_mm256_castsi256_si128(d))));
+        _mm256_storeu_si256(high, _mm256_add_epi32(_mm256_loadu_si256(high),
+                                                   _mm256_cvtepi16_epi32(_mm256_extracti128_si256(d, 1))));
+    }
+    return x;
+}
+
+// The same on 16-bit sums.
+__attribute__((target("avx2"))) int MoveDownAvx2(std::uint16_t* sums, const unsigned char* entering,
+                                                 const unsigned char* leaving, int width)
+{
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        __m256i* at = reinterpret_cast<__m256i*>(sums + x);
+        const __m256i in = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entering + x)));
+        const __m256i out = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(leaving + x)));
+        _mm256_storeu_si256(at, _mm256_sub_epi16(_mm256_add_epi16(_mm256_loadu_si256(at), in), out));
+    }
+    return x;
+}
+
+// Eight differences, each half of four prefix-summed within itself, as
+// running sums from base into out; base moves on by their total, added
+// apart from the sums stored, so that one addition a step waits on the last.
+__attribute__((target("avx2"))) inline void StoreRunningSums(__m256i d, __m256i& base, int* out)
+{
+    const __m256i lowTotal = _mm256_shuffle_epi32(d, 0xFF);
+    d = _mm256_add_epi32(d, _mm256_permute2x128_si256(lowTotal, lowTotal, 0x08));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_add_epi32(base, d));
+    base = _mm256_add_epi32(base, _mm256_permutevar8x32_epi32(d, _mm256_set1_epi32(7)));
+}
+
+// SlideVectors on 32-bit columns eight differences a step.
+__attribute__((target("avx2"))) int SlideAvx2(const int* columns, int window, int* out, int width, int x, int& s)
+{
+    __m256i base = _mm256_set1_epi32(s);
+    for (; x + 8 <= width; x += 8) {
+        __m256i d = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x - 1 + window)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x - 1)));
+        d = _mm256_add_epi32(d, _mm256_slli_si256(d, 4));
+        StoreRunningSums(_mm256_add_epi32(d, _mm256_slli_si256(d, 8)), base, out + x);
+    }
+    s = _mm256_cvtsi256_si32(base);
+    return x;
+}
+
+// SlideVectors on 16-bit columns sixteen differences a step, prefix-summed
+// by fours in 16 bits as there, then widened.
+__attribute__((target("avx2"))) int SlideAvx2(const std::uint16_t* columns, int window, int* out, int width, int x,
+                                              int& s)
+{
+    __m256i base = _mm256_set1_epi32(s);
+    for (; x + 16 <= width; x += 16) {
+        __m256i d = _mm256_sub_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x - 1 + window)),
+                                     _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + x - 1)));
+        d = _mm256_add_epi16(d, _mm256_slli_epi64(d, 16));
+        d = _mm256_add_epi16(d, _mm256_slli_epi64(d, 32));
+        StoreRunningSums(_mm256_cvtepi16_epi32(_mm256_castsi256_si128(d)), base, out + x);
+        StoreRunningSums(_mm256_cvtepi16_epi32(_mm256_extracti128_si256(d, 1)), base, out + x + 8);
+    }
+    s = _mm256_cvtsi256_si32(base);
+    return x;
+}
+#endif
+
 #if defined(__SSE2__)
 // The vector part of MoveDown on 32-bit sums; returns where it stopped. Each
 // difference lies within +-255: formed in 16 bits, widened with its sign.
 int MoveDownVectors(int* sums, const unsigned char* entering, const unsigned char* leaving, int width)
 {
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        return MoveDownAvx2(sums, entering, leaving, width);
+#endif
     const __m128i zero = _mm_setzero_si128();
     auto add = [](int* at, __m128i d16, bool high) {
         const __m128i pairs = high ? _mm_unpackhi_epi16(d16, d16) : _mm_unpacklo_epi16(d16, d16);
@@ -45,6 +129,10 @@ int MoveDownVectors(int* sums, const unsigned char* entering, const unsigned cha
 // The same on 16-bit sums, which the differences wrap to exactly.
 int MoveDownVectors(std::uint16_t* sums, const unsigned char* entering, const unsigned char* leaving, int width)
 {
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        return MoveDownAvx2(sums, entering, leaving, width);
+#endif
     const __m128i zero = _mm_setzero_si128();
     int x = 0;
     for (; x + 16 <= width; x += 16) {
@@ -65,6 +153,10 @@ int MoveDownVectors(std::uint16_t* sums, const unsigned char* entering, const un
 // register onto the running sum, which stays broadcast to every lane.
 int SlideVectors(const int* columns, int window, int* out, int width, int x, int& s)
 {
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        return SlideAvx2(columns, window, out, width, x, s);
+#endif
     __m128i base = _mm_set1_epi32(s);
     for (; x + 4 <= width; x += 4) {
         __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x - 1 + window)),
@@ -84,6 +176,10 @@ int SlideVectors(const int* columns, int window, int* out, int width, int x, int
 // running sums stay within 4 * 32 * 255 < 2^15.
 int SlideVectors(const std::uint16_t* columns, int window, int* out, int width, int x, int& s)
 {
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        return SlideAvx2(columns, window, out, width, x, s);
+#endif
     __m128i base = _mm_set1_epi32(s);
     for (; x + 8 <= width; x += 8) {
         __m128i d = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns + x - 1 + window)),
