@@ -13,6 +13,7 @@
 #include "VTOpenCvGuard.h"
 #include "VTWindowSumRows.h"
 #include "WindowSumLanes.h"
+#include "falvex/Avx2Usable.h"
 #include "falvex/VT_BoxFilter.h"
 #include "ostrune/PerThread.h"
 
@@ -20,6 +21,26 @@
 namespace veltrosan {
 
 namespace {
+
+#if KIT_AVX2_TARGET
+// The whole-number rows of MeanComparison sixteen pixels a step with AVX2;
+// where it stopped.
+__attribute__((target("avx2"))) int ShortLanesRowAvx2(const unsigned char* p, const int* sums, unsigned char* out,
+                                                      int width, int area, int offset, unsigned char whenBelow,
+                                                      unsigned char otherwise)
+{
+    const __m256i areaLanes = _mm256_set1_epi32(area);
+    const __m256i offsetLanes = _mm256_set1_epi32(offset);
+    const __m128i below = _mm_set1_epi8(static_cast<char>(whenBelow));
+    const __m128i other = _mm_set1_epi8(static_cast<char>(otherwise));
+    int x = 0;
+    for (; x + 16 <= width; x += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_blendv_epi8(other, below,
+                                         WindowSumLanesShortAvx2<false>(p + x, sums + x, areaLanes, offsetLanes)));
+    return x;
+}
+#endif
 
 // Sets a pixel where its window sum s is below N * (p + d), that is where
 // p + d exceeds the exact window mean.
@@ -56,6 +77,10 @@ public:
                              _mm_or_si128(_mm_and_si128(mask, below), _mm_andnot_si128(mask, other)));
         };
         if (m_short) {
+#if KIT_AVX2_TARGET
+            if (Avx2Usable())
+                x = ShortLanesRowAvx2(p, sums, out, width, m_shortArea, m_shortOffset, m_whenBelow, m_otherwise);
+#endif
             const __m128i area = _mm_set1_epi32(m_shortArea);
             const __m128i offset = _mm_set1_epi16(m_shortOffset);
             for (; x + 16 <= width; x += 16)

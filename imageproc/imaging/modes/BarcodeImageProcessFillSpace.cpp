@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "falvex/Avx2Usable.h"
 #include "falvex/VTColor.h"
 #include "imaging/VTWindowSumRows.h"
 #include "imaging/WindowSumLanes.h"
@@ -95,6 +96,22 @@ int RangeThreshold(int mean, int maximum)
     return std::max(t, 1);
 }
 
+#if KIT_AVX2_TARGET
+// NearMeanMask's whole-number rows sixteen pixels a step with AVX2; where it
+// stopped.
+__attribute__((target("avx2"))) int NearMeanBitsAvx2(const unsigned char* g, const int* sums, uint16_t* bits, int cols,
+                                                     int area)
+{
+    const __m256i areaLanes = _mm256_set1_epi32(area);
+    const __m256i offset = _mm256_set1_epi32(-15);
+    int x = 0;
+    for (; x + 16 <= cols; x += 16)
+        bits[x >> 4] =
+            static_cast<uint16_t>(_mm_movemask_epi8(WindowSumLanesShortAvx2<true>(g + x, sums + x, areaLanes, offset)));
+    return x;
+}
+#endif
+
 // Whether each pixel lies less than 15 levels above its window mean, that is
 // (g - 15) * area < window sum: all the filler needs of the sums, one bit a
 // pixel instead of four bytes.
@@ -125,6 +142,10 @@ public:
         int x = 0;
 #if defined(__SSE2__)
         if (m_short) {
+#if KIT_AVX2_TARGET
+            if (Avx2Usable())
+                x = NearMeanBitsAvx2(g, sums, bits, cols, static_cast<int>(m_area));
+#endif
             const __m128i area = _mm_set1_epi32(static_cast<int>(m_area));
             const __m128i offset = _mm_set1_epi16(-15);
             for (; x + 16 <= cols; x += 16)

@@ -4,6 +4,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "falvex/Avx2Usable.h"
 #include "imaging/WindowSumLanes.h"
 
 using namespace veltrosan;
@@ -11,8 +12,18 @@ using namespace veltrosan;
 #if defined(__SSE2__)
 namespace {
 
+#if KIT_AVX2_TARGET
+template <bool Above>
+__attribute__((target("avx2"))) void StoreShortLanesAvx2(const unsigned char* p, const int* sums, int area, int offset,
+                                                         unsigned char* lanes)
+{
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes),
+                     WindowSumLanesShortAvx2<Above>(p, sums, _mm256_set1_epi32(area), _mm256_set1_epi32(offset)));
+}
+#endif
+
 // The lanes of sixteen pixels whose sums lie just below, at and just above
-// area * (p + offset), from both ways of taking them, against the sums
+// area * (p + offset), from every way of taking them, against the sums
 // compared one by one.
 template <bool Above>
 void ExpectLanesOfSums(long long area, long long offset, cv::RNG& rng)
@@ -23,7 +34,13 @@ void ExpectLanesOfSums(long long area, long long offset, cv::RNG& rng)
         p[i] = static_cast<unsigned char>(i < 2 ? (i == 0 ? 0 : 255) : rng.uniform(0, 256));
         sums[i] = static_cast<int>(area * (p[i] + offset) + (i % 3) - 1);
     }
-    alignas(16) unsigned char lanes[2][16];
+    alignas(16) unsigned char lanes[3][16];
+    bool wide = false;
+#if KIT_AVX2_TARGET
+    wide = ShortLanesServe(area, offset) && Avx2Usable();
+    if (wide)
+        StoreShortLanesAvx2<Above>(p, sums, static_cast<int>(area), static_cast<int>(offset), lanes[2]);
+#endif
     const bool inFloat = area * 255 < (1LL << 24) && std::llabs(area * offset) < (1LL << 24) &&
                          std::llabs(area * (255 + offset)) < (1LL << 24);
     if (ShortLanesServe(area, offset))
@@ -42,6 +59,9 @@ void ExpectLanesOfSums(long long area, long long offset, cv::RNG& rng)
         }
         if (inFloat) {
             EXPECT_EQ(lanes[1][i], expected) << "float, area " << area << " offset " << offset << " lane " << i;
+        }
+        if (wide) {
+            EXPECT_EQ(lanes[2][i], expected) << "wide, area " << area << " offset " << offset << " lane " << i;
         }
     }
 }
