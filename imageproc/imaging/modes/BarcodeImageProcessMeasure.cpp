@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "falvex/Avx2Usable.h"
 #include "falvex/ContourptsAndHierarchySet.h"
 #include "ostrune/VTQuad.h"
 
@@ -130,6 +131,87 @@ constexpr std::array<MiddleSumsBlock, kChainedCuts> kChainedBlocks =
     ChainedBlocks(std::make_index_sequence<kChainedCuts>());
 #endif
 
+#if KIT_AVX2_TARGET
+constexpr int kByteCountRows = 255;  // rows counted in a byte lane before it is widened
+constexpr int kSelectedRows = 32767;  // rows counted in a 16-bit signed lane
+
+// MiddleSumByHistogram of the 32 columns from top on, for any cut below half
+// of at most kSelectedRows rows. Each column's cut-th smallest value t is
+// found a bit at a time, most significant first, as the largest trial with
+// fewer than cut pixels below it; its cut-th largest u likewise as 255 less
+// that of 255 - p. The middle then sums to the pixels clamped to t..u less
+// cut * (t + u): the cut smallest count t each, the cut largest u each.
+__attribute__((target("avx2"))) void MiddleSums32(const unsigned char* top, size_t step, int count, int cut,
+                                                  int* sums)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i ones = _mm256_set1_epi8(-1);
+    const __m256i atLeast = _mm256_set1_epi16(static_cast<short>(count - cut));
+    __m256i low = zero;   // t's bits found so far
+    __m256i high = zero;  // and those of 255 - u
+    for (int bit = 128; bit > 0; bit >>= 1) {
+        const __m256i lowTrial = _mm256_or_si256(low, _mm256_set1_epi8(static_cast<char>(bit)));
+        const __m256i highTrial = _mm256_or_si256(high, _mm256_set1_epi8(static_cast<char>(bit)));
+        // Pixels at or above each trial, in 16-bit lanes of bytes 0-7 and 8-15 of each half.
+        __m256i lowCounts[2] = {zero, zero}, highCounts[2] = {zero, zero};
+        const unsigned char* p = top;
+        for (int y = 0; y < count;) {
+            const int end = std::min(count, y + kByteCountRows);
+            __m256i lowBytes = zero, highBytes = zero;
+            for (; y < end; ++y, p += step) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+                const __m256i w = _mm256_xor_si256(v, ones);
+                lowBytes = _mm256_sub_epi8(lowBytes, _mm256_cmpeq_epi8(_mm256_max_epu8(v, lowTrial), v));
+                highBytes = _mm256_sub_epi8(highBytes, _mm256_cmpeq_epi8(_mm256_max_epu8(w, highTrial), w));
+            }
+            lowCounts[0] = _mm256_add_epi16(lowCounts[0], _mm256_unpacklo_epi8(lowBytes, zero));
+            lowCounts[1] = _mm256_add_epi16(lowCounts[1], _mm256_unpackhi_epi8(lowBytes, zero));
+            highCounts[0] = _mm256_add_epi16(highCounts[0], _mm256_unpacklo_epi8(highBytes, zero));
+            highCounts[1] = _mm256_add_epi16(highCounts[1], _mm256_unpackhi_epi8(highBytes, zero));
+        }
+        // Fewer than cut below is more than count - cut at or above.
+        low = _mm256_blendv_epi8(low, lowTrial,
+                                 _mm256_packs_epi16(_mm256_cmpgt_epi16(lowCounts[0], atLeast),
+                                                    _mm256_cmpgt_epi16(lowCounts[1], atLeast)));
+        high = _mm256_blendv_epi8(high, highTrial,
+                                  _mm256_packs_epi16(_mm256_cmpgt_epi16(highCounts[0], atLeast),
+                                                     _mm256_cmpgt_epi16(highCounts[1], atLeast)));
+    }
+    const __m256i u = _mm256_xor_si256(high, ones);
+    // The clamped sums in 32-bit lanes of bytes 0-3, 4-7, 8-11 and 12-15 of each half.
+    __m256i totals[4] = {zero, zero, zero, zero};
+    const unsigned char* p = top;
+    for (int y = 0; y < count;) {
+        const int end = std::min(count, y + kChainedRows);
+        __m256i first = zero, second = zero;
+        for (; y < end; ++y, p += step) {
+            const __m256i v = _mm256_min_epu8(
+                _mm256_max_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), low), u);
+            first = _mm256_add_epi16(first, _mm256_unpacklo_epi8(v, zero));
+            second = _mm256_add_epi16(second, _mm256_unpackhi_epi8(v, zero));
+        }
+        totals[0] = _mm256_add_epi32(totals[0], _mm256_unpacklo_epi16(first, zero));
+        totals[1] = _mm256_add_epi32(totals[1], _mm256_unpackhi_epi16(first, zero));
+        totals[2] = _mm256_add_epi32(totals[2], _mm256_unpacklo_epi16(second, zero));
+        totals[3] = _mm256_add_epi32(totals[3], _mm256_unpackhi_epi16(second, zero));
+    }
+    const __m256i ends16[2] = {_mm256_add_epi16(_mm256_unpacklo_epi8(low, zero), _mm256_unpacklo_epi8(u, zero)),
+                               _mm256_add_epi16(_mm256_unpackhi_epi8(low, zero), _mm256_unpackhi_epi8(u, zero))};
+    const __m256i cuts = _mm256_set1_epi32(cut);
+    alignas(32) int lanes[4][8];
+    for (int k = 0; k < 4; ++k) {
+        const __m256i ends = (k & 1) ? _mm256_unpackhi_epi16(ends16[k >> 1], zero)
+                                     : _mm256_unpacklo_epi16(ends16[k >> 1], zero);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes[k]),
+                           _mm256_sub_epi32(totals[k], _mm256_mullo_epi32(ends, cuts)));
+    }
+    for (int half = 0; half < 2; ++half)
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 4; ++i)
+                sums[16 * half + 4 * k + i] = lanes[k][4 * half + i];
+}
+#endif
+
 }  // namespace
 
 VTArrayRef<double> VT_ImageProcess::GetImgGrayProjection(VTMatrix* image, int firstColumn, int lastColumn,
@@ -174,6 +256,15 @@ VTArrayRef<double> VT_ImageProcess::GetImgGrayProjection(VTMatrix* image, int fi
         for (int x = 0; x < width; x += 16) {
             const int at = std::min(x, width - 16);
             kChainedBlocks[static_cast<size_t>(cut - 1)](top + at, step, count, sums.data() + at);
+        }
+        done = width;
+    }
+#endif
+#if KIT_AVX2_TARGET
+    if (done == 0 && width >= 32 && count <= kSelectedRows && Avx2Usable()) {
+        for (int x = 0; x < width; x += 32) {
+            const int at = std::min(x, width - 32);
+            MiddleSums32(top + at, step, count, cut, sums.data() + at);
         }
         done = width;
     }

@@ -167,15 +167,20 @@ TEST(GetImgGrayProjection, PlainAndTrimmedMeans)
 // left when a tenth (at least one) of the darkest and of the lightest go.
 TEST(GetImgGrayProjection, WindowsMatchSortedColumns)
 {
-    cv::Mat m(200, 31, CV_8UC1);
+    cv::Mat m(320, 75, CV_8UC1);
     cv::randu(m, cv::Scalar(0), cv::Scalar(256));
-    m(cv::Rect(5, 0, 3, 200)).setTo(7);  // a column of one value, ties everywhere
-    m(cv::Rect(12, 0, 1, 200)).setTo(255);  // the largest sums
+    m(cv::Rect(5, 0, 3, 320)).setTo(7);  // a column of one value, ties everywhere
+    m(cv::Rect(12, 0, 1, 320)).setTo(255);  // the largest sums
+    m(cv::Rect(40, 0, 1, 320)).setTo(0);  // the smallest
+    m(cv::Rect(44, 0, 2, 160)).setTo(128);  // half of one value, half noise
     VTMatrix image(m);
-    // Up to 165 rows cut at most 16 at each end, 166 and more at least 17.
-    const int windows[][4] = {{0, 30, 0, 39},   {3, 9, 2, 2},     {0, 4, 10, 11},  {1, 1, 5, 7},
-                              {6, 20, 0, 8},    {10, 30, 3, 12},  {0, 30, 13, 35}, {0, 30, 0, 164},
-                              {1, 17, 35, 199}, {0, 30, 20, 185}, {0, 30, 0, 199}};
+    // Up to 165 rows cut at most 16 at each end, 166 and more at least 17;
+    // windows 32 and more wide, some over 257 rows high.
+    const int windows[][4] = {{0, 30, 0, 39},    {3, 9, 2, 2},       {0, 4, 10, 11},   {1, 1, 5, 7},
+                              {6, 20, 0, 8},     {10, 30, 3, 12},    {0, 30, 13, 35},  {0, 30, 0, 164},
+                              {1, 17, 35, 199},  {0, 30, 20, 185},   {0, 30, 0, 199},  {0, 74, 0, 319},
+                              {0, 31, 0, 199},   {3, 60, 17, 300},   {0, 40, 100, 271}, {20, 74, 0, 257},
+                              {30, 74, 150, 170}};
     for (const auto& w : windows) {
         const int count = w[3] - w[2] + 1;
         const VTArrayRef<double> plain = VT_ImageProcess::GetImgGrayProjection(&image, w[0], w[1], w[2], w[3], false);
