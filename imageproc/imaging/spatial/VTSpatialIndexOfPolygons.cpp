@@ -109,6 +109,9 @@ void VTSpatialIndexOfPolygons::SumUpNumOfPolygonsInAllLevel()
         for (int c = 0; c < GetLevelColsByLevel(0); ++c) {
             PolygonsInfoForSpatialIndex& block = grid[0][r][c];
             block.count = static_cast<int>(block.ids.size());
+            // An empty block adds nothing to the levels above.
+            if (block.count == 0)
+                continue;
             for (int l = 1; l < levels; ++l)
                 grid[l][r >> l][c >> l].count += block.count;
         }
