@@ -153,10 +153,35 @@ __attribute__((target("avx2"))) uint32_t SwapWide(const unsigned char* raw, int 
 }
 #endif
 
-// The high byte of each big-endian 16-bit sample, sixteen at a time.
-void StoreHighBytes(const unsigned char* raw, uint32_t width, unsigned char* out)
+#if KIT_AVX2_TARGET
+// From sample 0, the high bytes of 32 samples a step; where it stopped.
+__attribute__((target("avx2"))) uint32_t StoreHighBytesWide(const unsigned char* raw, uint32_t width,
+                                                            unsigned char* out)
 {
     uint32_t x = 0;
+    const __m256i low = _mm256_set1_epi16(0xFF);
+    for (; x + 32 <= width; x += 32) {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw + 2 * x));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(raw + 2 * x + 32));
+        // Packed within halves: the second and third quarters trade places.
+        const __m256i packed = _mm256_packus_epi16(_mm256_and_si256(first, low), _mm256_and_si256(second, low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0)));
+    }
+    return x;
+}
+#endif
+
+// The high byte of each big-endian 16-bit sample, sixteen at a time.
+void StoreHighBytes(const unsigned char* raw, uint32_t width, unsigned char* out, bool wide)
+{
+    uint32_t x = 0;
+#if KIT_AVX2_TARGET
+    if (wide)
+        x = StoreHighBytesWide(raw, width, out);
+#else
+    (void)wide;
+#endif
     const __m128i low = _mm_set1_epi16(0xFF);
     for (; x + 16 <= width; x += 16) {
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(raw + 2 * x));
@@ -169,10 +194,10 @@ void StoreHighBytes(const unsigned char* raw, uint32_t width, unsigned char* out
 }
 
 // An undone row as the matrix keeps it.
-void StoreRow(const unsigned char* raw, int channels, int sampleBytes, uint32_t width, unsigned char* out)
+void StoreRow(const unsigned char* raw, int channels, int sampleBytes, uint32_t width, unsigned char* out, bool wide)
 {
     if (sampleBytes == 2) {
-        StoreHighBytes(raw, width, out);
+        StoreHighBytes(raw, width, out, wide);
         return;
     }
     if (channels == 1) {
@@ -181,7 +206,6 @@ void StoreRow(const unsigned char* raw, int channels, int sampleBytes, uint32_t 
     }
     uint32_t x = 0;
 #if KIT_AVX2_TARGET
-    const bool wide = cv::checkHardwareSupport(CV_CPU_AVX2);
     if (wide)
         x = SwapWide(raw, channels, width, out);
 #endif
@@ -223,6 +247,7 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
         return false;
     uint32_t check = 1;
     int status = Z_OK;
+    const bool wide = KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2);
     for (uint32_t y = 0; y < height;) {
         const size_t n = std::min<size_t>(batch, height - y);
         z.next_out = filteredRows.data();
@@ -242,7 +267,7 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
             if (done == 0)
                 return false;
             for (int r = 0; r < done; ++r)
-                StoreRow(rows[r], channels, sampleBytes, width, top + static_cast<std::ptrdiff_t>(y + r) * step);
+                StoreRow(rows[r], channels, sampleBytes, width, top + static_cast<std::ptrdiff_t>(y + r) * step, wide);
             std::swap(prior, rows[done - 1]);
             k += static_cast<size_t>(done);
             y += static_cast<uint32_t>(done);

@@ -255,14 +255,15 @@ void ExpectAsLibpng(const Bytes& file, bool plain, const std::string& dir)
 
 // Every filter on grey, colour and colour with alpha, and on 16-bit grey,
 // at widths around the 4-byte pixel loads, the 5- and 4-pixel stores and
-// the 16 high bytes stored at once, in data chunks from one byte long
+// the 16 or 32 high bytes stored at once, in data chunks from one byte long
 // (header and checksum split across chunks) to one chunk.
 TEST(PngImageData, EveryFilterAndLayoutDecodesAsLibpng)
 {
     const iotest::TempDir temp;
     const struct {
         uint32_t width, height;
-    } sizes[] = {{1, 1}, {1, 6}, {2, 5}, {3, 5}, {5, 4}, {6, 7}, {7, 5}, {11, 3}, {16, 4}, {17, 3}, {37, 23}, {301, 9}};
+    } sizes[] = {{1, 1}, {1, 6},  {2, 5},  {3, 5},   {5, 4},  {6, 7}, {7, 5},
+                 {11, 3}, {16, 4}, {17, 3}, {32, 3}, {37, 23}, {64, 2}, {301, 9}};
     // Without OpenCV's optimisations the byte-by-byte paths serve.
     for (bool wide : {true, false}) {
         cv::setUseOptimized(wide);
