@@ -1,12 +1,10 @@
-// Turning the result list into text: unit-size plausibility, characters from
-// patterns, and the search over ambiguous units.
+// Turning the result list into text: characters from patterns and the
+// search over ambiguous units.
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <vector>
 
-#include "api/KJQ_CodeArea.h"
 #include "falvex/BarcodeFormats.h"
 #include "falvex/VTDataPriorIterater.h"
 #include "oned/ChoiceScores.h"
@@ -114,11 +112,6 @@ bool IsEanUpc(std::uint64_t format)
     return format != 0 && (format & ~kEanUpcMask) == 0;
 }
 
-int Length(const OnedUnit& unit)
-{
-    return unit.endIdx - unit.startIdx;
-}
-
 bool IsGuard(const OnedUnit& unit)
 {
     return unit.status == OUS_START || unit.status == OUS_STOP;
@@ -134,113 +127,12 @@ bool HasCharacter(const OnedUnit& unit, char c)
     return false;
 }
 
-// Code 39 in any of its readings (Full ASCII, Code 32) and nothing else.
-bool IsCode39Reading(std::uint64_t format)
-{
-    constexpr std::uint64_t kCode39Family = BF_CODE_39 | BF_CODE_39_EXTENDED | BF_CODE_32;
-    return (format & BF_CODE_39) != 0 && (format & ~kCode39Family) == 0;
-}
-
-// Code 39 characters are all three wide and six narrow elements long, so the
-// characters of one reading are equally long; perspective changes that only
-// gradually along the code. Codabar characters have two or three wide of
-// seven elements, a sixth longer at most. Characters two apart that differ by
-// half or more come from rows of different scales joined at one place: such
-// a reading repeats or drops characters, and without a check character
-// nothing else would refuse it.
-bool EvenCharacterLengths(const std::vector<int>& lengths)
-{
-    constexpr double kMaxRatio = 1.5;
-    for (size_t k = 0; k + 2 < lengths.size(); ++k) {
-        const double a = lengths[k] + 1.0, b = lengths[k + 2] + 1.0;
-        if (std::max(a, b) > kMaxRatio * std::min(a, b))
-            return false;
-    }
-    return true;
-}
-
-// Every EAN/UPC digit is seven modules wide and every Code 128 character
-// eleven, so two neighbours differ by little more than where their edges
-// fell: a quarter of the shorter and two pixels. A wider step comes from
-// another code's elements cut into characters (a Matrix 2 of 5 symbol read
-// light on dark gave UPC-E digits of six and nine modules side by side; the
-// 43 elements of an EAN-8 passed as four Code 128 characters of 7 to 11 of
-// its modules). Half the shorter stays the bound at any size, and the only
-// one when the pixel's length is unknown (zero).
-bool EvenNeighbourCharacters(int la, int lb, double pixel)
-{
-    const double shorter = std::min(la, lb) + 1.0;
-    const double allowed = pixel > 0.0 ? std::min(0.5 * shorter, 0.25 * shorter + 2.0 * pixel) : 0.5 * shorter;
-    return std::abs(la - lb) <= allowed;
-}
-
 int Blend(int deblurScore, int score)
 {
     return static_cast<int>(0.5 * deblurScore + 0.5 * score);
 }
 
 }  // namespace
-
-bool KJQOnedDecoderBase::IsValidDecodeResult()
-{
-    const std::vector<int>& list = mDecodeResultUnitIndexes;
-    if (list.empty())
-        return false;
-    const auto unit = [&](size_t k) -> const OnedUnit& { return mUnitPool[static_cast<size_t>(list[k])]; };
-    const size_t n = list.size();
-    const double pixel = mNormalizeLength > 0 ? 10000.0 / mNormalizeLength : 0.0;
-
-    if ((mBarcodeFormat & kEanUpcMask) != 0) {
-        const int m = NormalisedModule();
-        for (size_t k = 0; k + 1 < n; ++k) {
-            const OnedUnit& a = unit(k);
-            const OnedUnit& b = unit(k + 1);
-            const int la = Length(a), lb = Length(b);
-            if ((a.status & 1) && (b.status & 1)) {
-                if (!EvenNeighbourCharacters(la, lb, pixel))
-                    return false;
-                continue;
-            }
-            int factor = 0;
-            if (IsGuard(a) && la > 5 * m)
-                factor = 5;
-            else if (a.status == OUS_MIDDLE && la > 8 * m)
-                factor = 8;
-            if (factor != 0) {
-                const int measured = CalcModuleSize(a.status);
-                if (measured <= 0 || factor * measured < la)
-                    return false;
-            }
-        }
-        const OnedUnit& last = unit(n - 1);
-        if (last.status == OUS_STOP && ((mBarcodeFormat == BF_UPC_E && Length(last) > 9 * m) ||
-                                        (mBarcodeFormat == BF_EAN_8 && Length(last) > 5 * m)))
-            return false;
-    }
-    if (IsCode39Reading(mBarcodeFormat) || mBarcodeFormat == BF_CODABAR) {
-        std::vector<int> lengths;
-        lengths.reserve(n);
-        for (size_t k = 0; k < n; ++k)
-            if (!IsGuard(unit(k)))
-                lengths.push_back(Length(unit(k)));
-        if (!EvenCharacterLengths(lengths))
-            return false;
-    }
-    if ((mBarcodeFormat & BF_CODE_128) && n >= 2) {
-        if (Length(unit(0)) >= 1.4 * Length(unit(n - 1)))
-            return false;
-        // The start and the characters up to the check; the stop is 13 modules.
-        // Units without a measured span (a start or stop taken as given) say nothing.
-        for (size_t k = 0; k + 2 < n; ++k) {
-            const int la = Length(unit(k)), lb = Length(unit(k + 1));
-            if (la > 0 && lb > 0 && !EvenNeighbourCharacters(la, lb, pixel))
-                return false;
-        }
-    }
-    if ((mBarcodeFormat & BF_MSI_CODE) && n >= 2 && Length(unit(0)) > 0.4 * Length(unit(1)))
-        return false;
-    return true;
-}
 
 void KJQOnedDecoderBase::ParseDecodeUnitsToChar(int codeSet, bool flag)
 {
@@ -569,63 +461,6 @@ bool KJQOnedDecoderBase::TryAmbiguousIndexDecode(std::vector<AmbiguousIndexValue
     isComposite = bestComposite;
     score = bestValue;
     return true;
-}
-
-void KJQOnedDecoderBase::GetRawBytes(const std::string& text, VTArrayRef<unsigned char>& bytes)
-{
-    bytes = VTArrayRef<unsigned char>(static_cast<int>(text.size()));
-    for (size_t i = 0; i < text.size(); ++i)
-        bytes[static_cast<int>(i)] = static_cast<unsigned char>(text[i]);
-}
-
-VTRef<zxing::BitMatrix> KJQOnedDecoderBase::GetBitMatrix(const std::vector<int>& widths)
-{
-    long long total = 0;
-    for (int w : widths)
-        total += std::max(0, w);
-    if (mBarcodeFormat == BF_INDUSTRIAL_25) {
-        // Bar widths only, one narrow space after every bar but the last.
-        const long long length = total + static_cast<long long>(widths.size()) - 1;
-        if (widths.empty() || length <= 0 || length > (1 << 20))
-            return {};
-        VTRef<zxing::BitMatrix> row(new zxing::BitMatrix(static_cast<int>(length), 1));
-        int x = 0;
-        for (int w : widths) {
-            for (int k = 0; k < w; ++k)
-                row->set(x++, 0);
-            ++x;
-        }
-        return row;
-    }
-    if (total <= 0 || total > (1 << 20))
-        return {};
-    // ITF pairs arrive interleaved already (the fragment decoder writes the
-    // space digit's widths between its bar digit's).
-    if (mBarcodeFormat == BF_ITF &&
-        (mDecodeResultUnitIndexes.size() % 2 != 0 || widths.size() < 7 || (widths.size() - 7) % 10 != 0))
-        return {};
-    const std::vector<int>& order = widths;
-    const bool startsWithSpace = (mBarcodeFormat & BF_GS1_DATABAR) != 0;
-    VTRef<zxing::BitMatrix> row(new zxing::BitMatrix(static_cast<int>(total), 1));
-    int x = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const bool bar = (i % 2 == 0) != startsWithSpace;
-        for (int k = 0; k < order[i]; ++k, ++x)
-            if (bar)
-                row->set(x, 0);
-    }
-    return row;
-}
-
-int KJQOnedDecoderBase::GetResultAngle(bool reverse) const
-{
-    const KJQ_CodeArea* area = mFromVectorData && mVectorDataCodeArea != nullptr ? mVectorDataCodeArea : mCodeArea;
-    const int a = area != nullptr && area->angle != static_cast<int>(0x80000000) ? area->angle : 0;
-    const int turned = (a + 180) % 360;
-    const int magnitude = std::abs(a);
-    if (magnitude >= 177 && magnitude <= 183)
-        return reverse ? a : turned;
-    return reverse ? turned : a;
 }
 
 }  // namespace kjq
