@@ -1,0 +1,16 @@
+#pragma once
+
+#include "ostrune/VTPoint.h"
+
+namespace veltrosan {
+namespace kjq {
+
+// Whether a point lies on a w by h image; the format rules of the bound
+// detection test moved sides with it.
+inline bool inImage(const VTPoint_<int>& p, int w, int h)
+{
+    return p.x >= 0 && p.y >= 0 && p.x < w && p.y < h;
+}
+
+}  // namespace kjq
+}  // namespace veltrosan
