@@ -76,6 +76,60 @@ __attribute__((target("avx2"))) inline void BlendSixteen(__m256i top, __m256i bo
                      _mm_packus_epi16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
 }
 
+// Sixteen bytes at data + a in the low half and data + b in the high.
+__attribute__((target("avx2"))) inline __m256i LoadTwoSixteen(const unsigned char* a, const unsigned char* b)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), 1);
+}
+
+// The pixel pairs of the sixteen points inside at xy, whose offsets are at
+// offsets, in the top and bottom rows as GatherSixteen reads them, without
+// gathers: where each eight lie on their first's row or the next, within
+// fourteen columns right of it, the three rows' sixteen bytes from the first
+// are loaded, shuffled and picked by row. False otherwise, or where a load
+// starting past readEnd, two rows above the last one that ends in the image,
+// would run past its last pixel.
+__attribute__((target("avx2"))) inline bool NearbySixteen(const unsigned char* data, int step, const short* xy,
+                                                          const __m256i offsets[2], int readEnd, __m256i& top,
+                                                          __m256i& bottom)
+{
+    const int first = _mm256_cvtsi256_si32(offsets[0]);
+    const int ninth = _mm256_cvtsi256_si32(offsets[1]);
+    if (std::max(first, ninth) > readEnd)
+        return false;
+    const __m256i xy0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xy));
+    const __m256i xy1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(xy + 16));
+    // Points inside are not negative: the rows' and columns' steps from the
+    // first as one y << 16 | x lane, less a row step, lie in 0..14 only on
+    // its row or the next.
+    const __m256i d0 = _mm256_sub_epi32(xy0, _mm256_broadcastd_epi32(_mm256_castsi256_si128(xy0)));
+    const __m256i d1 = _mm256_sub_epi32(xy1, _mm256_broadcastd_epi32(_mm256_castsi256_si128(xy1)));
+    const __m256i rowStep = _mm256_set1_epi32(1 << 16);
+    const __m256i x0 = _mm256_andnot_si256(rowStep, d0);
+    const __m256i x1 = _mm256_andnot_si256(rowStep, d1);
+    const __m256i span = _mm256_set1_epi32(14);
+    const __m256i near = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(x0, span), x0),
+                                          _mm256_cmpeq_epi32(_mm256_min_epu32(x1, span), x1));
+    if (_mm256_movemask_epi8(near) != -1)
+        return false;
+    // Byte 2k picks point k's pixel, byte 2k + 1 its right neighbour; lanes
+    // of points on the next row are all ones in next.
+    const __m256i steps = _mm256_permute4x64_epi64(_mm256_packus_epi32(x0, x1), 0xD8);
+    const __m256i picks = _mm256_add_epi16(_mm256_mullo_epi16(steps, _mm256_set1_epi16(0x101)),
+                                           _mm256_set1_epi16(0x100));
+    const __m256i next = _mm256_permute4x64_epi64(
+        _mm256_packs_epi32(_mm256_cmpgt_epi32(d0, span), _mm256_cmpgt_epi32(d1, span)), 0xD8);
+    const unsigned char* a = data + first;
+    const unsigned char* b = data + ninth;
+    const __m256i row0 = _mm256_shuffle_epi8(LoadTwoSixteen(a, b), picks);
+    const __m256i row1 = _mm256_shuffle_epi8(LoadTwoSixteen(a + step, b + step), picks);
+    const __m256i row2 = _mm256_shuffle_epi8(LoadTwoSixteen(a + 2 * step, b + 2 * step), picks);
+    top = _mm256_blendv_epi8(row0, row1, next);
+    bottom = _mm256_blendv_epi8(row1, row2, next);
+    return true;
+}
+
 // The blends of the sixteen points at xy, with their fraction pairs at
 // fractions, into out: false where one blends partly outside, or inside in
 // the last three columns of the last row pair, which four bytes read at
@@ -84,12 +138,18 @@ __attribute__((target("avx2"))) inline void BlendSixteen(__m256i top, __m256i bo
 __attribute__((target("avx2"))) inline bool BlendSixteenAt(const unsigned char* data, int step, const short* xy,
                                                            const unsigned short* fractions, __m256i lastSafe,
                                                            __m256i insideEnd, __m256i toOffset, __m256i borders,
-                                                           bool replicate, unsigned char* out)
+                                                           int readEnd, bool replicate, unsigned char* out)
 {
     const __m256i pair = _mm256_set1_epi32(0xFFFF);
     __m256i offsets[2];
     if (SixteenPointsInside(xy, lastSafe, toOffset, offsets)) {
-        BlendSixteen(GatherSixteen(data, offsets, pair), GatherSixteen(data + step, offsets, pair), fractions, out);
+        __m256i top;
+        __m256i bottom;
+        if (!NearbySixteen(data, step, xy, offsets, readEnd, top, bottom)) {
+            top = GatherSixteen(data, offsets, pair);
+            bottom = GatherSixteen(data + step, offsets, pair);
+        }
+        BlendSixteen(top, bottom, fractions, out);
         return true;
     }
     __m256i inside[2];
@@ -113,16 +173,18 @@ __attribute__((target("avx2"))) int BlendRuns(const unsigned char* data, int ste
     const __m256i toOffset = _mm256_set1_epi32(step << 16 | 1);
     // The border as a pixel pair.
     const __m256i borders = _mm256_set1_epi32(border * 0x101);
+    // Sixteen bytes read two rows below this offset end in the image.
+    const int readEnd = step * (rows - 3) + cols - 16;
     for (; i + 16 <= n; i += 16)
-        if (!BlendSixteenAt(data, step, xy + 2 * i, fractions + i, lastSafe, insideEnd, toOffset, borders, replicate,
-                            out + i))
+        if (!BlendSixteenAt(data, step, xy + 2 * i, fractions + i, lastSafe, insideEnd, toOffset, borders, readEnd,
+                            replicate, out + i))
             return i;
     if (i == n)
         return n;
     const TailCells tail(xy + 2 * i, fractions + i, n - i);
     unsigned char blended[16];
-    if (!BlendSixteenAt(data, step, tail.xy, tail.fractions, lastSafe, insideEnd, toOffset, borders, replicate,
-                        blended))
+    if (!BlendSixteenAt(data, step, tail.xy, tail.fractions, lastSafe, insideEnd, toOffset, borders, readEnd,
+                        replicate, blended))
         return i;
     std::memcpy(out + i, blended, static_cast<size_t>(n - i));
     return n;

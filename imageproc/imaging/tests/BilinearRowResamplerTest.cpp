@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include <opencv2/core.hpp>
@@ -127,5 +129,46 @@ TEST(BilinearRowResampler, RunsInsideBrokenAsOpenCv)
         xy.at<cv::Vec2s>(0, at) = outside[at % 5];
         SCOPED_TRACE("outside at " + std::to_string(at));
         ExpectRemapOf(src, xy, fractions, rng.uniform(0, 256));
+    }
+}
+
+// Rows of smooth maps, as warps make them: steps along a row from a fifth of
+// a pixel to over two, level, tilted a little or a lot and mirrored, over sources
+// from the width a run reads up, alone and part of a wider image, with rows
+// that end on the last row and column where reads of whole rows stop.
+TEST(BilinearRowResampler, SmoothRowsAsOpenCv)
+{
+    cv::RNG rng(17);
+    const cv::Size sizes[] = {{16, 3}, {17, 2}, {20, 5}, {64, 9}, {211, 40}};
+    const double steps[] = {0.2, 0.9, 1.0, 1.3, 2.0, 2.2, -1.0};
+    const double slopes[] = {0.0, 0.01, 0.07, 0.5};
+    for (const cv::Size& size : sizes) {
+        cv::Mat wide(size.height + 3, size.width + 21, CV_8UC1);
+        rng.fill(wide, cv::RNG::UNIFORM, 0, 256);
+        const cv::Mat part = wide(cv::Rect(1, 1, size.width, size.height));
+        const cv::Mat alone = part.clone();
+        for (const cv::Mat* src : {&part, &alone})
+            for (double step : steps)
+                for (double slope : slopes)
+                    for (int row = 0; row < size.height; ++row) {
+                        const int n = rng.uniform(16, 80);
+                        // Start so the row's far end lands on the last column when it can.
+                        const double x0 = step > 0 ? std::max(0.0, size.width - 1.001 - step * (n - 1))
+                                                   : size.width - 1.001;
+                        cv::Mat xy(1, n, CV_16SC2);
+                        cv::Mat fractions(1, n, CV_16UC1);
+                        for (int i = 0; i < n; ++i) {
+                            const double x = x0 + step * i;
+                            const double y = std::min(row + slope * i, size.height - 1.001);
+                            const int fx = cvFloor(x * 32), fy = cvFloor(y * 32);
+                            xy.at<cv::Vec2s>(0, i) =
+                                cv::Vec2s(static_cast<short>(fx >> 5), static_cast<short>(fy >> 5));
+                            fractions.at<unsigned short>(0, i) =
+                                static_cast<unsigned short>((fy & 31) * 32 + (fx & 31));
+                        }
+                        SCOPED_TRACE("step " + std::to_string(step) + " slope " + std::to_string(slope) + " row " +
+                                     std::to_string(row));
+                        ExpectRemapOf(*src, xy, fractions, rng.uniform(0, 256));
+                    }
     }
 }
