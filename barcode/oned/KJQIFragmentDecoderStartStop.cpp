@@ -8,7 +8,6 @@
 #include "oned/DeblurResultBar.h"
 #include "oned/KJQIFragmentDecoder.h"
 #include "oned/KJQOnedDecoderBase.h"
-#include "oned/OneDIntermediateResultInfo.h"
 #include "oned/OnedStartStopPatterns.h"
 #include "oned/PatternFormatInfo.h"
 #include "ostrune/PerThread.h"
@@ -34,32 +33,6 @@ struct StartStopLists {
 namespace {
 
 constexpr int kBar = 255;
-
-bool IsAddOn(std::uint64_t format)
-{
-    return (format & kAddOnFormats) != 0 && (format & ~kAddOnFormats) == 0;
-}
-
-// a / b rounded half away from zero, for a >= 0 and b > 0 (as lround of the
-// quotient, without the library call). The callers' a is a count of runs or
-// the normalised row length, far below where 2a + b would overflow: the
-// division stays in 32 bits.
-int RoundDiv(int a, int b)
-{
-    return (2 * a + b) / (2 * b);
-}
-
-// Score of the first (or last) count widths of a row against a guard row.
-int GuardScore(const KJQIFragmentDecoder::Segments& runs, const int* guard, int count, bool atEnd)
-{
-    if (count <= 0 || static_cast<int>(runs.size()) < count)
-        return 0;
-    int widths[kGuardPatternWidth];
-    const int from = atEnd ? static_cast<int>(runs.size()) - count : 0;
-    for (int i = 0; i < count; ++i)
-        widths[i] = runs[static_cast<size_t>(from + i)].normalizedLength;
-    return KJQIFragmentDecoder::CalculateMatchScore(10, widths, count, guard, 1);
-}
 
 // Runs next to a guard that its own narrow and wide widths come from.
 constexpr int kLocalWidthRuns = 12;
@@ -132,11 +105,6 @@ StartStopLists& ListsOf(const DecodeFragmentInfo& info)
     return info.startStopLists != nullptr ? *info.startStopLists : PerThread<StartStopLists>();
 }
 
-// The matches of a search for every guard of a line, made records after.
-struct AllGuardMatches {
-    std::vector<OnedPattern> found;
-};
-
 // The guard matches among a row's count widths, best first; false for none.
 // Some searches rework the widths in place.
 bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, int* widths, int count,
@@ -207,126 +175,11 @@ bool FindGuardMatches(KJQIFragmentDecoder& fragment, DecodeFragmentInfo& info, i
     }
 }
 
-// The first of count runs from the run at from on, forwards (Step 1) or
-// backwards (Step -1), that passes; -1 where none does. Two runs a round,
-// as the scans mostly go a quarter of a row in. The cursor never leaves the
-// runs or the place just past them: going backwards it sits above the next.
-template <int Step, typename Passes>
-int FirstRunOf(const VT_BinaryImageProbeLine::SegmentInfo* runs, int from, int count, Passes passes)
-{
-    using Run = VT_BinaryImageProbeLine::SegmentInfo;
-    const Run* s = runs + from + (Step > 0 ? 0 : 1);
-    const Run* const pairsEnd = s + Step * (count & ~1);
-    const auto next = [&s](int o) { return Step > 0 ? s + o : s - 1 - o; };
-    const auto indexOf = [runs](const Run* at) { return static_cast<int>(at - runs); };
-    for (; s != pairsEnd; s += 2 * Step) {
-        if (passes(*next(0)))
-            return indexOf(next(0));
-        if (passes(*next(1)))
-            return indexOf(next(1));
-    }
-    return (count & 1) != 0 && passes(*next(0)) ? indexOf(next(0)) : -1;
-}
-
 }  // namespace
 
 StartStopLists& ThreadStartStopLists()
 {
     return PerThread<StartStopLists>();
-}
-
-long long KJQIFragmentDecoder::GetStartOrEndPatternRange(const Segments& runs, int first, int last, bool fromStart,
-                                                         std::uint64_t format, int divisor)
-{
-    const int n = last - first + 1;
-    if (IsAddOn(format) && n <= 19)
-        divisor = 2;
-    if (n <= 2 || divisor <= 0 || first < 0 || last >= static_cast<int>(runs.size()))
-        return PackRange(-1, -1);
-    const int f = RoundDiv(10000, divisor);
-    using Run = VT_BinaryImageProbeLine::SegmentInfo;
-    const Run* runData = runs.data();
-    // The side's bound is the first passing run seen from its end, but no
-    // nearer the end than the quarter h: any passing run between the end and
-    // h leaves h. Starts mostly grow along the row, so that run is sought
-    // from h back towards the end, and the runs past h only where none is.
-    if (fromStart) {
-        const auto passes = [f](const Run& s) { return s.normalizedStart > f; };
-        int h = first + RoundDiv(n, divisor);
-        if (format == BF_MATRIX_25)
-            h = std::max(h, first + 8);
-        if (h > last)
-            return PackRange(first, last);
-        if (FirstRunOf<-1>(runData, h, h - first + 1, passes) >= 0)
-            return PackRange(first, h);
-        const int g = FirstRunOf<1>(runData, h + 1, last - h, passes);
-        return PackRange(first, g < 0 ? h : g);
-    }
-    const auto passes = [f](const Run& s) { return s.normalizedStart < 10000 - f; };
-    int h = last - RoundDiv(n, divisor);
-    if (format == BF_MATRIX_25 && h >= last - 7)
-        h = last - 8;
-    if (h < first)
-        return PackRange(first, last);
-    if (FirstRunOf<1>(runData, h, last - h + 1, passes) >= 0)
-        return PackRange(h, last);
-    const int g = FirstRunOf<-1>(runData, h - 1, h - first, passes);
-    return PackRange(g < 0 ? h : g, last);
-}
-
-void KJQIFragmentDecoder::CalculateStartAndEndScore(Segments& runs, oneDIntermediateResultInfo& info,
-                                                    std::uint64_t format)
-{
-    if (format == BF_GS1_DATABAR_LIMITED)
-        return;
-    int startRow = -1, startCount = 0, endRow = -1, endCount = 0;
-    switch (format) {
-    case BF_CODE_128: {
-        int best = 0;
-        for (int row = 3; row <= 5; ++row)
-            best = std::max(best, GuardScore(runs, START_PATTERNS[row], 6, false));
-        info.startEndScore = (best + GuardScore(runs, END_PATTERNS[3], 7, true)) >> 1;
-        return;
-    }
-    case BF_CODE_39:
-    case BF_CODE_39_EXTENDED:
-    case BF_CODE_39 | BF_CODE_39_EXTENDED:
-        startRow = 7, startCount = 9, endRow = 5, endCount = 9;
-        break;
-    case BF_CODE_93:
-        startRow = 2, startCount = 6, endRow = 2, endCount = 7;
-        break;
-    case BF_EAN_13:
-    case BF_EAN_8:
-    case BF_UPC_A:
-    case BF_EAN_13 | BF_EAN_8 | BF_UPC_A:
-        startRow = 0, startCount = 3, endRow = 0, endCount = 3;
-        break;
-    case BF_UPC_E:
-        startRow = 1, startCount = 3, endRow = 1, endCount = 6;
-        break;
-    case BF_ITF:
-        startRow = 6, startCount = 4, endRow = 4, endCount = 3;
-        break;
-    case BF_INDUSTRIAL_25:
-        startRow = 8, startCount = 3, endRow = 6, endCount = 3;
-        break;
-    case BF_MSI_CODE:
-        startRow = 9, startCount = 2, endRow = 7, endCount = 3;
-        break;
-    case BF_CODE_11:
-        startRow = 10, startCount = 5, endRow = 8, endCount = 5;
-        break;
-    case BF_MATRIX_25:
-        startRow = 11, startCount = 5, endRow = 9, endCount = 5;
-        break;
-    default:
-        info.startEndScore = 0;
-        return;
-    }
-    info.startEndScore = (GuardScore(runs, START_PATTERNS[startRow], startCount, false) +
-                          GuardScore(runs, END_PATTERNS[endRow], endCount, true)) >>
-                         1;
 }
 
 int KJQIFragmentDecoder::AddGuardUnit(KJQOnedDecoderBase& decoder, const OnedPattern& match, bool isStart)
@@ -581,57 +434,6 @@ bool KJQIFragmentDecoder::FindStartOrEndInner(DecodeFragmentInfo& info, int* wid
     if (info.formatInfo != nullptr && info.formatInfo->deblurred)
         return DeblurPatternMatch(info, widths, barWidths, count, origin, &pattern, found, step, true);
     return StartEndPatternMatch(info, widths, count, origin, &pattern, found, step);
-}
-
-bool KJQIFragmentDecoder::FindAllstartOrEnd(const Segments& runs, void* decoderPtr, int first, int last,
-                                            std::vector<int>& unitsOut, bool isStart)
-{
-    auto* decoder = static_cast<KJQOnedDecoderBase*>(decoderPtr);
-    PerThreadLoan<AllGuardMatches> loan;
-    std::vector<OnedPattern>& matches = loan.value.found;
-    matches.clear();
-    if (decoder == nullptr || !FindAllStartOrEndMatches(runs, *decoder, first, last, matches, isStart))
-        return false;
-    for (const OnedPattern& match : matches)
-        unitsOut.push_back(AddGuardUnit(*decoder, match, isStart));
-    return true;
-}
-
-bool KJQIFragmentDecoder::FindAllStartOrEndMatches(const Segments& runs, const KJQOnedDecoderBase& decoder, int first,
-                                                   int last, std::vector<OnedPattern>& matches, bool isStart)
-{
-    if (first < 0 || last >= static_cast<int>(runs.size()) || first > last)
-        return false;
-    const bool upcEStop = !isStart && decoder.mBarcodeFormat == BF_UPC_E;
-    const int k = upcEStop ? 6 : 3;
-    const int* guard = upcEStop ? END_PATTERNS[1] : START_PATTERNS[0];
-    const int n = last - first + 1;
-    const size_t before = matches.size();
-    for (int l = 0; l <= n - k; l += 2) {
-        const int from = first + (isStart ? l : n - k - l);
-        int widths[6];
-        int sum = 0;
-        for (int e = 0; e < k; ++e) {
-            widths[e] = runs[static_cast<size_t>(from + e)].normalizedLength;
-            sum += widths[e];
-        }
-        const int module = decoder.mFromVectorData ? sum / k : 10;
-        const int s = CalculateMatchScore(module, widths, k, guard, 1);
-        if (s <= 0)
-            continue;
-        OnedPattern& p = matches.emplace_back();
-        const int m = std::min(s, 100);
-        p.matchScore = m;
-        p.score = static_cast<int>((m - m * l / n) * 0.9 + m * 0.1);
-        for (int e = 0; e < k; ++e)
-            p.widths[e] = guard[e];
-        p.elementCount = k;
-        p.refPattern = guard;
-        p.charIdx = 0;
-        p.startIdx = from;
-        p.endIdx = from + k - 1;
-    }
-    return matches.size() > before;
 }
 
 }  // namespace kjq
