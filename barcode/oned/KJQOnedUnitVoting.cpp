@@ -168,7 +168,13 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
     ranges.resize(points.size());
     for (size_t k = 0; k < points.size(); ++k)
         ranges[k] = NormalisedRange(points[k].rowIndex, points[k].value);
+    // A group holds each point once at most: its members are written
+    // through a pointer into room for all of them, where one appended at a
+    // time paid a capacity test and a reload of the list's end.
     std::vector<size_t>& members = lists.members;
+    if (members.size() < points.size())
+        members.resize(points.size());
+    size_t* const memberData = members.data();
     std::vector<int>& list = lists.list;
     std::vector<OnedAlignedPtInfo>& memberPoints = lists.memberPoints;
     memberPoints.clear();
@@ -182,8 +188,8 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         const OnedUnit& anchorUnit = mUnitPool[static_cast<size_t>(points[a].value)];
         const std::pair<int, int> anchor = ranges[a];
         const int v = UnitToleranceAtModule(anchorUnit.status, anchor.first, anchor.second, false, module);
-        members.clear();
-        members.push_back(a);
+        size_t taken = 0;
+        memberData[taken++] = a;
         grouped[a] = 1;
         for (size_t b = a + step; b < points.size(); b += step) {
             if (grouped[b])
@@ -197,14 +203,16 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             if (IsCharacter(u.status) && u.candidates[0].charIdx != anchorUnit.candidates[0].charIdx)
                 continue;
             grouped[b] = 1;
-            members.push_back(b);
+            memberData[taken++] = b;
         }
-        const int n = static_cast<int>(members.size());
+        const int n = static_cast<int>(taken);
         if (n < 2)
             continue;
+        const size_t* const membersEnd = memberData + taken;
 
         long starts = 0, ends = 0, sizes = 0, scores = 0;
-        for (size_t m : members) {
+        for (const size_t* it = memberData; it != membersEnd; ++it) {
+            const size_t m = *it;
             const std::pair<int, int>& range = ranges[m];
             const OnedUnit& u = mUnitPool[static_cast<size_t>(points[m].value)];
             starts += range.first;
@@ -235,7 +243,8 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
             mUnitPool[static_cast<size_t>(points[a + 1].value)].status == OUS_ITF_SPACE_DIGIT) {
             long partnerStarts = 0, partnerEnds = 0;
             int partners = 0;
-            for (size_t m : members) {
+            for (const size_t* it = memberData; it != membersEnd; ++it) {
+                const size_t m = *it;
                 if (m + 1 >= points.size())
                     continue;
                 const std::pair<int, int>& range = ranges[m + 1];
@@ -252,7 +261,8 @@ int KJQOnedDecoderBase::GetUnitByAlignedCriticalPt(SeekUnitStartPt& seek, std::v
         }
 
         memberPoints.clear();
-        for (size_t m : members) {
+        for (const size_t* it = memberData; it != membersEnd; ++it) {
+            const size_t m = *it;
             memberPoints.push_back(points[m]);
             if (pairs && m + 1 < points.size())
                 memberPoints.push_back(points[m + 1]);
