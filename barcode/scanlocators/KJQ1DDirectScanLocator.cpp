@@ -107,9 +107,11 @@ struct RingJudge {
     const float floor;
     const int* const ends;  // the first run's start, then every run's end
     float best = -1.0f;
-    // The best window's runs, its first at place 0 of bestRing.
-    int bestStart = -1, bestEnd = -1, bestWidths[6] = {};
-    int bestRing[8] = {}, bestTotal = 0;
+    // The best window's runs, its first at place 0 of bestRing. The runs
+    // are written with the first window kept and read only after one was
+    // (the ring and total only when not relaxed): no window, no clearing.
+    int bestStart = -1, bestEnd = -1, bestWidths[6];
+    int bestRing[8], bestTotal = 0;
 };
 
 }  // namespace
@@ -233,8 +235,9 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     if (x > last)
         return false;
 
-    // Room for a run a pixel, the first start and the empty runs added.
-    const size_t room = static_cast<size_t>(std::max(last - x + 1, 8) + 3);
+    // Room for a run a pixel, the first start and the four ends written past
+    // the last run.
+    const size_t room = static_cast<size_t>(std::max(last - x + 1, 8) + 5);
     if (m_probeRowEnds.size() < room)
         m_probeRowEnds.resize(room);
     int* const ends = m_probeRowEnds.data();
@@ -247,9 +250,11 @@ bool KJQ1DDirectScanLocator::IsScanRowSatisfyOneDCodeCharacter(int row, int xFro
     if (held <= 5)
         return false;
     // A short row counts as a full ring; then the window slides over the
-    // last runs still held. The runs added are empty, past the range.
+    // last runs still held. The runs added are empty, past the range: two to
+    // four of them (held > 5), written as four.
     const int runs = std::max(held, 8) + 2;
-    std::fill(ends + held + 1, ends + runs + 1, last + 1);
+    for (int i = 1; i <= 4; ++i)
+        ends[held + i] = last + 1;
     RingJudge judge(info, relaxed, refStart, refEnd, ends);
     for (int k = 8; k <= runs; k += 2)
         judge.Judge(k);
