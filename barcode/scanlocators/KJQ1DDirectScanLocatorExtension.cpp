@@ -288,10 +288,15 @@ bool KJQ1DDirectScanLocator::HorizontalExtendOneDShortBoundary(int ranges[2][2],
     } else if (ext0 >= 40 && ext1 >= 40) {
         size_t matched[2] = {0, 0};
         for (int d = 0; d < 2; ++d) {
-            const std::vector<int>& a = sides[0][d].runs;
-            const std::vector<int>& b = sides[1][d].runs;
-            while (matched[d] < std::min(a.size(), b.size()) && RunsMatch(a[matched[d]], b[matched[d]]))
-                ++matched[d];
+            // Counted in a local over the lists' own data: through the array
+            // the count would be stored at every run.
+            const int* const a = sides[0][d].runs.data();
+            const int* const b = sides[1][d].runs.data();
+            const size_t common = std::min(sides[0][d].runs.size(), sides[1][d].runs.size());
+            size_t m = 0;
+            while (m < common && RunsMatch(a[m], b[m]))
+                ++m;
+            matched[d] = m;
         }
         const size_t good = matched[0] + matched[1];
         const size_t rest = std::max(ext0, ext1) - good;
