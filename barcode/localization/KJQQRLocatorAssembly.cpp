@@ -100,30 +100,21 @@ bool Present(const QRTimingPatternInfo& timing)
     return timing.score > 0;
 }
 
-// Separating-axis test of a triangle against an axis-aligned box.
-bool TriangleTouchesBox(const double* tx, const double* ty, double x0, double y0, double x1, double y1)
+// One triangle edge's normal and the triangle's extent along it: a box whose
+// extent along the normal misses that range is separated from the triangle.
+struct EdgeAxis {
+    double nx, ny, tMin, tMax;
+};
+
+EdgeAxis AxisOfEdge(const double* tx, const double* ty, int e)
 {
-    if (std::max({tx[0], tx[1], tx[2]}) < x0 || std::min({tx[0], tx[1], tx[2]}) > x1 ||
-        std::max({ty[0], ty[1], ty[2]}) < y0 || std::min({ty[0], ty[1], ty[2]}) > y1)
-        return false;
-    const double bx[4] = {x0, x1, x1, x0}, by[4] = {y0, y0, y1, y1};
-    for (int e = 0; e < 3; ++e) {
-        const double nx = ty[(e + 1) % 3] - ty[e], ny = tx[e] - tx[(e + 1) % 3];
-        double tMin = 1e300, tMax = -1e300, bMin = 1e300, bMax = -1e300;
-        for (int v = 0; v < 3; ++v) {
-            const double p = nx * tx[v] + ny * ty[v];
-            tMin = std::min(tMin, p);
-            tMax = std::max(tMax, p);
-        }
-        for (int v = 0; v < 4; ++v) {
-            const double p = nx * bx[v] + ny * by[v];
-            bMin = std::min(bMin, p);
-            bMax = std::max(bMax, p);
-        }
-        if (tMax < bMin || bMax < tMin)
-            return false;
+    EdgeAxis axis{ty[(e + 1) % 3] - ty[e], tx[e] - tx[(e + 1) % 3], 1e300, -1e300};
+    for (int v = 0; v < 3; ++v) {
+        const double p = axis.nx * tx[v] + axis.ny * ty[v];
+        axis.tMin = std::min(axis.tMin, p);
+        axis.tMax = std::max(axis.tMax, p);
     }
-    return true;
+    return axis;
 }
 
 }  // namespace
@@ -147,14 +138,44 @@ void KJQQRLocatorBase::CalcSearchSpatialIndexs(std::vector<VTPoint_<int>>& block
     const double ty[3] = {static_cast<double>(probe.startPoint.y), probe.startPoint.y + radius * std::sin(a1),
                           probe.startPoint.y + radius * std::sin(a2)};
     const double size = static_cast<double>(1 << shift);
-    const int c0 = std::max(0, static_cast<int>(std::floor(std::min({tx[0], tx[1], tx[2]}) / size)));
-    const int c1 = std::min(cols - 1, static_cast<int>(std::floor(std::max({tx[0], tx[1], tx[2]}) / size)));
-    const int r0 = std::max(0, static_cast<int>(std::floor(std::min({ty[0], ty[1], ty[2]}) / size)));
-    const int r1 = std::min(rows - 1, static_cast<int>(std::floor(std::max({ty[0], ty[1], ty[2]}) / size)));
-    for (int c = c0; c <= c1; ++c)
-        for (int r = r0; r <= r1; ++r)
-            if (TriangleTouchesBox(tx, ty, c * size, r * size, (c + 1) * size, (r + 1) * size))
+    const double txMin = std::min({tx[0], tx[1], tx[2]}), txMax = std::max({tx[0], tx[1], tx[2]});
+    const double tyMin = std::min({ty[0], ty[1], ty[2]}), tyMax = std::max({ty[0], ty[1], ty[2]});
+    const int c0 = std::max(0, static_cast<int>(std::floor(txMin / size)));
+    const int c1 = std::min(cols - 1, static_cast<int>(std::floor(txMax / size)));
+    const int r0 = std::max(0, static_cast<int>(std::floor(tyMin / size)));
+    const int r1 = std::min(rows - 1, static_cast<int>(std::floor(tyMax / size)));
+    const EdgeAxis axes[3] = {AxisOfEdge(tx, ty, 0), AxisOfEdge(tx, ty, 1), AxisOfEdge(tx, ty, 2)};
+    for (int c = c0; c <= c1; ++c) {
+        const double x0 = c * size, x1 = (c + 1) * size;
+        if (txMax < x0 || txMin > x1)
+            continue;
+        // Products and sums round monotonically, so a box's least and greatest
+        // projections are those of the corners the normal's signs pick.
+        double lowX[3], highX[3];
+        for (int e = 0; e < 3; ++e) {
+            lowX[e] = axes[e].nx * (axes[e].nx >= 0 ? x0 : x1);
+            highX[e] = axes[e].nx * (axes[e].nx >= 0 ? x1 : x0);
+        }
+        // Each test moves one way down a column, so the rows touching the
+        // triangle are consecutive: the first miss after a touch ends the column.
+        bool touched = false;
+        for (int r = r0; r <= r1; ++r) {
+            const double y0 = r * size, y1 = (r + 1) * size;
+            bool touches = !(tyMax < y0 || tyMin > y1);
+            for (int e = 0; e < 3 && touches; ++e) {
+                const EdgeAxis& axis = axes[e];
+                const double bMin = lowX[e] + axis.ny * (axis.ny >= 0 ? y0 : y1);
+                const double bMax = highX[e] + axis.ny * (axis.ny >= 0 ? y1 : y0);
+                touches = !(axis.tMax < bMin || bMax < axis.tMin);
+            }
+            if (touches) {
                 blocks.emplace_back(c, r);
+                touched = true;
+            } else if (touched) {
+                break;
+            }
+        }
+    }
 }
 
 void KJQQRLocatorBase::SearchQRPattern(std::vector<int>& ids, std::vector<VTPoint_<int>>& blocks, int self)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "localization/KJQQRLocatorBase.h"
@@ -449,6 +450,86 @@ TEST(QRLocatorBase, ATripleWhoseFarEdgesMissEachOtherEndsInSingleZones)
     }
     for (const auto& p : f.patterns)
         EXPECT_TRUE(p.assembled);
+}
+
+// Points of the wedge the search covers: its apex and the two far corners at
+// +-halfAngle degrees, with everything between them on a fine lattice.
+std::vector<std::pair<double, double>> WedgePoints(const VTPoint_<int>& start, double angle, int halfAngle,
+                                                   int radius)
+{
+    const double pi = 3.141592653589793;
+    const double a1 = (angle - halfAngle) * pi / 180, a2 = (angle + halfAngle) * pi / 180;
+    const double ax = start.x, ay = start.y;
+    const double bx = ax + radius * std::cos(a1), by = ay + radius * std::sin(a1);
+    const double cx = ax + radius * std::cos(a2), cy = ay + radius * std::sin(a2);
+    std::vector<std::pair<double, double>> points;
+    const int steps = 400;
+    for (int i = 0; i <= steps; ++i)
+        for (int j = 0; i + j <= steps; ++j) {
+            const double u = static_cast<double>(i) / steps, v = static_cast<double>(j) / steps;
+            points.emplace_back(ax + u * (bx - ax) + v * (cx - ax), ay + u * (by - ay) + v * (cy - ay));
+        }
+    return points;
+}
+
+TEST(QRLocatorBase, SearchBlocksAreTheBlocksTheWedgeCovers)
+{
+    const cv::Mat blank(300, 400, CV_8UC1, cv::Scalar(255));
+    Assembly a(blank, kQR);
+    const VTRef<VTSpatialIndexOfPolygons>& index = a.image.GetSpatialIndexOfPolygons();
+    ASSERT_TRUE(index && index->GetLevelCount() > 0);
+    const int size = 1 << index->blockExp;
+    const int rows = index->GetLevelRowsByLevel(0), cols = index->GetLevelColsByLevel(0);
+    struct Probe {
+        VTPoint_<int> start, end;
+        int radius;
+    };
+    // Wedges in every quadrant, one along each axis, short and long, one from
+    // a corner and one starting outside the image.
+    const Probe probes[] = {
+        {{200, 150}, {260, 150}, 120}, {{200, 150}, {200, 90}, 399},  {{30, 30}, {80, 80}, 399},
+        {{370, 40}, {300, 90}, 250},   {{350, 260}, {300, 200}, 399}, {{60, 250}, {20, 255}, 80},
+        {{-40, 120}, {10, 130}, 300},  {{123, 77}, {140, 290}, 399},
+    };
+    for (const Probe& probe : probes) {
+        VT_LineSegmentEnhanced line(probe.start, probe.end);
+        std::vector<VTPoint_<int>> blocks;
+        a.locator.CalcSearchSpatialIndexs(blocks, line, 10, probe.radius);
+        const std::vector<std::pair<double, double>> points =
+            WedgePoints(probe.start, line.CalcAngle(), 10, probe.radius);
+        std::vector<char> covered(static_cast<std::size_t>(rows * cols), 0);
+        for (const auto& p : points) {
+            const int c = static_cast<int>(std::floor(p.first / size));
+            const int r = static_cast<int>(std::floor(p.second / size));
+            if (c >= 0 && c < cols && r >= 0 && r < rows)
+                covered[static_cast<std::size_t>(r * cols + c)] = 1;
+        }
+        // Column by column, rows rising, each block once.
+        for (std::size_t i = 1; i < blocks.size(); ++i)
+            EXPECT_TRUE(blocks[i - 1].x < blocks[i].x ||
+                        (blocks[i - 1].x == blocks[i].x && blocks[i - 1].y < blocks[i].y));
+        std::vector<char> found(covered.size(), 0);
+        for (const auto& b : blocks) {
+            ASSERT_TRUE(b.x >= 0 && b.x < cols && b.y >= 0 && b.y < rows);
+            found[static_cast<std::size_t>(b.y * cols + b.x)] = 1;
+            // A block listed but not reached by the lattice must lie within a
+            // lattice step of some wedge point.
+            if (covered[static_cast<std::size_t>(b.y * cols + b.x)])
+                continue;
+            const double margin = 1.5 * probe.radius / 400.0;
+            const bool near = std::any_of(points.begin(), points.end(), [&](const std::pair<double, double>& p) {
+                return p.first >= b.x * size - margin && p.first <= (b.x + 1) * size + margin &&
+                       p.second >= b.y * size - margin && p.second <= (b.y + 1) * size + margin;
+            });
+            EXPECT_TRUE(near) << "block " << b.x << "," << b.y << " is outside the wedge";
+        }
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const std::size_t i = static_cast<std::size_t>(r * cols + c);
+                EXPECT_TRUE(!covered[i] || found[i]) << "block " << c << "," << r << " of the wedge from "
+                                                     << probe.start.x << "," << probe.start.y << " is missing";
+            }
+    }
 }
 
 }  // namespace
