@@ -145,6 +145,7 @@ void KJQQRLocatorBase::CalcSearchSpatialIndexs(std::vector<VTPoint_<int>>& block
     const int r0 = std::max(0, static_cast<int>(std::floor(tyMin / size)));
     const int r1 = std::min(rows - 1, static_cast<int>(std::floor(tyMax / size)));
     const EdgeAxis axes[3] = {AxisOfEdge(tx, ty, 0), AxisOfEdge(tx, ty, 1), AxisOfEdge(tx, ty, 2)};
+    int lastLow = -1, lastHigh = -1;
     for (int c = c0; c <= c1; ++c) {
         const double x0 = c * size, x1 = (c + 1) * size;
         if (txMax < x0 || txMin > x1)
@@ -156,25 +157,47 @@ void KJQQRLocatorBase::CalcSearchSpatialIndexs(std::vector<VTPoint_<int>>& block
             lowX[e] = axes[e].nx * (axes[e].nx >= 0 ? x0 : x1);
             highX[e] = axes[e].nx * (axes[e].nx >= 0 ? x1 : x0);
         }
-        // Each test moves one way down a column, so the rows touching the
-        // triangle are consecutive: the first miss after a touch ends the column.
-        bool touched = false;
-        for (int r = r0; r <= r1; ++r) {
+        auto touches = [&](int r) {
             const double y0 = r * size, y1 = (r + 1) * size;
-            bool touches = !(tyMax < y0 || tyMin > y1);
-            for (int e = 0; e < 3 && touches; ++e) {
+            if (tyMax < y0 || tyMin > y1)
+                return false;
+            for (int e = 0; e < 3; ++e) {
                 const EdgeAxis& axis = axes[e];
                 const double bMin = lowX[e] + axis.ny * (axis.ny >= 0 ? y0 : y1);
                 const double bMax = highX[e] + axis.ny * (axis.ny >= 0 ? y1 : y0);
-                touches = !(axis.tMax < bMin || bMax < axis.tMin);
+                if (axis.tMax < bMin || bMax < axis.tMin)
+                    return false;
             }
-            if (touches) {
-                blocks.emplace_back(c, r);
-                touched = true;
-            } else if (touched) {
-                break;
-            }
+            return true;
+        };
+        // Each test moves one way down a column, so the rows touching the
+        // triangle are consecutive. They are grown both ways from a row of the
+        // column before when that row touches here too, else found by a scan.
+        int low = -1;
+        if (lastLow >= 0 && touches(lastLow))
+            low = lastLow;
+        else if (lastHigh != lastLow && touches(lastHigh))
+            low = lastHigh;
+        int high = low;
+        if (low >= 0) {
+            while (low > r0 && touches(low - 1))
+                --low;
+        } else {
+            for (int r = r0; r <= r1 && low < 0; ++r)
+                if (touches(r))
+                    low = high = r;
         }
+        lastLow = lastHigh = -1;
+        if (low < 0)
+            continue;
+        while (high < r1 && touches(high + 1))
+            ++high;
+        const std::size_t at = blocks.size();
+        blocks.resize(at + static_cast<std::size_t>(high - low + 1));
+        for (int r = low; r <= high; ++r)
+            blocks[at + static_cast<std::size_t>(r - low)] = VTPoint_<int>(c, r);
+        lastLow = low;
+        lastHigh = high;
     }
 }
 
