@@ -4,12 +4,19 @@
 #include <cmath>
 
 #include "oned/ShortStableSort.h"
+#include "ostrune/PerThread.h"
 #include "ostrune/VTQuad.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
+
+// The pixels of the line a white share is read on, kept by the thread: the
+// QR finder measures some thirty lines a pattern.
+struct WhiteShareLine {
+    std::vector<VTPoint_<int>> pixels;
+};
 
 // Two direction angles point opposite ways when they differ by 91 to 270.
 bool AreOpposite(int a, int b)
@@ -305,13 +312,16 @@ int KJQBarcodeZoneLocatorBase::LineWRatio(VTMatrix* image, VT_LineSegmentEnhance
     if (!image || !image->isValidPoint(line.startPoint.x, line.startPoint.y) ||
         !image->isValidPoint(line.endPoint.x, line.endPoint.y))
         return -1;
-    std::vector<VTPoint_<int>> pixels;
+    std::vector<VTPoint_<int>>& pixels = PerThread<WhiteShareLine>().pixels;
+    pixels.clear();
     line.Pixelate(pixels, VPM_SAMPLED_LINE, 1, -1);
     const int n = static_cast<int>(pixels.size());
     const cv::Mat& mat = image->GetMat();
+    // The walk stays within the box of its two ends, both in the image: every
+    // pixel is read without a bounds test.
     auto value = [&](int i) {
         const VTPoint_<int>& p = pixels[static_cast<std::size_t>(i)];
-        return image->isValidPoint(p.x, p.y) ? mat.ptr<unsigned char>(p.y)[p.x] : 0;
+        return mat.ptr<unsigned char>(p.y)[p.x];
     };
     int start = 0;
     if (mode == 1 || mode == 3) {
