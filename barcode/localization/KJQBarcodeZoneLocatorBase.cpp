@@ -18,6 +18,11 @@ struct WhiteShareLine {
     std::vector<VTPoint_<int>> pixels;
 };
 
+// The cells of a quad before they are ordered by distance.
+struct QuadCells {
+    std::vector<VTPoint_<int>> listed;
+};
+
 // Two direction angles point opposite ways when they differ by 91 to 270.
 bool AreOpposite(int a, int b)
 {
@@ -122,7 +127,7 @@ int KJQBarcodeZoneLocatorBase::CalcSpaceIndexByCentainArea(VTContourImg* image, 
     const int height = binary ? binary->rows() : -1;
     // Kept by the thread: the assembly asks for the cells of a quad at every
     // step, and a new list grew in steps for each.
-    thread_local std::vector<VTPoint_<int>> listed;
+    std::vector<VTPoint_<int>>& listed = PerThread<QuadCells>().listed;
     listed.clear();
     const int result = VT_Quad(quad).GetAllPixels(listed, VPM_CONNECTED_LINE, shift, width, height);
 

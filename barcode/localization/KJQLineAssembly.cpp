@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "falvex/VTLineSegmentAlgorithm.h"
 #include "localization/KJQLineSegsLocatorBase.h"
 #include "localization/LineSegsCommon.h"
+#include "ostrune/PerThread.h"
 
 namespace veltrosan {
 namespace kjq {
@@ -27,6 +29,12 @@ constexpr float kPieceEndReach = 0.05f;
 constexpr float kPieceShare = 0.75f;
 // Pixels off an edge at which its two sides are read.
 constexpr float kEdgeSideOffset = 1.5f;
+
+// The index cells a side's search band covers, nearest the probe first,
+// kept by the thread: every step of every group's growth lists them.
+struct BandCells {
+    std::vector<std::pair<VTPoint_<int>, float>> cells;
+};
 
 // The group growing across the bars from one seed line: two sides, each
 // with the line it searches from and the farthest line found on it.
@@ -209,7 +217,7 @@ private:
             narrow[3] = fromEnd.startPoint;
         }
 
-        std::vector<std::pair<VTPoint_<int>, float>> cells;
+        std::vector<std::pair<VTPoint_<int>, float>>& cells = PerThread<BandCells>().cells;
         KJQBarcodeZoneLocatorBase::CalcSpaceIndexByCentainArea(m_image, probe, wide, cells, m_shift, nullptr, false);
         const VT_ContourLine& extreme = m_lines[static_cast<std::size_t>(m_extreme[side])];
         const float extremeLength = extreme.GetRealLength();
