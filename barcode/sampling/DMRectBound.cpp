@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "sampling/DMSampler.h"
 
 namespace veltrosan {
@@ -28,6 +32,46 @@ int leadingOfColour(const unsigned char* bytes, bool dark)
     return changed == 0 ? 8 : __builtin_ctzll(changed) >> 3;
 }
 
+// Dark pixels (255) among n contiguous bytes.
+int darkBytes(const unsigned char* bytes, int n)
+{
+    int count = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i dark = _mm_set1_epi8(static_cast<char>(-1));
+    const __m128i zero = _mm_setzero_si128();
+    while (n - i >= 16) {
+        // A byte lane counts up to 255 blocks before the lanes are summed.
+        const int blocks = std::min((n - i) / 16, 255);
+        __m128i lanes = zero;
+        for (int k = 0; k < blocks; ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(v, dark));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < n; ++i)
+        count += bytes[i] == 255 ? 1 : 0;
+    return count;
+}
+
+// Dark pixels among n pixels step bytes apart; two counts keep the loads
+// from waiting on one another.
+int darkPixels(const unsigned char* first, std::ptrdiff_t step, int n)
+{
+    int even = 0, odd = 0;
+    int i = 0;
+    for (; i + 2 <= n; i += 2, first += 2 * step) {
+        even += first[0] == 255 ? 1 : 0;
+        odd += first[step] == 255 ? 1 : 0;
+    }
+    if (i < n)
+        even += first[0] == 255 ? 1 : 0;
+    return even + odd;
+}
+
 }  // namespace
 
 int darkRunsAlong(const cv::Mat& binary, int fixed, bool alongRow, int from, int to, int a, int b, bool wantRuns,
@@ -43,6 +87,9 @@ int darkRunsAlong(const cv::Mat& binary, int fixed, bool alongRow, int from, int
     const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(binary.step[0]);
     const std::ptrdiff_t step = alongRow ? pixel : line;
     std::ptrdiff_t at = alongRow ? fixed * line + from * pixel : from * line + fixed * pixel;
+    // Without runs only the count is kept: no colour changes are followed.
+    if (!wantRuns)
+        return step == 1 ? darkBytes(data + at, to - from + 1) : darkPixels(data + at, step, to - from + 1);
     int colour = data[at] == 255 ? 255 : 0;
     int run = 0, count = 0;
     auto visit = [&](int v, bool d) {
@@ -104,7 +151,8 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
     const int ya = std::min(top0 + m, h - 1), yb = std::max(bottom0 - m, 0);
     // Rows cross a turned timing edge at a slant, so a run list along them
     // that passes the timing test lies inside the symbol: only a level top
-    // edge (an upright right edge) may end the bound at a timing line.
+    // edge (an upright right edge) may end the bound at a timing line, and
+    // only there are the runs listed.
     const float level = std::max(ms, 2.0f);
     const bool topLevel = static_cast<float>(std::abs(q[0].y - q[1].y)) <= level;
     const bool rightUpright = static_cast<float>(std::abs(q[1].x - q[2].x)) <= level;
@@ -126,7 +174,7 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
         bool found = false, inLight = false;
         for (int y = std::min(top0 + m, h - 1); y >= std::max(top0 - m, 0); --y) {
             int dark = 0;
-            scan(y, true, left0, right0, xa, xb, true, dark);
+            scan(y, true, left0, right0, xa, xb, topLevel, dark);
             const int first = darkAt(xa, y) ? 255 : 0;
             if (topLevel && JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
                 lastTiming = y;
@@ -209,7 +257,7 @@ void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, in
         bool found = false, inLight = false;
         for (int x = std::max(right0 - m, 0); x <= std::min(right0 + m, w - 1); ++x) {
             int dark = 0;
-            scan(x, false, top0, bottom0, ya, yb, true, dark);
+            scan(x, false, top0, bottom0, ya, yb, rightUpright, dark);
             const int first = darkAt(x, ya) ? 255 : 0;
             if (rightUpright && JudgeIsTimingPatternByBlackModules(runs, 0, first, noiseRunLimit, period))
                 lastTiming = x;

@@ -218,7 +218,23 @@ TEST(DMSampler, DarkRunsAlongRowsAndColumns)
         ASSERT_EQ(darkRunsAlong(columns, y, false, from, to, a, b, wantRuns, down), dark) << n;
         ASSERT_EQ(fast, byPixel) << n;
         ASSERT_EQ(fast, down) << n;
+        // The count is the same whether or not the runs are listed.
+        std::vector<int> other;
+        ASSERT_EQ(darkRunsAlong(one, y, true, from, to, a, b, !wantRuns, other), dark) << n;
+        ASSERT_EQ(darkRunsAlong(columns, y, false, from, to, a, b, !wantRuns, other), dark) << n;
     }
+
+    // A row longer than 255 blocks of 16, dark at random, with a ragged end.
+    cv::Mat longRow(1, 16 * 300 + 7, CV_8U);
+    for (int x = 0; x < longRow.cols; ++x)
+        longRow.at<unsigned char>(0, x) = random() % 3 == 0 ? 255 : lights[random() % 5];
+    const int darkTotal = static_cast<int>(std::count(longRow.begin<unsigned char>(), longRow.end<unsigned char>(),
+                                                      static_cast<unsigned char>(255)));
+    std::vector<int> none, listed;
+    EXPECT_EQ(darkRunsAlong(longRow, 0, true, 0, longRow.cols - 1, 0, 0, false, none), darkTotal);
+    EXPECT_EQ(darkRunsAlong(longRow, 0, true, 0, longRow.cols - 1, 0, 0, true, listed), darkTotal);
+    EXPECT_EQ(darkRunsAlong(longRow, 0, true, 3, longRow.cols - 2, 0, 0, false, none),
+              darkRunsAlong(longRow, 0, true, 3, longRow.cols - 2, 0, 0, true, listed));
 }
 
 TEST(DMSampler, BoundsAlikeWhateverThePixelLayout)
