@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -16,21 +14,66 @@ namespace kjq {
 
 namespace {
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "leadingOfColour reads the first byte as the lowest");
+// The runs of one line, fed its pixels in order: work is done only where
+// the colour changes. A run that ends at a change at v and started at s is
+// listed when a < v <= b, or when v > b and s lies in [a, b].
+class RunWalk {
+public:
+    static constexpr int kBlock = 128;
 
-// How many of eight bytes, from the first, are 255 (dark) or, for light,
-// anything else.
-int leadingOfColour(const unsigned char* bytes, bool dark)
-{
-    std::uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    // Bit 7 of each byte of the complement that is not zero: a byte below 255.
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    const std::uint64_t complement = ~word;
-    const std::uint64_t light = (((complement & kLow7) + kLow7) | complement) & ~kLow7;
-    const std::uint64_t changed = dark ? light : light ^ ~kLow7;
-    return changed == 0 ? 8 : __builtin_ctzll(changed) >> 3;
-}
+    RunWalk(int first, bool dark, int a, int b, std::vector<int>& runs)
+        : m_next(first), m_start(first), m_dark(dark), m_last(dark ? 1u : 0u), m_a(a), m_b(b), m_runs(runs)
+    {
+    }
+
+    // The next n pixels of the line.
+    void Bytes(const unsigned char* bytes, int n)
+    {
+        int i = 0;
+#if defined(__SSE2__)
+        const __m128i dark = _mm_set1_epi8(static_cast<char>(-1));
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, dark)));
+            // A bit where a pixel's colour differs from the one before it.
+            unsigned changes = (mask ^ ((mask << 1) | m_last)) & 0xFFFFu;
+            m_last = mask >> 15;
+            for (; changes != 0; changes &= changes - 1)
+                Change(m_next + i + __builtin_ctz(changes));
+        }
+#endif
+        for (; i < n; ++i) {
+            const unsigned d = bytes[i] == 255 ? 1u : 0u;
+            if (d != m_last)
+                Change(m_next + i);
+            m_last = d;
+        }
+        m_next += n;
+    }
+
+    // The dark count once the line ends before end.
+    int Finish(int end) const { return m_count + (m_dark ? end - m_start : 0); }
+
+private:
+    void Change(int v)
+    {
+        if ((m_a < v && v <= m_b) || (v > m_b && m_start >= m_a && m_start <= m_b))
+            m_runs.push_back(v - m_start);
+        if (m_dark)
+            m_count += v - m_start;
+        m_start = v;
+        m_dark = !m_dark;
+    }
+
+    int m_next;   // the line position of the next pixel fed
+    int m_start;  // where the current run started
+    bool m_dark;  // the current run's colour
+    unsigned m_last;  // the last pixel fed, 1 for dark
+    int m_count = 0;
+    int m_a;
+    int m_b;
+    std::vector<int>& m_runs;
+};
 
 // Dark pixels (255) among n contiguous bytes.
 int darkBytes(const unsigned char* bytes, int n)
@@ -80,8 +123,7 @@ int darkRunsAlong(const cv::Mat& binary, int fixed, bool alongRow, int from, int
     runs.clear();
     if (from > to)
         return 0;
-    // The pixel steps by a fixed offset. The count and the run stay local,
-    // so no store can alias them and they live in registers.
+    // The pixel steps by a fixed offset.
     const unsigned char* const data = binary.data;
     const std::ptrdiff_t pixel = binary.channels();
     const std::ptrdiff_t line = static_cast<std::ptrdiff_t>(binary.step[0]);
@@ -90,41 +132,20 @@ int darkRunsAlong(const cv::Mat& binary, int fixed, bool alongRow, int from, int
     // Without runs only the count is kept: no colour changes are followed.
     if (!wantRuns)
         return step == 1 ? darkBytes(data + at, to - from + 1) : darkPixels(data + at, step, to - from + 1);
-    int colour = data[at] == 255 ? 255 : 0;
-    int run = 0, count = 0;
-    auto visit = [&](int v, bool d) {
-        count += d ? 1 : 0;
-        const int c = d ? 255 : 0;
-        if (c != colour) {
-            if (wantRuns && ((a < v && v <= b) || (v > b && v - run >= a && v - run <= b))) {
-                const int length = run;
-                runs.push_back(length);
-            }
-            run = 0;
-            colour = c;
-        }
-        ++run;
-    };
-    int v = from;
+    RunWalk walk(from, data[at] == 255, a, b, runs);
     if (step == 1) {
-        // A contiguous row passes up to eight pixels of the run's colour at
-        // once, then the one that changes it.
-        while (to - v >= 7) {
-            const int same = leadingOfColour(data + at, colour != 0);
-            run += same;
-            count += colour != 0 ? same : 0;
-            v += same;
-            at += same;
-            if (same < 8) {
-                visit(v, data[at] == 255);
-                ++v;
-                ++at;
-            }
-        }
+        walk.Bytes(data + at, to - from + 1);
+        return walk.Finish(to + 1);
     }
-    for (; v <= to; ++v, at += step)
-        visit(v, data[at] == 255);
-    return count;
+    // Pixels apart are copied together a block at a time first.
+    unsigned char block[RunWalk::kBlock];
+    for (int v = from; v <= to; v += RunWalk::kBlock) {
+        const int n = std::min(RunWalk::kBlock, to - v + 1);
+        for (int k = 0; k < n; ++k, at += step)
+            block[k] = data[at];
+        walk.Bytes(block, n);
+    }
+    return walk.Finish(to + 1);
 }
 
 void DMSampler::detectRectBound(int& left, int& right, int& top, int& bottom, int margin, const KJQ_CodeArea* codeArea)

@@ -86,6 +86,25 @@ int EvenDashes(const VT_BinaryImageProbeLine& line, float& moduleSize, int&, int
     return DM_BORDER_DASHED;
 }
 
+// What darkRunsAlong gives for row y of a one-channel image over [from, to],
+// worked out pixel by pixel from its statement.
+int darkRunsByPixel(const cv::Mat& image, int y, int from, int to, int a, int b, std::vector<int>& runs)
+{
+    runs.clear();
+    int dark = 0;
+    int start = from;
+    for (int v = from; v <= to; ++v) {
+        const bool isDark = image.at<unsigned char>(y, v) == 255;
+        dark += isDark ? 1 : 0;
+        if (v > from && isDark != (image.at<unsigned char>(y, v - 1) == 255)) {
+            if ((a < v && v <= b) || (v > b && start >= a && start <= b))
+                runs.push_back(v - start);
+            start = v;
+        }
+    }
+    return dark;
+}
+
 }  // namespace
 
 TEST(DMSizeTable, HoldsTheDecoderSizesInItsOrder)
@@ -218,6 +237,11 @@ TEST(DMSampler, DarkRunsAlongRowsAndColumns)
         ASSERT_EQ(darkRunsAlong(columns, y, false, from, to, a, b, wantRuns, down), dark) << n;
         ASSERT_EQ(fast, byPixel) << n;
         ASSERT_EQ(fast, down) << n;
+        std::vector<int> expected;
+        ASSERT_EQ(darkRunsByPixel(one, y, from, to, a, b, expected), dark) << n;
+        if (wantRuns) {
+            ASSERT_EQ(fast, expected) << n;
+        }
         // The count is the same whether or not the runs are listed.
         std::vector<int> other;
         ASSERT_EQ(darkRunsAlong(one, y, true, from, to, a, b, !wantRuns, other), dark) << n;
