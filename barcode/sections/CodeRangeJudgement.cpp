@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <opencv2/imgproc.hpp>
 
 namespace veltrosan {
@@ -35,18 +39,54 @@ RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width, st
 {
     RowRunStatistics s;
     scratch.clear();
-    int run = 0;
-    for (int x = x0; x < x1; ++x) {
-        if (x == x0 || row[x] != row[x - 1])
-            ++s.transitions;
-        if (row[x] == 255) {
-            ++run;
-        } else if (run > 0) {
-            scratch.push_back(run);
-            s.total += run;
-            s.longest = std::max(s.longest, run);
-            run = 0;
+    // A dark run starts at x0 or where a dark pixel follows a light one, and
+    // is listed where a light pixel follows it.
+    int start = x0;
+    auto end = [&](int x) {
+        const int run = x - start;
+        scratch.push_back(run);
+        s.total += run;
+        s.longest = std::max(s.longest, run);
+    };
+    int x = x0 + 1;
+    if (x0 < x1)
+        s.transitions = 1;
+#if defined(__SSE2__)
+    // Sixteen pixels a step, each beside the one before it; equal pairs are
+    // counted in byte lanes, up to 255 steps, then summed.
+    const __m128i dark = _mm_set1_epi8(static_cast<char>(-1));
+    const __m128i zero = _mm_setzero_si128();
+    while (x1 - x >= 16) {
+        const int steps = std::min((x1 - x) / 16, 255);
+        __m128i equal = zero;
+        for (int k = 0; k < steps; ++k, x += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+            const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 1));
+            equal = _mm_sub_epi8(equal, _mm_cmpeq_epi8(here, before));
+            const unsigned now = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, dark)));
+            const unsigned was = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(before, dark)));
+            // Starts and ends alternate along the row: each is told by its own bit.
+            const unsigned starts = now & ~was;
+            for (unsigned events = (now ^ was) & 0xFFFFu; events != 0; events &= events - 1) {
+                const int i = __builtin_ctz(events);
+                if ((starts >> i) & 1u)
+                    start = x + i;
+                else
+                    end(x + i);
+            }
         }
+        const __m128i sums = _mm_sad_epu8(equal, zero);
+        s.transitions += 16 * steps - (_mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; x < x1; ++x) {
+        if (row[x] != row[x - 1])
+            ++s.transitions;
+        const bool now = row[x] == 255, was = row[x - 1] == 255;
+        if (now && !was)
+            start = x;
+        else if (!now && was)
+            end(x);
     }
     s.runs.assign(scratch.begin(), scratch.end());
     s.density = static_cast<int>(60.0 / (width * 0.3) * s.total);
