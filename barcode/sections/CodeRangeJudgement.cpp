@@ -98,15 +98,36 @@ RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width, st
 void trimColumns(const VTMatrix& image, int& x0, int& x1, int y0, int y1)
 {
     const cv::Mat& m = image.GetMat();
-    std::vector<int> cols;
-    cols.reserve(static_cast<std::size_t>((x1 - x0) / kColumnStep + 1));
-    for (int x = x0; x <= x1; x += kColumnStep) {
+    const int sampled = x1 >= x0 ? (x1 - x0) / kColumnStep + 1 : 0;
+    std::vector<int> cols(static_cast<std::size_t>(sampled + 3) / 4 * 4, 0);
+    int counted = 0;
+#if defined(__SSE2__)
+    static_assert(kColumnStep == 4, "one sampled column in each 32-bit lane");
+    // Rows are read in turn, the sampled columns of sixteen pixels a vector:
+    // a walk down each column reads a new line for every pixel.
+    const int blocks = (x1 - x0 + 1) / 16;
+    const __m128i dark = _mm_set1_epi8(static_cast<char>(-1));
+    const __m128i lowByte = _mm_set1_epi32(1);
+    for (int y = y0; y <= y1 && blocks > 0; ++y) {
+        const unsigned char* row = m.ptr<unsigned char>(y) + x0;
+        for (int j = 0; j < blocks; ++j) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 16 * j));
+            __m128i* count = reinterpret_cast<__m128i*>(cols.data() + 4 * j);
+            const __m128i seen = _mm_and_si128(_mm_cmpeq_epi8(v, dark), lowByte);
+            _mm_storeu_si128(count, _mm_add_epi32(_mm_loadu_si128(count), seen));
+        }
+    }
+    counted = 4 * blocks;
+#endif
+    for (int k = counted; k < sampled; ++k) {
+        const int x = x0 + k * kColumnStep;
         int count = 0;
         for (int y = y0; y <= y1; ++y)
             count += m.at<unsigned char>(y, x) == 255 ? 1 : 0;
-        cols.push_back(count);
+        cols[static_cast<std::size_t>(k)] = count;
     }
-    const int n = static_cast<int>(cols.size());
+    cols.resize(static_cast<std::size_t>(sampled));
+    const int n = sampled;
     if (n == 0 || y1 - y0 + 1 < 0)
         return;
     std::vector<int> bins((y1 - y0 + 17) / 16, 0);
