@@ -98,12 +98,16 @@ const std::vector<int>* ByScore(const std::vector<OnedPattern>& matches, std::ve
 bool GuardRanges(KJQIFragmentDecoder* fragment, const KJQOnedRowDecoder& row, std::uint64_t f, int* start, int* stop)
 {
     const long long a = fragment->GetStartOrEndPatternRange(row.segments, row.firstSeg, row.lastSeg, true, f, 4);
-    const long long b = fragment->GetStartOrEndPatternRange(row.segments, row.firstSeg, row.lastSeg, false, f, 4);
     start[0] = KJQIFragmentDecoder::RangeLow(a);
     start[1] = KJQIFragmentDecoder::RangeHigh(a);
+    // The ranges read the runs alone: a row refused for its start (most
+    // refused rows hold too few runs for either) needs no stop range.
+    if (start[0] < 0 || start[1] < 0)
+        return false;
+    const long long b = fragment->GetStartOrEndPatternRange(row.segments, row.firstSeg, row.lastSeg, false, f, 4);
     stop[0] = KJQIFragmentDecoder::RangeLow(b);
     stop[1] = KJQIFragmentDecoder::RangeHigh(b);
-    if (start[0] < 0 || start[1] < 0 || stop[0] < 0 || stop[1] < 0)
+    if (stop[0] < 0 || stop[1] < 0)
         return false;
     start[1] = std::min(start[1], kGuardSearchReach);
     stop[0] = std::max(stop[0], stop[1] - kGuardSearchReach);
