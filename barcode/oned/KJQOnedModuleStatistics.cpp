@@ -157,8 +157,14 @@ void KJQOnedDecoderBase::WriteTwoWidth(int from, int to, const WidthHistogram& b
     float barNarrow = -1.0f, barWide = -1.0f, spaceNarrow = -1.0f, spaceWide = -1.0f;
     StatisticWideAndNarrowPeekLength(bars, barNarrow, barWide, false);
     const bool withSpaces = mBarcodeFormat != BF_INDUSTRIAL_25;
-    if (withSpaces)
+    // The peaks read the set alone (no hint is updated): a pooled set passed
+    // for both gives the spaces the bars' peaks.
+    if (withSpaces && &spaces == &bars) {
+        spaceNarrow = barNarrow;
+        spaceWide = barWide;
+    } else if (withSpaces) {
         StatisticWideAndNarrowPeekLength(spaces, spaceNarrow, spaceWide, false);
+    }
     for (int q = from; q < to; ++q) {
         mQuarterModuleSizes[q][kBarNarrow] = barNarrow;
         mQuarterModuleSizes[q][kBarWide] = barWide;
