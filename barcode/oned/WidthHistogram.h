@@ -49,8 +49,10 @@ struct WidthHistogram {
     // at once and adds them to total itself.
     int* BinsUpTo(int widest)
     {
+        // Grown bins are value-initialised, so 0: the plain resize appends
+        // them, where one with a fill value takes the general insert.
         if (widest >= 0 && static_cast<std::size_t>(widest) >= counts.size())
-            counts.resize(static_cast<std::size_t>(widest) + 1, 0);
+            counts.resize(static_cast<std::size_t>(widest) + 1);
         return counts.data();
     }
 
