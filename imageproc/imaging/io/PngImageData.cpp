@@ -10,6 +10,7 @@
 #include <zlib.h>
 #include "ostrune/Avx2Target.h"
 #include "imaging/io/Adler32.h"
+#include "imaging/io/PngGreyRows.h"
 #include "imaging/io/PngRowFilter.h"
 
 namespace veltrosan {
@@ -228,8 +229,7 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
     // Filtered rows as inflated, left unset as inflate fills them, and the
     // row undone last beside the ones undone now, zeros above the first;
     // each with room for the reads and writes past its end.
-    cv::AutoBuffer<unsigned char, 1> filteredRows(batch * stride + 8);
-    std::memset(filteredRows.data() + batch * stride, 0, 8);
+    cv::AutoBuffer<unsigned char, 1> filteredRows(batch * stride + kGreyRowsRoom);
     std::vector<unsigned char> undone(5 * (rowBytes + 8));
     unsigned char* prior = undone.data();
     unsigned char* rows[4];
@@ -248,6 +248,10 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
     uint32_t check = 1;
     int status = Z_OK;
     const bool wide = KIT_AVX2_TARGET && cv::checkHardwareSupport(CV_CPU_AVX2);
+    // Grey rows are undone by blocks straight into the matrix, as kept from
+    // the start; the last row of a block kept apart, with room past it.
+    const bool grey = channels == 1 && wide;
+    std::vector<unsigned char> keptAbove(grey ? width + kGreyRowsRoom : 0);
     for (uint32_t y = 0; y < height;) {
         const size_t n = std::min<size_t>(batch, height - y);
         z.next_out = filteredRows.data();
@@ -260,6 +264,20 @@ bool ReadPngImageData(VTImageIO& s, uint32_t length, uint32_t width, uint32_t he
                 return false;
         }
         check = Adler32(check, filteredRows.data(), n * stride);
+        std::memset(filteredRows.data() + n * stride, 0, kGreyRowsRoom);
+        if (grey) {
+            for (size_t k = 0; k < n;) {
+                const int count = static_cast<int>(std::min<size_t>(kGreyBlockRows, n - k));
+                unsigned char* out = top + static_cast<std::ptrdiff_t>(y) * step;
+                if (!UnfilterGreyRows(sampleBytes, keptAbove.data(), filteredRows.data() + k * stride, width, count,
+                                      out, step))
+                    return false;
+                std::memcpy(keptAbove.data(), out + (count - 1) * step, width);
+                k += static_cast<size_t>(count);
+                y += static_cast<uint32_t>(count);
+            }
+            continue;
+        }
         // Rows by four or two where they go faster so.
         for (size_t k = 0; k < n;) {
             const int done = UnfilterPngRows(pixelBytes, prior, filteredRows.data() + k * stride, rows,
