@@ -11,6 +11,11 @@ namespace veltrosan {
 namespace {
 
 #if KIT_AVX2_TARGET
+// Groups of sixteen lanes whose chains run side by side, lane l holding row
+// l - 1 of the block and lane 0 the row above it.
+constexpr int kGroups = (kGreyBlockRows + 1) / 16;
+static_assert(16 * kGroups == kGreyBlockRows + 1, "a block's rows and the one above fill whole groups");
+
 // Sixteen samples from p, the kept byte of each in a 16-bit lane: a 16-bit
 // sample's first byte is its high one.
 template <int sampleBytes>
@@ -50,31 +55,32 @@ __attribute__((target("avx2"))) void Transpose16(__m256i v[16])
     }
 }
 
-// One step down the rows' chains, lane 0 holding the row above the block
-// and lane r row r - 1, each lane a sample behind the one before it, so
-// that the samples above and above-left of a lane's sample are the ones the
-// lane before it gave in the last two steps.
-struct GreyStep {
-    __m256i a, b;                      // the samples given last and the ones above them
-    __m256i sub, up, average, paeth;  // each lane's filter, all ones in its mask
-
-    __attribute__((target("avx2"))) __m256i operator()(__m256i x)
-    {
-        const __m256i c = b;
-        b = _mm256_alignr_epi8(a, _mm256_permute2x128_si256(a, a, 0x08), 14);
-        const __m256i mean = _mm256_srli_epi16(_mm256_add_epi16(a, b), 1);
-        __m256i predicted = _mm256_and_si256(PaethPredictor(a, b, c), paeth);
-        predicted = _mm256_or_si256(predicted, _mm256_and_si256(mean, average));
-        predicted = _mm256_or_si256(predicted, _mm256_and_si256(b, up));
-        predicted = _mm256_or_si256(predicted, _mm256_and_si256(a, sub));
-        return a = _mm256_and_si256(_mm256_add_epi16(predicted, x), _mm256_set1_epi16(0xFF));
-    }
+// Each lane's filter, all ones in its mask.
+struct LaneFilters {
+    __m256i sub, up, average, paeth;
 };
+
+// One step down the rows' chains of a group of lanes: from the samples
+// given last `a`, the ones above them `b` and the lanes before the group's
+// in `before`, the samples of this step. Lane l is a sample behind lane
+// l - 1, so the samples above and above-left of its sample are the ones lane
+// l - 1 gave in the last two steps.
+__attribute__((target("avx2"), always_inline)) inline __m256i GreyStep(__m256i& a, __m256i& b, __m256i before,
+                                                                       const LaneFilters& f, __m256i x)
+{
+    const __m256i c = b;
+    b = _mm256_alignr_epi8(a, before, 14);
+    const __m256i mean = _mm256_srli_epi16(_mm256_add_epi16(a, b), 1);
+    const __m256i other = _mm256_or_si256(
+        _mm256_or_si256(_mm256_and_si256(mean, f.average), _mm256_and_si256(b, f.up)), _mm256_and_si256(a, f.sub));
+    const __m256i predicted = _mm256_or_si256(_mm256_and_si256(PaethPredictor(a, b, c), f.paeth), other);
+    return a = _mm256_and_si256(_mm256_add_epi16(predicted, x), _mm256_set1_epi16(0xFF));
+}
 
 // Sixteen samples of a row from pixel p on, those left of the row's start
 // and right of its end left out.
-__attribute__((target("avx2"))) void StoreClipped(__m256i samples, std::ptrdiff_t p, uint32_t width,
-                                                  unsigned char* row)
+__attribute__((target("avx2"), always_inline)) inline void StoreClipped(__m256i samples, std::ptrdiff_t p,
+                                                                        uint32_t width, unsigned char* row)
 {
     const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(samples), _mm256_extracti128_si256(samples, 1));
     if (p >= 0 && p + 16 <= static_cast<std::ptrdiff_t>(width)) {
@@ -94,44 +100,62 @@ __attribute__((target("avx2"))) void StoreClipped(__m256i samples, std::ptrdiff_
 // turned into steps, and the steps turned back into rows. Left of a row's
 // start the samples are zero and so stay zero; right of its end they are
 // never stored and reach no sample that is.
-template <int sampleBytes>
+template <int sampleBytes, int groups>
 __attribute__((target("avx2"))) void UndoBlock(const unsigned char* prior, const unsigned char* filtered,
                                                size_t stride, const int* filters, uint32_t width, int count,
                                                unsigned char* out, std::ptrdiff_t step)
 {
-    alignas(32) uint16_t masks[4][16] = {};
-    const unsigned char* x[16] = {};
-    for (int r = 1; r < 16; ++r) {
-        const int row = std::min(r, count) - 1;  // lanes past the block repeat its last row
-        x[r] = filtered + static_cast<size_t>(row) * stride + 1;
-        const int filter = r <= count ? filters[row] : 0;
+    constexpr int lanes = 16 * groups;
+    alignas(32) uint16_t masks[4][lanes] = {};
+    const unsigned char* x[lanes] = {};
+    for (int l = 1; l < lanes; ++l) {
+        const int row = std::min(l, count) - 1;  // lanes past the block repeat its last row
+        x[l] = filtered + static_cast<size_t>(row) * stride + 1;
+        const int filter = l <= count ? filters[row] : 0;
         if (filter > 0)
-            masks[filter - 1][r] = 0xFFFF;
+            masks[filter - 1][l] = 0xFFFF;
     }
-    GreyStep chain;
-    chain.a = chain.b = _mm256_setzero_si256();
-    chain.sub = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[0]));
-    chain.up = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[1]));
-    chain.average = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[2]));
-    chain.paeth = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[3]));
+    LaneFilters laneFilters[groups];
+    __m256i a[groups], b[groups];
+    for (int g = 0; g < groups; ++g) {
+        a[g] = b[g] = _mm256_setzero_si256();
+        laneFilters[g].sub = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[0] + 16 * g));
+        laneFilters[g].up = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[1] + 16 * g));
+        laneFilters[g].average = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[2] + 16 * g));
+        laneFilters[g].paeth = _mm256_load_si256(reinterpret_cast<const __m256i*>(masks[3] + 16 * g));
+    }
     // The first steps read left of the rows' starts: from copies after zeros.
-    alignas(32) unsigned char head[16][64] = {};
-    const size_t headBytes = static_cast<size_t>(sampleBytes) * std::min<uint32_t>(width, 16);
-    for (int r = 1; r < 16; ++r)
-        std::memcpy(head[r] + 16 * sampleBytes, x[r], headBytes);
+    constexpr size_t headSamples = 2 * lanes;
+    alignas(32) unsigned char head[lanes][headSamples * sampleBytes];
+    const size_t headBytes = static_cast<size_t>(sampleBytes) * std::min<uint32_t>(width, lanes);
+    for (int l = 1; l < lanes; ++l) {
+        std::memset(head[l], 0, sizeof(head[l]));
+        std::memcpy(head[l] + lanes * sampleBytes, x[l], headBytes);
+    }
     const size_t steps = static_cast<size_t>(width) + count;
     for (size_t i = 0; i < steps; i += 16) {
-        __m256i v[16];
+        __m256i v[lanes];
         v[0] = LoadSamples<1>(prior + i);
-        for (int r = 1; r < 16; ++r)
-            v[r] = LoadSamples<sampleBytes>(i == 0 ? head[r] + (16 - r) * sampleBytes
-                                                    : x[r] + (i - static_cast<size_t>(r)) * sampleBytes);
-        Transpose16(v);
-        for (__m256i& s : v)
-            s = chain(s);
-        Transpose16(v);
-        for (int r = 1; r <= count; ++r)
-            StoreClipped(v[r], static_cast<std::ptrdiff_t>(i) - r, width, out + (r - 1) * step);
+        for (int l = 1; l < lanes; ++l)
+            v[l] = LoadSamples<sampleBytes>(i < static_cast<size_t>(l)
+                                                ? head[l] + (lanes + i - static_cast<size_t>(l)) * sampleBytes
+                                                : x[l] + (i - static_cast<size_t>(l)) * sampleBytes);
+        for (int g = 0; g < groups; ++g)
+            Transpose16(v + 16 * g);
+#pragma GCC unroll 16
+        for (int j = 0; j < 16; ++j) {
+            // From the last group down, so that each reads the lanes before
+            // it as they were.
+#pragma GCC unroll 4
+            for (int g = groups - 1; g > 0; --g)
+                v[16 * g + j] = GreyStep(a[g], b[g], _mm256_permute2x128_si256(a[g - 1], a[g], 0x21), laneFilters[g],
+                                         v[16 * g + j]);
+            v[j] = GreyStep(a[0], b[0], _mm256_permute2x128_si256(a[0], a[0], 0x08), laneFilters[0], v[j]);
+        }
+        for (int g = 0; g < groups; ++g)
+            Transpose16(v + 16 * g);
+        for (int l = 1; l <= count; ++l)
+            StoreClipped(v[l], static_cast<std::ptrdiff_t>(i) - l, width, out + (l - 1) * step);
     }
 }
 
@@ -177,7 +201,7 @@ __attribute__((target("avx2"))) void UndoRows(const unsigned char* prior, const 
                                       filtered + k * stride + 1, width, out + k * step);
         return;
     }
-    UndoBlock<sampleBytes>(prior, filtered, stride, filters, width, count, out, step);
+    UndoBlock<sampleBytes, kGroups>(prior, filtered, stride, filters, width, count, out, step);
 }
 #endif
 

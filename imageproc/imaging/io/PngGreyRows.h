@@ -5,7 +5,7 @@
 namespace veltrosan {
 
 // Rows undone together by UnfilterGreyRows at most.
-constexpr int kGreyBlockRows = 15;
+constexpr int kGreyBlockRows = 47;
 
 // Bytes past a filtered block's last row, and past `prior`'s width, that
 // UnfilterGreyRows may read: they must be there and set.
