@@ -1,6 +1,7 @@
 // Grey rows undone by blocks, any filters mixed, give the kept bytes of the
 // rows the row-by-row path undoes in full, and write nothing else.
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
@@ -29,15 +30,14 @@ struct Block {
         : sampleBytes(bytes), width(w), count(n), stride(static_cast<size_t>(w) * bytes + 1),
           prior(static_cast<size_t>(w) * bytes), filtered(n * stride + kGreyRowsRoom)
     {
-        static const unsigned char values[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
-        uint32_t state = seed;
-        auto draw = [&state]() {
-            state = state * 1664525u + 1013904223u;
-            return state >> 8 & 1 ? values[(state >> 12) % 9] : static_cast<unsigned char>(state >> 20);
-        };
+        // Near the ends and the middle of a byte half the time.
+        static const unsigned char edges[] = {0, 1, 2, 127, 128, 129, 253, 254, 255};
+        std::minstd_rand random(seed);
         for (Bytes* b : {&prior, &filtered})
-            for (unsigned char& v : *b)
-                v = draw();
+            for (unsigned char& v : *b) {
+                const uint32_t r = static_cast<uint32_t>(random());
+                v = r & 1 ? edges[r / 2 % 9] : static_cast<unsigned char>(r >> 16);
+            }
         for (int k = 0; k < n; ++k)
             filtered[k * stride] = static_cast<unsigned char>(filters[k % filters.size()]);
     }
