@@ -1,6 +1,7 @@
 // Grey rows undone by blocks, any filters mixed, give the kept bytes of the
 // rows the row-by-row path undoes in full, and write nothing else.
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,15 +52,18 @@ struct Block {
         return kept;
     }
 
-    // Each row undone in full, one at a time; its kept bytes.
+    // Each row undone in full, one at a time, with the room the row path
+    // reads and writes past a row; its kept bytes.
     std::vector<Bytes> RowByRow() const
     {
         std::vector<Bytes> rows;
-        Bytes above = prior, row(prior.size() + 8);
+        const size_t bytes = prior.size();
+        Bytes above = prior, row(bytes + 8);
+        above.resize(bytes + 8, 0);
         for (int k = 0; k < count; ++k) {
             EXPECT_TRUE(UnfilterPngRow(filtered[k * stride], sampleBytes, above.data(),
-                                       filtered.data() + k * stride + 1, row.data(), above.size()));
-            above.assign(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(above.size()));
+                                       filtered.data() + k * stride + 1, row.data(), bytes));
+            std::memcpy(above.data(), row.data(), bytes);
             rows.push_back(Kept(above.data()));
         }
         return rows;
