@@ -33,18 +33,18 @@ int binSum(const std::vector<int>& histogram, int from, int to)
     return sum;
 }
 
-// The runs are gathered in scratch first, so that each row's list is
-// allocated once, at its size.
-RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width, std::vector<int>& scratch)
+// The row's runs are appended to runLengths; the row points at them once
+// every row is read, as the list may still move before.
+RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width, std::vector<int>& runLengths)
 {
     RowRunStatistics s;
-    scratch.clear();
+    const std::size_t before = runLengths.size();
     // A dark run starts at x0 or where a dark pixel follows a light one, and
     // is listed where a light pixel follows it.
     int start = x0;
     auto end = [&](int x) {
         const int run = x - start;
-        scratch.push_back(run);
+        runLengths.push_back(run);
         s.total += run;
         s.longest = std::max(s.longest, run);
     };
@@ -88,7 +88,7 @@ RowRunStatistics scanRow(const unsigned char* row, int x0, int x1, int width, st
         else if (!now && was)
             end(x);
     }
-    s.runs.assign(scratch.begin(), scratch.end());
+    s.runCount = static_cast<int>(runLengths.size() - before);
     s.density = static_cast<int>(60.0 / (width * 0.3) * s.total);
     return s;
 }
@@ -245,12 +245,12 @@ void CalBlackDisStatisticScore(const std::vector<RowRunStatistics>& rows, int sc
     int runCount = 0;
     for (const RowRunStatistics& r : rows) {
         longest = std::max(longest, r.longest);
-        runCount += static_cast<int>(r.runs.size());
+        runCount += r.runCount;
     }
     histogram.assign(longest, 0);
     for (const RowRunStatistics& r : rows)
-        for (int run : r.runs)
-            ++histogram[run - 1];
+        for (int k = 0; k < r.runCount; ++k)
+            ++histogram[r.runs[k] - 1];
     if (histogram.empty())
         return;
     const int peak = firstPeak(histogram);
@@ -309,10 +309,15 @@ bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>
     const int step = height <= 49 ? 1 : (height <= 99 ? 2 : 4);
     std::vector<RowRunStatistics> sampled;
     sampled.reserve(static_cast<std::size_t>((y1 - y0 + step - 1) / step));
-    std::vector<int> scratch;
+    std::vector<int> runLengths;
     const cv::Mat& m = image->GetMat();
     for (int y = y0; y < y1; y += step)
-        sampled.push_back(scanRow(m.ptr<unsigned char>(y), x0, x1, width, scratch));
+        sampled.push_back(scanRow(m.ptr<unsigned char>(y), x0, x1, width, runLengths));
+    const int* rowRuns = runLengths.data();
+    for (RowRunStatistics& r : sampled) {
+        r.runs = rowRuns;
+        rowRuns += r.runCount;
+    }
     const int count = static_cast<int>(sampled.size());
 
     int core = -1;
@@ -369,7 +374,7 @@ bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>
         int runCount = 0;
         for (const RowRunStatistics& r : range) {
             longest = std::max(longest, r.longest);
-            runCount += static_cast<int>(r.runs.size());
+            runCount += r.runCount;
         }
         scaleLevel = scaleLevelOf(histogram, longest, runCount);
     }

@@ -15,7 +15,10 @@ struct RowRunStatistics {
     int total = 0;        // dark pixels in runs ended inside the row
     int longest = 0;
     int density = 0;      // 200 * total / width
-    std::vector<int> runs;
+    // The lengths of the dark runs ended inside the row; the rows of one
+    // judgement share a list that holds them.
+    const int* runs = nullptr;
+    int runCount = 0;
 };
 
 // One bin of a run-length histogram with the runs it holds.
