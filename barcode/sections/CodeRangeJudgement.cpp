@@ -309,7 +309,10 @@ bool ScaleDownRangeToCode(const VTMatrix* image, VTRect_<int> rect, VTRect_<int>
     const int step = height <= 49 ? 1 : (height <= 99 ? 2 : 4);
     std::vector<RowRunStatistics> sampled;
     sampled.reserve(static_cast<std::size_t>((y1 - y0 + step - 1) / step));
+    // Room for a few runs a row up front: grown run by run, the list moved
+    // several times a judgement.
     std::vector<int> runLengths;
+    runLengths.reserve(sampled.capacity() * 16);
     const cv::Mat& m = image->GetMat();
     for (int y = y0; y < y1; y += step)
         sampled.push_back(scanRow(m.ptr<unsigned char>(y), x0, x1, width, runLengths));
