@@ -51,9 +51,7 @@ public:
         const bool plain = p.step == 1 && p.probeMode == 0 && p.relativeStart == 0 && p.relativeEnd == 10000 &&
                            p.firstSegmentColor == VBC_ANY && !p.completeFirstSegment && p.skipLastRun &&
                            p.maxRuns == INT_MAX;
-        // With a pixel at the start the image is empty only without its
-        // data: the test needs no call into the library.
-        if (!plain || !m_image || !Inside(p.start) || !m_image->GetMat().data) {
+        if (!plain || !m_image || m_image->empty() || !Inside(p.start)) {
             m_whole.emplace(p, 0);
             return;
         }
