@@ -160,9 +160,9 @@ __attribute__((target("avx2"))) inline bool BlendSixteenAt(const unsigned char* 
     return true;
 }
 
-// From pixel i, sixteen at a time, and the last few padded to sixteen,
-// while BlendSixteenAt takes them: where the next sixteen, or the last few,
-// it does not.
+// From pixel i, sixteen at a time, and the last few with the points before
+// them, or padded to sixteen in a shorter row, while BlendSixteenAt takes
+// them: where the next sixteen, or the last few, it does not.
 __attribute__((target("avx2"))) int BlendRuns(const unsigned char* data, int step, int cols, int rows,
                                               unsigned char border, bool replicate, const short* xy,
                                               const unsigned short* fractions, int i, int n, unsigned char* out)
@@ -181,6 +181,14 @@ __attribute__((target("avx2"))) int BlendRuns(const unsigned char* data, int ste
             return i;
     if (i == n)
         return n;
+    // A row of sixteen or more ends on its last sixteen points: those made
+    // already are made again alike, and the run reads no padding points,
+    // which lie far from the rest and would take the gathers.
+    if (n >= 16)
+        return BlendSixteenAt(data, step, xy + 2 * (n - 16), fractions + n - 16, lastSafe, insideEnd, toOffset,
+                              borders, readEnd, replicate, out + n - 16)
+                   ? n
+                   : i;
     const TailCells tail(xy + 2 * i, fractions + i, n - i);
     unsigned char blended[16];
     if (!BlendSixteenAt(data, step, tail.xy, tail.fractions, lastSafe, insideEnd, toOffset, borders, readEnd,
