@@ -43,9 +43,9 @@ __attribute__((target("avx2"))) inline bool SampleSixteenAt(const unsigned char*
     return true;
 }
 
-// From pixel i, sixteen at a time, and the last few padded to sixteen,
-// while none lies where SampleSixteenAt refuses: where the next sixteen, or
-// the last few, do.
+// From pixel i, sixteen at a time, and the last few with the points before
+// them, or padded to sixteen in a shorter row, while none lies where
+// SampleSixteenAt refuses: where the next sixteen, or the last few, do.
 __attribute__((target("avx2"))) int SampleRuns(const unsigned char* data, int step, int cols, int rows,
                                                unsigned char border, const short* xy, int i, int n,
                                                unsigned char* out)
@@ -59,6 +59,10 @@ __attribute__((target("avx2"))) int SampleRuns(const unsigned char* data, int st
             return i;
     if (i == n)
         return n;
+    // A row of sixteen or more ends on its last sixteen points, those taken
+    // already taken again alike, with no padding copied.
+    if (n >= 16)
+        return SampleSixteenAt(data, xy + 2 * (n - 16), lastSafe, bounds, toOffset, border, out + n - 16) ? n : i;
     const TailCells tail(xy + 2 * i, nullptr, n - i);
     unsigned char sampled[16];
     if (!SampleSixteenAt(data, tail.xy, lastSafe, bounds, toOffset, border, sampled))
