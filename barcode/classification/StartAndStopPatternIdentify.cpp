@@ -10,10 +10,6 @@
 namespace veltrosan {
 namespace kjq {
 
-using Scanner = PDF417Classifier::StartAndStopPatternScanner;
-using Slice = Scanner::PotentialPDF417StartAndReverseStopPatternSlice;
-using Runs = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
-
 namespace {
 
 const int PDF417_START_PATTERN_MODULE_LENGTH[8] = {8, 1, 1, 1, 1, 1, 1, 3};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "api/BarcodeSharedConstants.h"
 #include "classification/PDF417Classifier.h"
 
@@ -8,6 +10,11 @@ namespace kjq {
 
 // The start and stop patterns are read on lines of this scanner, in its few
 // ways; the scan, the line reading and the group checks share them.
+
+using Scanner = PDF417Classifier::StartAndStopPatternScanner;
+using Slice = Scanner::PotentialPDF417StartAndReverseStopPatternSlice;
+using Group = Scanner::PotentialPDF417StartAndReverseStopPatternSliceGroup;
+using Runs = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
 
 // The patterns sit at the start of a scan line.
 constexpr int kScanLineRuns = 15;

@@ -10,11 +10,6 @@
 namespace veltrosan {
 namespace kjq {
 
-using Scanner = PDF417Classifier::StartAndStopPatternScanner;
-using Slice = Scanner::PotentialPDF417StartAndReverseStopPatternSlice;
-using Group = Scanner::PotentialPDF417StartAndReverseStopPatternSliceGroup;
-using Runs = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
-
 namespace {
 
 // Bar pixels of the line before the given length along it.

@@ -9,11 +9,6 @@
 namespace veltrosan {
 namespace kjq {
 
-using Scanner = PDF417Classifier::StartAndStopPatternScanner;
-using Slice = Scanner::PotentialPDF417StartAndReverseStopPatternSlice;
-using Group = Scanner::PotentialPDF417StartAndReverseStopPatternSliceGroup;
-using Runs = std::vector<VT_BinaryImageProbeLine::SegmentInfo>;
-
 Group::PotentialPDF417StartAndReverseStopPatternSliceGroup(const Slices& slices, int index)
 {
     const Slice& s = slices[index];
