@@ -35,11 +35,24 @@ struct OnedUnit {
     // values only, without clearing the whole record first.
     OnedUnit() {}
     // Copied sixteen bytes a step: the pools copy records all the time, and
-    // the compiler's block move for the record's size starts slowly.
-    OnedUnit(const OnedUnit& other) noexcept { CopyFrom(other); }
+    // the compiler's block move for the record's size starts slowly. A new
+    // copy takes its range, status and candidates as they are initialised
+    // and the rest as bytes: built on the blank record first, it was
+    // stored twice.
+    OnedUnit(const OnedUnit& other) noexcept
+        : startIdx(other.startIdx),
+          endIdx(other.endIdx),
+          score(other.score),
+          status(other.status),
+          candidates{other.candidates[0], other.candidates[1], other.candidates[2],
+                     other.candidates[3], other.candidates[4], other.candidates[5]}
+    {
+        static_assert(kCandidateSlots == 6, "each candidate is copied as it is initialised");
+        CopyBytesFrom<offsetof(OnedUnit, rowNumber)>(other);
+    }
     OnedUnit& operator=(const OnedUnit& other) noexcept
     {
-        CopyFrom(other);
+        CopyBytesFrom<0>(other);
         return *this;
     }
 
@@ -79,25 +92,33 @@ struct OnedUnit {
     bool ContainIndicatedPos(int p) const { return startIdx <= p && p <= endIdx; }
 
 private:
-    void CopyFrom(const OnedUnit& other)
+    // Copies the record's bytes from offset From on.
+    template <std::size_t From>
+    void CopyBytesFrom(const OnedUnit& other)
     {
-        // Only plain fields: a byte copy is their copy.
-        static_assert(std::is_trivially_copyable<OnedPattern>::value && sizeof(OnedUnit) >= 16,
+        // Only plain fields: a byte copy is their copy. The copy's fields
+        // before the candidates are the four of the range and status, and
+        // the bytes after the candidates start with the row number.
+        static_assert(std::is_trivially_copyable<OnedPattern>::value && sizeof(OnedUnit) >= From + 16,
                       "a unit is copied as bytes");
-        unsigned char* to = reinterpret_cast<unsigned char*>(this);
-        const unsigned char* from = reinterpret_cast<const unsigned char*>(&other);
+        static_assert(offsetof(OnedUnit, candidates) == 4 * sizeof(int) &&
+                          offsetof(OnedUnit, rowNumber) == offsetof(OnedUnit, candidates) + sizeof(candidates),
+                      "the copy's initialised fields are the range, status and candidates");
+        unsigned char* to = reinterpret_cast<unsigned char*>(this) + From;
+        const unsigned char* from = reinterpret_cast<const unsigned char*>(&other) + From;
+        constexpr std::size_t kBytes = sizeof(OnedUnit) - From;
 #if defined(__SSE2__)
-        constexpr std::size_t kSteps = sizeof(OnedUnit) / 16;
+        constexpr std::size_t kSteps = kBytes / 16;
 #pragma GCC unroll 32
         for (std::size_t k = 0; k < kSteps; ++k)
             _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * k),
                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * k)));
         // The record's tail, read and written with the bytes before it.
-        if constexpr (sizeof(OnedUnit) % 16 != 0)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + sizeof(OnedUnit) - 16),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + sizeof(OnedUnit) - 16)));
+        if constexpr (kBytes % 16 != 0)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + kBytes - 16),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + kBytes - 16)));
 #else
-        std::memcpy(to, from, sizeof(OnedUnit));
+        std::memcpy(to, from, kBytes);
 #endif
     }
 };
