@@ -39,7 +39,10 @@ struct KeptRunsAnchoring;
 bool IsPosSame(const OnedUnit& a, const OnedUnit& b);
 
 // Blocks are kept per thread: a zone makes and drops rows by the hundred.
-class KJQOnedRowDecoder : public VTObjectBase, public ThreadKeptAllocation<KJQOnedRowDecoder, 64> {
+// A row stays with the decoder that made it, and so with the thread that
+// decodes the zone: its count is a plain one, where the lists holding the
+// rows took and dropped each reference with a locked write.
+class KJQOnedRowDecoder : public VTSingleThreadObjectBase, public ThreadKeptAllocation<KJQOnedRowDecoder, 64> {
 public:
     using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
     static constexpr OnedSegmentUnit kSegmentUnit = OnedSegmentUnit::SpanTenThousandths;
