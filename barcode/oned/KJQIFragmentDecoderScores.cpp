@@ -162,9 +162,13 @@ int ScoreDeviations(const DecodeFragmentInfo& info, const int* widths, int runti
 // given, no exact pass, the widths left as they are. checkSum: a reference
 // summing to 0 or less scores 0 (summed after the judging most calls end in).
 // Inline in its callers: a call costs more than the judging most calls end in.
-[[gnu::always_inline]] inline int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int count,
+// A Count known when compiled (the four elements of a digit) unrolls the
+// judging as well as the scoring.
+template <int Count = 0>
+[[gnu::always_inline]] inline int ScoreAtModule(const DecodeFragmentInfo& info, const int* widths, int runtimeCount,
                                                 const int* reference, int m, bool checkSum)
 {
+    const int count = Count > 0 ? Count : runtimeCount;
     const PatternFormatInfo* f = info.formatInfo;
     // Every element is judged before any is scored: most calls reject.
     if (!WithinTolerancesAtModule(widths, count, reference, m, f->allowOneOutlier ? OnePixel(f) : -1))
@@ -297,7 +301,8 @@ int KJQIFragmentDecoder::patternMatchVariance(DecodeFragmentInfo& info, int* wid
     // The common case judges every element before scoring any; the others
     // (the deblurred MSI widths clamped as they are scored) score as they go.
     if (f != nullptr && !exact && !clamped && count <= kMaxScoredElements)
-        return ScoreAtModule(info, widths, count, reference, m, given);
+        return count == 4 ? ScoreAtModule<4>(info, widths, count, reference, m, given)
+                          : ScoreAtModule(info, widths, count, reference, m, given);
     if (given && SumOf(reference, count) <= 0)
         return 0;
     // Only the cases scored as they go tally here: the common one returned above.
