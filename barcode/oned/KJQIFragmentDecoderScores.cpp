@@ -35,18 +35,25 @@ struct ElementTally {
     }
 };
 
+// What element i of a reference in tenths of a module adds to a tally, and
+// the coefficient the next element starts from.
+struct TenthsElement {
+    int deviation;
+    int score;
+    int coefficient;
+};
+
 // Scores element i of a reference in tenths of a module (deviation d from
-// expected e) into tally; it may be paired with a neighbour.
-void ScoreTenthsElement(int module, const int* widths, int n, const int* reference, int i, int e, int d,
-                        int& coefficient, ElementTally& tally)
+// expected e); it may be paired with a neighbour. Handed back, not added to
+// the caller's tally: a tally whose address left its scoring would stay in
+// memory for every element scored there.
+TenthsElement ScoreTenthsElement(int module, const int* widths, int n, const int* reference, int i, int e, int d,
+                                 int coefficient)
 {
     if (i > 1 && reference[i - 1] == 10 && widths[i - 1] < 10 * module && reference[i] == 10)
         d = static_cast<int>(d / 1.5);
-    tally.deviationSum += d + 1;
-    if (reference[i] == 10 && widths[i] < 10 * module) {
-        tally.Add(100);
-        return;
-    }
+    if (reference[i] == 10 && widths[i] < 10 * module)
+        return {d + 1, 100, coefficient};
     int score = KJQCalculatorCommon::CalcuOneSegmentScore(e, std::min(d, e), coefficient);
     if (n > 1 && static_cast<float>(widths[i]) / static_cast<float>(module) > 22.0f) {
         const bool last = i + 1 >= n;
@@ -58,7 +65,7 @@ void ScoreTenthsElement(int module, const int* widths, int n, const int* referen
                                                                    coefficient);
         score = std::min(score, pair);
     }
-    tally.Add(score);
+    return {d + 1, score, coefficient};
 }
 
 // Scores element i (deviation d from expected e) into tally; references of
@@ -72,7 +79,10 @@ inline void ScoreElement(int module, const int* widths, int n, const int* refere
         tally.Add(KJQCalculatorCommon::CalcuOneSegmentScore(e, d, coefficient));
         return;
     }
-    ScoreTenthsElement(module, widths, n, reference, i, e, d, coefficient, tally);
+    const TenthsElement tenths = ScoreTenthsElement(module, widths, n, reference, i, e, d, coefficient);
+    tally.deviationSum += tenths.deviation;
+    tally.Add(tenths.score);
+    coefficient = tenths.coefficient;
 }
 
 int DeviationScale(const int* reference, int n)
