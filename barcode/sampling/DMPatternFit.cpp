@@ -8,6 +8,10 @@
 #include "falvex/VTTransform.h"
 #include "sampling/DMSampler.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace veltrosan {
 namespace kjq {
 
@@ -32,6 +36,67 @@ constexpr std::size_t kPointsPerCell = sizeof kCellPoints / sizeof kCellPoints[0
 // Cells are mapped this many at a time, so that a move which can no longer
 // beat the best fit stops after the batch that shows it.
 constexpr std::size_t kCellsPerBatch = 32;
+
+// The binary image as the pattern's points read it: a point reads the pixel
+// it rounds to, and off the image it is light.
+struct PatternPixels {
+    const unsigned char* pixels;
+    std::size_t stride;
+    std::size_t channels;
+    float cols;
+    float rows;
+
+    bool dark(float px, float py) const
+    {
+        const float x = px + 0.5f, y = py + 0.5f;
+        const bool inside = x >= 0.0f && y >= 0.0f && x < cols && y < rows;
+        return inside && pixels[static_cast<std::size_t>(static_cast<int>(y)) * stride +
+                                static_cast<std::size_t>(static_cast<int>(x)) * channels] == 255;
+    }
+};
+
+// Whether each of the count points reads dark, 1 or 0 in out. Four points
+// at a time are rounded, tested against the image and turned into pixel
+// offsets in lanes, while rows and coordinates fit 16 bits; a point off the
+// image reads the first pixel, and its answer is masked out.
+void ReadDark(const PatternPixels& image, const VTPoint_<float>* points, std::size_t count, unsigned char* out)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    static_assert(sizeof(VTPoint_<float>) == 2 * sizeof(float), "a point is two packed floats");
+    if (image.stride <= 32767 && image.channels <= 32767 && image.cols <= 32767.0f && image.rows <= 32767.0f) {
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 cols = _mm_set1_ps(image.cols);
+        const __m128 rows = _mm_set1_ps(image.rows);
+        // Rows and columns weighed in pairs: y * stride + x * channels.
+        const __m128i weights =
+            _mm_set1_epi32(static_cast<int>(image.stride) | (static_cast<int>(image.channels) << 16));
+        for (; i + 4 <= count; i += 4) {
+            const float* const f = &points[i].x;
+            const __m128 a = _mm_loadu_ps(f);
+            const __m128 b = _mm_loadu_ps(f + 4);
+            const __m128 x = _mm_add_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), half);
+            const __m128 y = _mm_add_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), half);
+            const __m128i inside = _mm_castps_si128(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, zero), _mm_cmpge_ps(y, zero)),
+                                                               _mm_and_ps(_mm_cmplt_ps(x, cols), _mm_cmplt_ps(y, rows))));
+            // Truncated as a cast truncates; inside, both fit 16 bits.
+            const __m128i xs = _mm_and_si128(_mm_cvttps_epi32(x), inside);
+            const __m128i ys = _mm_and_si128(_mm_cvttps_epi32(y), inside);
+            const __m128i pairs = _mm_unpacklo_epi16(_mm_packs_epi32(ys, ys), _mm_packs_epi32(xs, xs));
+            alignas(16) int offsets[4];
+            alignas(16) int lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(offsets), _mm_madd_epi16(pairs, weights));
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inside);
+            for (int k = 0; k < 4; ++k)
+                out[i + static_cast<std::size_t>(k)] =
+                    static_cast<unsigned char>((image.pixels[offsets[k]] == 255) & (lanes[k] & 1));
+        }
+    }
+#endif
+    for (; i < count; ++i)
+        out[i] = image.dark(points[i].x, points[i].y);
+}
 
 }  // namespace
 
@@ -86,13 +151,12 @@ int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<Pa
         unread += batch.size();
     if (unread != cells.size() * kPointsPerCell)
         return -1;
-    const float cols = static_cast<float>(this->cols()), rows = static_cast<float>(this->rows());
     // The image's layout read once: through darkAt it is read again for
     // every point.
     const cv::Mat& m = image->GetMat();
-    const unsigned char* const pixels = m.data;
-    const std::size_t stride = m.step[0];
-    const std::size_t channels = static_cast<std::size_t>(m.channels());
+    const PatternPixels pixels{m.data, m.step[0], static_cast<std::size_t>(m.channels()),
+                               static_cast<float>(this->cols()), static_cast<float>(this->rows())};
+    unsigned char dark[kCellsPerBatch * kPointsPerCell];
     int matching = 0;
     const PatternCell* cell = cells.data();
     for (const std::vector<VTPoint_<float>>& batch : batches) {
@@ -103,16 +167,15 @@ int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<Pa
         VTTransform::VTPerspectiveTransform(batch, mapped, &transform);
         if (mapped.size() != batch.size())
             return -1;
-        const VTPoint_<float>* at = mapped.data();
-        for (std::size_t n = 0; n < batch.size(); n += kPointsPerCell, ++cell) {
-            for (std::size_t k = 0; k < kPointsPerCell; ++k, ++at) {
-                // The pixel the point rounds to, as the grid is sampled; off the
-                // image is light.
-                const float x = at->x + 0.5f, y = at->y + 0.5f;
-                const bool inside = x >= 0.0f && y >= 0.0f && x < cols && y < rows;
-                const bool dark = inside && pixels[static_cast<std::size_t>(static_cast<int>(y)) * stride +
-                                                   static_cast<std::size_t>(static_cast<int>(x)) * channels] == 255;
-                matching += dark == cell->dark ? 1 : 0;
+        // Read a batch's worth of whole cells at a time.
+        for (std::size_t from = 0; from < batch.size(); from += sizeof dark) {
+            const std::size_t count = std::min(sizeof dark, batch.size() - from);
+            ReadDark(pixels, mapped.data() + from, count, dark);
+            for (std::size_t n = 0; n < count; n += kPointsPerCell, ++cell) {
+                int darkPoints = 0;
+                for (std::size_t k = 0; k < kPointsPerCell; ++k)
+                    darkPoints += dark[n + k];
+                matching += cell->dark ? darkPoints : static_cast<int>(kPointsPerCell) - darkPoints;
             }
         }
         unread -= batch.size();
