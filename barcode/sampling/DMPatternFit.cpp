@@ -78,8 +78,9 @@ void ReadDark(const PatternPixels& image, const VTPoint_<float>* points, std::si
             const __m128 b = _mm_loadu_ps(f + 4);
             const __m128 x = _mm_add_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), half);
             const __m128 y = _mm_add_ps(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), half);
-            const __m128i inside = _mm_castps_si128(_mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, zero), _mm_cmpge_ps(y, zero)),
-                                                               _mm_and_ps(_mm_cmplt_ps(x, cols), _mm_cmplt_ps(y, rows))));
+            const __m128 within = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, zero), _mm_cmpge_ps(y, zero)),
+                                             _mm_and_ps(_mm_cmplt_ps(x, cols), _mm_cmplt_ps(y, rows)));
+            const __m128i inside = _mm_castps_si128(within);
             // Truncated as a cast truncates; inside, both fit 16 bits.
             const __m128i xs = _mm_and_si128(_mm_cvttps_epi32(x), inside);
             const __m128i ys = _mm_and_si128(_mm_cvttps_epi32(y), inside);
