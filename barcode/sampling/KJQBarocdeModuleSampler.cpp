@@ -14,10 +14,25 @@ namespace kjq {
 
 namespace {
 
-inline unsigned char pixel(const cv::Mat& m, int x, int y)
-{
-    return m.ptr<unsigned char>(y)[x * m.channels()];
-}
+// A matrix's pixels (their first channel) as the sampling reads them: the
+// layout read once, not again at every module.
+struct PixelView {
+    explicit PixelView(const cv::Mat& m)
+        : data(m.data), step(m.step[0]), channels(static_cast<std::size_t>(m.channels())), cols(m.cols), rows(m.rows)
+    {
+    }
+
+    unsigned char at(int x, int y) const
+    {
+        return data[static_cast<std::size_t>(y) * step + static_cast<std::size_t>(x) * channels];
+    }
+
+    const unsigned char* data;
+    std::size_t step;
+    std::size_t channels;
+    int cols;
+    int rows;
+};
 
 // Integer pixel position of a coordinate: truncated, or rounded by +0.5 and
 // truncation. Computed in double so that far-off values compare safely.
@@ -28,16 +43,16 @@ inline double pixelPosition(float v, bool truncate)
 
 // Dark when 6 of the 9 pixels around (cx, cy) are; pixels off the image are
 // light. Stops as soon as either answer is settled.
-bool majorityDark(const cv::Mat& m, int cx, int cy)
+inline bool majorityDark(const PixelView& m, int cx, int cy)
 {
     // Most centres lie inside: the nine pixels are read straight from
     // their three rows and counted, the same answer as the stepwise vote.
     if (cx >= 1 && cy >= 1 && cx + 1 < m.cols && cy + 1 < m.rows) {
-        const std::size_t ch = static_cast<std::size_t>(m.channels());
-        const std::size_t step = m.step[0];
-        const unsigned char* p = m.ptr<unsigned char>(cy - 1) + static_cast<std::size_t>(cx - 1) * ch;
+        const std::size_t ch = m.channels;
+        const unsigned char* p =
+            m.data + static_cast<std::size_t>(cy - 1) * m.step + static_cast<std::size_t>(cx - 1) * ch;
         int count = 0;
-        for (int k = 0; k < 3; ++k, p += step)
+        for (int k = 0; k < 3; ++k, p += m.step)
             count += (p[0] == 255) + (p[ch] == 255) + (p[2 * ch] == 255);
         return count >= 6;
     }
@@ -45,7 +60,7 @@ bool majorityDark(const cv::Mat& m, int cx, int cy)
     int light = 0;
     for (int x = cx - 1; x <= cx + 1; ++x) {
         for (int y = cy - 1; y <= cy + 1; ++y) {
-            const bool isDark = x >= 0 && y >= 0 && x < m.cols && y < m.rows && pixel(m, x, y) == 255;
+            const bool isDark = x >= 0 && y >= 0 && x < m.cols && y < m.rows && m.at(x, y) == 255;
             if (isDark && ++dark >= 6)
                 return true;
             if (!isDark && ++light >= 4)
@@ -57,7 +72,7 @@ bool majorityDark(const cv::Mat& m, int cx, int cy)
 
 // The colour of a module whose centre maps to (fx, fy): light when marked
 // outside (or left of the image by less than a pixel).
-inline bool moduleDark(const cv::Mat& bin, float fx, float fy, bool majorityVote, bool truncate, float half)
+inline bool moduleDark(const PixelView& bin, float fx, float fy, bool majorityVote, bool truncate, float half)
 {
     if (fx < 0.0f)
         return false;
@@ -67,7 +82,7 @@ inline bool moduleDark(const cv::Mat& bin, float fx, float fy, bool majorityVote
     const int px = static_cast<int>(pixelPosition(fx, truncate));
     const int py = static_cast<int>(pixelPosition(fy, truncate));
     const bool inside = px >= 0 && py >= 0 && px < bin.cols && py < bin.rows;
-    const unsigned char value = inside ? pixel(bin, px, py) : 0;
+    const unsigned char value = inside ? bin.at(px, py) : 0;
     return value == 255;
 }
 
@@ -172,9 +187,10 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
         result = MakeRef<zxing::BitMatrix>(width, height);
     prepareGreyOut(greyOut, height, width);
 
-    const cv::Mat& bin = binary->GetMat();
+    const PixelView bin(binary->GetMat());
     const bool grey = hasGrey();
     const cv::Mat* greySrc = grey ? &greyImage->GetMat() : nullptr;
+    const PixelView greyPixels(greySrc ? *greySrc : binary->GetMat());
     cv::Mat* greyDst = grey && greyOut ? &greyOut->GetMat() : nullptr;
     const float half = target ? 0.5f : 0.0f;
     const int bitOffsetX = target ? startX : 0;
@@ -201,7 +217,7 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
                 const int px = static_cast<int>(f.x + shift);
                 const int py = static_cast<int>(f.y + shift);
                 const int bx = bitOffsetX + i;
-                if (px < bin.cols && py >= 0 && py < bin.rows && bin.ptr<unsigned char>(py)[px * bin.channels()] == 255 &&
+                if (px < bin.cols && py >= 0 && py < bin.rows && bin.at(px, py) == 255 &&
                     result->isPositionValid(static_cast<std::size_t>(bx), static_cast<std::size_t>(y)))
                     result->set(bx, y);
             }
@@ -234,7 +250,7 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSampling(const VTRef<VTMatr
                 greyMap.apply(g);
                 if (g.x < 0 || g.y < 0 || g.x >= srcCols || g.y >= srcRows)
                     g = VTPoint_<int>(0, 0);
-                dstRow[gx * dstStep] = pixel(*greySrc, g.x, g.y);
+                dstRow[gx * dstStep] = greyPixels.at(g.x, g.y);
             }
             const bool dark = moduleDark(bin, fx, fy, majorityVote, truncate, half);
             // A block of a larger grid lands at its absolute place; bits off
@@ -266,7 +282,7 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSamplingAt(const VTRef<VTMa
         return VTRef<zxing::BitMatrix>();
     auto result = MakeRef<zxing::BitMatrix>(width, height);
     prepareGreyOut(greyOut, height, width);
-    const cv::Mat& bin = binary->GetMat();
+    const PixelView bin(binary->GetMat());
     std::vector<VTPoint_<float>> mapped;
     for (std::size_t k = 0; k < cells.size();) {
         // A row's centres are mapped from its first column on, as the whole
@@ -324,7 +340,7 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSamplingEx(const VTRef<VTMa
         return VTRef<zxing::BitMatrix>();
 
     auto bits = MakeRef<zxing::BitMatrix>(width, height);
-    const cv::Mat& bin = binary->GetMat();
+    const PixelView bin(binary->GetMat());
     std::vector<VTPoint_<float>> gridRow(static_cast<std::size_t>(width));
     std::vector<VTPoint_<float>> mapped;
     for (int j = 0; j < height; ++j) {
@@ -338,7 +354,7 @@ VTRef<zxing::BitMatrix> KJQBarocdeModuleSampler::GridSamplingEx(const VTRef<VTMa
         for (int i = 0; i < width; ++i) {
             const int px = static_cast<int>(mapped[static_cast<std::size_t>(i)].x + 0.5f);
             const int py = static_cast<int>(mapped[static_cast<std::size_t>(i)].y + 0.5f);
-            if (px >= 0 && py >= 0 && px < bin.cols && py < bin.rows && pixel(bin, px, py) != 0)
+            if (px >= 0 && py >= 0 && px < bin.cols && py < bin.rows && bin.at(px, py) != 0)
                 bits->set(i, j);
         }
     }
