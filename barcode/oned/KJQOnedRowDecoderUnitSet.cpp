@@ -103,13 +103,13 @@ int KJQOnedRowDecoder::PlaceInSetFrom(KJQOnedDecoderBase* owner, int unitIdx, in
     if ((w.status & kItfBarFlag) && (u.status & kItfSpaceFlag)) {
         if (pos + 1 < n && SameUnit(Unit(unitSet[static_cast<size_t>(pos + 1)]), u))
             return refuse();
-        unitSet.insert(unitSet.begin() + pos + 1, unitIdx);
+        InsertBefore(unitSet, static_cast<std::size_t>(pos) + 1, unitIdx);
         return placed();
     }
     if ((w.status & kItfSpaceFlag) && (u.status & kItfBarFlag)) {
         if (pos > 0 && SameUnit(Unit(unitSet[static_cast<size_t>(pos - 1)]), u))
             return refuse();
-        unitSet.insert(unitSet.begin() + pos, unitIdx);
+        InsertBefore(unitSet, static_cast<std::size_t>(pos), unitIdx);
         return placed();
     }
     if (w.status != u.status) {
@@ -146,7 +146,7 @@ bool KJQOnedRowDecoder::InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* 
         set.erase(set.begin(), set.begin() + pos + 1);
         set.insert(set.begin(), unitIdx);
         if (uLast < wLast)
-            set.insert(set.begin() + 1, newGap(uLast + 1, wLast));
+            InsertBefore(set, 1, newGap(uLast + 1, wLast));
         return true;
     }
     if (status == OUS_STOP) {
@@ -165,12 +165,12 @@ bool KJQOnedRowDecoder::InsertOnedUnitToDecodeResultUnitSet(KJQOnedDecoderBase* 
     int at = pos;
     if (uFirst > wFirst) {
         pool[static_cast<size_t>(wIdx)].endIdx = uFirst - 1;
-        set.insert(set.begin() + (++at), unitIdx);
+        InsertBefore(set, static_cast<std::size_t>(++at), unitIdx);
     } else {
         set[static_cast<size_t>(at)] = unitIdx;
     }
     if (uLast < wLast)
-        set.insert(set.begin() + at + 1, newGap(uLast + 1, wLast));
+        InsertBefore(set, static_cast<std::size_t>(at) + 1, newGap(uLast + 1, wLast));
     return true;
 }
 
