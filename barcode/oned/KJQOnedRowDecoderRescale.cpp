@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "falvex/Avx2Usable.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
 #include "ostrune/MathUtils.h"
@@ -34,6 +35,65 @@ inline void RoundTwoScaled(int length, int offset, float ratio, int& lengthOut, 
     lengthOut = MathUtils::round(static_cast<float>(length) * ratio);
     offsetOut = MathUtils::round(static_cast<float>(offset) * ratio);
 #endif
+}
+
+// One run rescaled: its length, and its start's offset from the base
+// (towards the row's end forwards, its start backwards).
+template <bool Backwards>
+inline void RescaleRun(SegmentInfo& s, int basePos, int baseNorm, float ratio)
+{
+    int offset = 0;
+    RoundTwoScaled(s.length, Backwards ? basePos - s.startPosition : s.startPosition - basePos, ratio,
+                   s.normalizedLength, offset);
+    s.normalizedStart = Backwards ? baseNorm - offset : baseNorm + offset;
+}
+
+#if KIT_AVX2_TARGET
+// MathUtils::round of four values as RoundTwoScaled rounds its two.
+__attribute__((target("avx2"))) inline __m128i RoundFour(__m128 v)
+{
+    const __m256d wide = _mm256_cvtps_pd(v);
+    const __m256d half = _mm256_or_pd(_mm256_set1_pd(0.5), _mm256_and_pd(wide, _mm256_set1_pd(-0.0)));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(wide, half));
+}
+
+// Four neighbouring runs rescaled as RescaleRun does each, lane for lane:
+// the lengths and offsets widened four at a time. A step's four EAN/UPC
+// runs are one block.
+template <bool Backwards>
+__attribute__((target("avx2"))) void RescaleFourRuns(SegmentInfo* s, int basePos, int baseNorm, float ratio)
+{
+    const __m128i lengths = _mm_setr_epi32(s[0].length, s[1].length, s[2].length, s[3].length);
+    const __m128i starts = _mm_setr_epi32(s[0].startPosition, s[1].startPosition, s[2].startPosition,
+                                          s[3].startPosition);
+    const __m128i base = _mm_set1_epi32(basePos);
+    const __m128i offsets = Backwards ? _mm_sub_epi32(base, starts) : _mm_sub_epi32(starts, base);
+    const __m128 scale = _mm_set1_ps(ratio);
+    alignas(16) int lengthOut[4];
+    alignas(16) int startOut[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lengthOut), RoundFour(_mm_mul_ps(_mm_cvtepi32_ps(lengths), scale)));
+    const __m128i rounded = RoundFour(_mm_mul_ps(_mm_cvtepi32_ps(offsets), scale));
+    const __m128i norm = _mm_set1_epi32(baseNorm);
+    _mm_store_si128(reinterpret_cast<__m128i*>(startOut),
+                    Backwards ? _mm_sub_epi32(norm, rounded) : _mm_add_epi32(norm, rounded));
+    for (int k = 0; k < 4; ++k) {
+        s[k].normalizedLength = lengthOut[k];
+        s[k].normalizedStart = startOut[k];
+    }
+}
+#endif
+
+// The runs first to last rescaled, four at a time where AVX2 runs.
+template <bool Backwards>
+void RescaleRuns(SegmentInfo* first, SegmentInfo* last, int basePos, int baseNorm, float ratio)
+{
+#if KIT_AVX2_TARGET
+    if (Avx2Usable())
+        for (; last - first >= 3; first += 4)
+            RescaleFourRuns<Backwards>(first, basePos, baseNorm, ratio);
+#endif
+    for (; first <= last; ++first)
+        RescaleRun<Backwards>(*first, basePos, baseNorm, ratio);
 }
 
 }  // namespace
@@ -89,22 +149,16 @@ void KJQOnedRowDecoder::ReCalculateSegments(int count, int mode)
         const int baseNorm = ls ? ls->normalizedStart : 0;
         const int basePos = ls ? ls->startPosition : 0;
         const int end = std::min(from + count - 1, lastSeg);
-        for (int i = from; i <= end; ++i) {
-            SegmentInfo& s = segments[static_cast<size_t>(i)];
-            int offset = 0;
-            RoundTwoScaled(s.length, s.startPosition - basePos, ratio, s.normalizedLength, offset);
-            s.normalizedStart = baseNorm + offset;
-        }
+        if (from <= end)
+            RescaleRuns<false>(&segments[static_cast<size_t>(from)], &segments[static_cast<size_t>(end)], basePos,
+                               baseNorm, ratio);
     } else {
         const int baseNorm = rs ? rs->normalizedStart : 10000;
         const int basePos = rs ? rs->startPosition : pixelSpan;
         const int end = std::max(to - count + 1, firstSeg);
-        for (int i = to; i >= end; --i) {
-            SegmentInfo& s = segments[static_cast<size_t>(i)];
-            int offset = 0;
-            RoundTwoScaled(s.length, basePos - s.startPosition, ratio, s.normalizedLength, offset);
-            s.normalizedStart = baseNorm - offset;
-        }
+        if (end <= to)
+            RescaleRuns<true>(&segments[static_cast<size_t>(end)], &segments[static_cast<size_t>(to)], basePos,
+                              baseNorm, ratio);
     }
 }
 
