@@ -61,7 +61,7 @@ __attribute__((target("avx2"))) inline __m128i RoundFour(__m128 v)
 // the lengths and offsets widened four at a time. A step's four EAN/UPC
 // runs are one block.
 template <bool Backwards>
-__attribute__((target("avx2"))) void RescaleFourRuns(SegmentInfo* s, int basePos, int baseNorm, float ratio)
+__attribute__((target("avx2"))) inline void RescaleFourRuns(SegmentInfo* s, int basePos, int baseNorm, float ratio)
 {
     const __m128i lengths = _mm_setr_epi32(s[0].length, s[1].length, s[2].length, s[3].length);
     const __m128i starts = _mm_setr_epi32(s[0].startPosition, s[1].startPosition, s[2].startPosition,
@@ -81,6 +81,18 @@ __attribute__((target("avx2"))) void RescaleFourRuns(SegmentInfo* s, int basePos
         s[k].normalizedStart = startOut[k];
     }
 }
+
+// The runs first to last rescaled four at a time, the rest one by one: one
+// call for all of them, as a step has a block or two.
+template <bool Backwards>
+__attribute__((target("avx2"))) void RescaleRunsWithAvx2(SegmentInfo* first, SegmentInfo* last, int basePos,
+                                                         int baseNorm, float ratio)
+{
+    for (; last - first >= 3; first += 4)
+        RescaleFourRuns<Backwards>(first, basePos, baseNorm, ratio);
+    for (; first <= last; ++first)
+        RescaleRun<Backwards>(*first, basePos, baseNorm, ratio);
+}
 #endif
 
 // The runs first to last rescaled, four at a time where AVX2 runs.
@@ -88,9 +100,10 @@ template <bool Backwards>
 void RescaleRuns(SegmentInfo* first, SegmentInfo* last, int basePos, int baseNorm, float ratio)
 {
 #if KIT_AVX2_TARGET
-    if (Avx2Usable())
-        for (; last - first >= 3; first += 4)
-            RescaleFourRuns<Backwards>(first, basePos, baseNorm, ratio);
+    if (Avx2Usable()) {
+        RescaleRunsWithAvx2<Backwards>(first, last, basePos, baseNorm, ratio);
+        return;
+    }
 #endif
     for (; first <= last; ++first)
         RescaleRun<Backwards>(*first, basePos, baseNorm, ratio);
