@@ -10,6 +10,7 @@
 #include "falvex/Avx2Usable.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KJQOnedRowDecoder.h"
+#include "oned/RoundedLanes.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -20,15 +21,12 @@ namespace {
 using SegmentInfo = KJQOnedRowDecoder::SegmentInfo;
 
 // MathUtils::round of length and offset each times ratio, both in one pair
-// of lanes: widened and moved half away from zero, a 0 truncating to 0
-// either way as it does there.
+// of lanes.
 inline void RoundTwoScaled(int length, int offset, float ratio, int& lengthOut, int& offsetOut)
 {
 #if defined(__SSE2__)
     const __m128i values = _mm_unpacklo_epi32(_mm_cvtsi32_si128(length), _mm_cvtsi32_si128(offset));
-    const __m128d v = _mm_cvtps_pd(_mm_mul_ps(_mm_cvtepi32_ps(values), _mm_set1_ps(ratio)));
-    const __m128d half = _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(v, _mm_set1_pd(-0.0)));
-    const __m128i rounded = _mm_cvttpd_epi32(_mm_add_pd(v, half));
+    const __m128i rounded = RoundWidenedTwo(_mm_cvtps_pd(_mm_mul_ps(_mm_cvtepi32_ps(values), _mm_set1_ps(ratio))));
     lengthOut = _mm_cvtsi128_si32(rounded);
     offsetOut = _mm_cvtsi128_si32(_mm_shuffle_epi32(rounded, 1));
 #else
@@ -49,14 +47,6 @@ inline void RescaleRun(SegmentInfo& s, int basePos, int baseNorm, float ratio)
 }
 
 #if KIT_AVX2_TARGET
-// MathUtils::round of four values as RoundTwoScaled rounds its two.
-__attribute__((target("avx2"))) inline __m128i RoundFour(__m128 v)
-{
-    const __m256d wide = _mm256_cvtps_pd(v);
-    const __m256d half = _mm256_or_pd(_mm256_set1_pd(0.5), _mm256_and_pd(wide, _mm256_set1_pd(-0.0)));
-    return _mm256_cvttpd_epi32(_mm256_add_pd(wide, half));
-}
-
 // Four neighbouring runs rescaled as RescaleRun does each, lane for lane:
 // the lengths and offsets widened four at a time. A step's four EAN/UPC
 // runs are one block.
@@ -71,8 +61,9 @@ __attribute__((target("avx2"))) inline void RescaleFourRuns(SegmentInfo* s, int 
     const __m128 scale = _mm_set1_ps(ratio);
     alignas(16) int lengthOut[4];
     alignas(16) int startOut[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(lengthOut), RoundFour(_mm_mul_ps(_mm_cvtepi32_ps(lengths), scale)));
-    const __m128i rounded = RoundFour(_mm_mul_ps(_mm_cvtepi32_ps(offsets), scale));
+    const __m128i lengthsRounded = RoundWidenedFour(_mm256_cvtps_pd(_mm_mul_ps(_mm_cvtepi32_ps(lengths), scale)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(lengthOut), lengthsRounded);
+    const __m128i rounded = RoundWidenedFour(_mm256_cvtps_pd(_mm_mul_ps(_mm_cvtepi32_ps(offsets), scale)));
     const __m128i norm = _mm_set1_epi32(baseNorm);
     _mm_store_si128(reinterpret_cast<__m128i*>(startOut),
                     Backwards ? _mm_sub_epi32(norm, rounded) : _mm_add_epi32(norm, rounded));

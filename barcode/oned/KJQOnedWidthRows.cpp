@@ -9,6 +9,7 @@
 #include "falvex/Avx2Usable.h"
 #include "oned/KJQOnedDecoderBase.h"
 #include "oned/KeptRowRuns.h"
+#include "oned/RoundedLanes.h"
 #include "oned/WideRunsCut.h"
 #include "ostrune/MathUtils.h"
 
@@ -20,19 +21,6 @@ namespace {
 using SegmentInfo = VT_BinaryImageProbeLine::SegmentInfo;
 
 #if defined(__SSE2__)
-// MathUtils::round of four floats: each widened and moved half away from
-// zero, a 0 truncating to 0 either way as it does there.
-__m128i RoundFour(__m128 values)
-{
-    const auto roundTwo = [](__m128d v) {
-        const __m128d half = _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(v, _mm_set1_pd(-0.0)));
-        return _mm_cvttpd_epi32(_mm_add_pd(v, half));
-    };
-    const __m128i low = roundTwo(_mm_cvtps_pd(values));
-    const __m128i high = roundTwo(_mm_cvtps_pd(_mm_movehl_ps(values, values)));
-    return _mm_unpacklo_epi64(low, high);
-}
-
 // The runs WriteRuns writes, four at a time from the first while a run is
 // left after them (a record's last block runs one int into the next):
 // returns the first run not written, at the position it starts.
@@ -66,18 +54,11 @@ size_t WriteFourRuns(const int* widths, size_t count, float scale, SegmentInfo* 
 #endif
 
 #if KIT_AVX2_TARGET
-// MathUtils::round of four widened floats, as RoundFour rounds them.
-__attribute__((target("avx2"))) inline __m128i RoundWidened(__m256d v)
-{
-    const __m256d half = _mm256_or_pd(_mm256_set1_pd(0.5), _mm256_and_pd(v, _mm256_set1_pd(-0.0)));
-    return _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
-}
-
 // RoundFour of eight floats.
 __attribute__((target("avx2"))) inline __m256i RoundEight(__m256 values)
 {
-    const __m128i low = RoundWidened(_mm256_cvtps_pd(_mm256_castps256_ps128(values)));
-    const __m128i high = RoundWidened(_mm256_cvtps_pd(_mm256_extractf128_ps(values, 1)));
+    const __m128i low = RoundWidenedFour(_mm256_cvtps_pd(_mm256_castps256_ps128(values)));
+    const __m128i high = RoundWidenedFour(_mm256_cvtps_pd(_mm256_extractf128_ps(values, 1)));
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 

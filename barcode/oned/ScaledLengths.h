@@ -10,6 +10,7 @@
 
 #include "falvex/VT_BinaryImageProbeLine.h"
 #include "falvex/Avx2Usable.h"
+#include "oned/RoundedLanes.h"
 #include "ostrune/MathUtils.h"
 
 namespace veltrosan {
@@ -22,14 +23,11 @@ inline int RoundDiv(long long numerator, double denominator)
 
 #if defined(__SSE2__)
 // RoundDiv of two lanes, in the low two of the result: the same division
-// and float rounding, then half away from zero as MathUtils::round, whose
-// v - 0.5 for a v of 0 truncates to 0 as v + 0.5 does.
+// and float rounding, then MathUtils::round.
 inline __m128i RoundDivTwo(__m128d numerators, __m128d denominator)
 {
     const __m128 quotients = _mm_cvtpd_ps(_mm_div_pd(numerators, denominator));
-    const __m128d v = _mm_cvtps_pd(quotients);
-    const __m128d half = _mm_or_pd(_mm_set1_pd(0.5), _mm_and_pd(v, _mm_set1_pd(-0.0)));
-    return _mm_cvttpd_epi32(_mm_add_pd(v, half));
+    return RoundWidenedTwo(_mm_cvtps_pd(quotients));
 }
 #endif
 
@@ -38,9 +36,7 @@ inline __m128i RoundDivTwo(__m128d numerators, __m128d denominator)
 __attribute__((target("avx2"))) inline __m128i RoundDivFour(__m256d numerators, __m256d denominator)
 {
     const __m128 quotients = _mm256_cvtpd_ps(_mm256_div_pd(numerators, denominator));
-    const __m256d v = _mm256_cvtps_pd(quotients);
-    const __m256d half = _mm256_or_pd(_mm256_set1_pd(0.5), _mm256_and_pd(v, _mm256_set1_pd(-0.0)));
-    return _mm256_cvttpd_epi32(_mm256_add_pd(v, half));
+    return RoundWidenedFour(_mm256_cvtps_pd(quotients));
 }
 #endif
 
