@@ -7,6 +7,7 @@
 
 #include "falvex/VTTransform.h"
 #include "sampling/DMSampler.h"
+#include "sampling/PixelView.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -37,41 +38,33 @@ constexpr std::size_t kPointsPerCell = sizeof kCellPoints / sizeof kCellPoints[0
 // beat the best fit stops after the batch that shows it.
 constexpr std::size_t kCellsPerBatch = 32;
 
-// The binary image as the pattern's points read it: a point reads the pixel
-// it rounds to, and off the image it is light.
-struct PatternPixels {
-    const unsigned char* pixels;
-    std::size_t stride;
-    std::size_t channels;
-    float cols;
-    float rows;
-
-    bool dark(float px, float py) const
-    {
-        const float x = px + 0.5f, y = py + 0.5f;
-        const bool inside = x >= 0.0f && y >= 0.0f && x < cols && y < rows;
-        return inside && pixels[static_cast<std::size_t>(static_cast<int>(y)) * stride +
-                                static_cast<std::size_t>(static_cast<int>(x)) * channels] == 255;
-    }
-};
+// Whether a point of the pattern reads dark: it reads the pixel it rounds
+// to, and off the image it is light.
+inline bool ReadsDark(const PixelView& image, VTPoint_<float> p)
+{
+    const float x = p.x + 0.5f, y = p.y + 0.5f;
+    const bool inside =
+        x >= 0.0f && y >= 0.0f && x < static_cast<float>(image.cols) && y < static_cast<float>(image.rows);
+    return inside && image.at(static_cast<int>(x), static_cast<int>(y)) == 255;
+}
 
 // Whether each of the count points reads dark, 1 or 0 in out. Four points
 // at a time are rounded, tested against the image and turned into pixel
 // offsets in lanes, while rows and coordinates fit 16 bits; a point off the
 // image reads the first pixel, and its answer is masked out.
-void ReadDark(const PatternPixels& image, const VTPoint_<float>* points, std::size_t count, unsigned char* out)
+void ReadDark(const PixelView& image, const VTPoint_<float>* points, std::size_t count, unsigned char* out)
 {
     std::size_t i = 0;
 #if defined(__SSE2__)
     static_assert(sizeof(VTPoint_<float>) == 2 * sizeof(float), "a point is two packed floats");
-    if (image.stride <= 32767 && image.channels <= 32767 && image.cols <= 32767.0f && image.rows <= 32767.0f) {
+    if (image.step <= 32767 && image.channels <= 32767 && image.cols <= 32767 && image.rows <= 32767) {
         const __m128 half = _mm_set1_ps(0.5f);
         const __m128 zero = _mm_setzero_ps();
-        const __m128 cols = _mm_set1_ps(image.cols);
-        const __m128 rows = _mm_set1_ps(image.rows);
-        // Rows and columns weighed in pairs: y * stride + x * channels.
+        const __m128 cols = _mm_set1_ps(static_cast<float>(image.cols));
+        const __m128 rows = _mm_set1_ps(static_cast<float>(image.rows));
+        // Rows and columns weighed in pairs: y * step + x * channels.
         const __m128i weights =
-            _mm_set1_epi32(static_cast<int>(image.stride) | (static_cast<int>(image.channels) << 16));
+            _mm_set1_epi32(static_cast<int>(image.step) | (static_cast<int>(image.channels) << 16));
         for (; i + 4 <= count; i += 4) {
             const float* const f = &points[i].x;
             const __m128 a = _mm_loadu_ps(f);
@@ -91,12 +84,12 @@ void ReadDark(const PatternPixels& image, const VTPoint_<float>* points, std::si
             _mm_store_si128(reinterpret_cast<__m128i*>(lanes), inside);
             for (int k = 0; k < 4; ++k)
                 out[i + static_cast<std::size_t>(k)] =
-                    static_cast<unsigned char>((image.pixels[offsets[k]] == 255) & (lanes[k] & 1));
+                    static_cast<unsigned char>((image.data[offsets[k]] == 255) & (lanes[k] & 1));
         }
     }
 #endif
     for (; i < count; ++i)
-        out[i] = image.dark(points[i].x, points[i].y);
+        out[i] = ReadsDark(image, points[i]);
 }
 
 }  // namespace
@@ -154,9 +147,7 @@ int DMSampler::fixedPatternScore(const VTMatrix& transform, const std::vector<Pa
         return -1;
     // The image's layout read once: through darkAt it is read again for
     // every point.
-    const cv::Mat& m = image->GetMat();
-    const PatternPixels pixels{m.data, m.step[0], static_cast<std::size_t>(m.channels()),
-                               static_cast<float>(this->cols()), static_cast<float>(this->rows())};
+    const PixelView pixels(image->GetMat());
     unsigned char dark[kCellsPerBatch * kPointsPerCell];
     int matching = 0;
     const PatternCell* cell = cells.data();

@@ -8,31 +8,12 @@
 
 #include "falvex/VTTransform.h"
 #include "sampling/GreyPointMap.h"
+#include "sampling/PixelView.h"
 
 namespace veltrosan {
 namespace kjq {
 
 namespace {
-
-// A matrix's pixels (their first channel) as the sampling reads them: the
-// layout read once, not again at every module.
-struct PixelView {
-    explicit PixelView(const cv::Mat& m)
-        : data(m.data), step(m.step[0]), channels(static_cast<std::size_t>(m.channels())), cols(m.cols), rows(m.rows)
-    {
-    }
-
-    unsigned char at(int x, int y) const
-    {
-        return data[static_cast<std::size_t>(y) * step + static_cast<std::size_t>(x) * channels];
-    }
-
-    const unsigned char* data;
-    std::size_t step;
-    std::size_t channels;
-    int cols;
-    int rows;
-};
 
 // Integer pixel position of a coordinate: truncated, or rounded by +0.5 and
 // truncation. Computed in double so that far-off values compare safely.
